@@ -1,0 +1,56 @@
+#pragma once
+
+#include "generator/lists/RowTable.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// One procedure as the two lists describe it.
+struct ProcedureDescriptionRecord {
+    std::string name;
+    RowTable parameters{5};
+    RowTable resultColumns{4};
+};
+
+// A catalogue description file that cannot be used: the message names
+// the line and column or the JSON path.
+class CatalogueFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The top of a catalogue description file and its procedure names, in file order.
+struct CatalogueIndex {
+    std::string database;
+    std::string login;
+    std::vector<std::string> procedureNames;
+};
+
+// Checks the whole file and lists its procedures; throws CatalogueFileError.
+CatalogueIndex ReadCatalogueIndex(const std::string& path);
+
+// Streams the file's procedures, one at a time, to `visit` (which returns
+// false to stop). The file must have passed ReadCatalogueIndex.
+void ForEachProcedure(const std::string& path,
+                      const std::function<bool(const ProcedureDescriptionRecord&)>& visit);
+
+// Writes a catalogue description (never a password).
+class CatalogueFileWriter {
+public:
+    // False when the file cannot be created.
+    bool Open(const std::string& path, const std::string& database, const std::string& login);
+    void Add(const std::string& name, const RowList& parameters, const RowList& resultColumns);
+    // False when any write failed.
+    bool Close();
+    ~CatalogueFileWriter();
+
+private:
+    struct Impl;
+    Impl* m_pImpl = nullptr;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace tolvane {
+
+class CADODatabase;
+class SortedNameList;
+
+struct ProcedureListResult {
+    bool opened = false;      // "sp_stored_procedures" could be opened
+    bool reachedEnd = false;  // the listing ran to the end of the rows: enable the box
+    std::size_t rows = 0;
+};
+
+// The item of a PROCEDURE_NAME field: the text before its last semicolon.
+std::string ProcedureItemText(const std::string& procedureNameField);
+
+// Empties the box and refills it from "sp_stored_procedures".
+ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
+                                      const std::function<void(std::size_t)>& onRow = {});
+
+}  // namespace tolvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "database/ComError.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// The driver's last diagnostic record, kept so callers can say why
+// something failed. Never holds the password.
+struct DriverDiagnostic {
+    std::string sqlState;
+    long nativeError = 0;
+    std::string message;
+    bool Empty() const { return sqlState.empty() && message.empty(); }
+    // "[SQLSTATE] (native) message", or empty.
+    std::string ToString() const;
+};
+
+// The connection object (ODBC environment and connection handles).
+class Connection;
+
+enum DatabaseAction { dbClose = 0, dbBeginTrans = 1, dbCommitTrans = 2, dbRollbackTrans = 3 };
+
+// The program's one database connection.
+class CADODatabase {
+public:
+    CADODatabase();
+    virtual ~CADODatabase();
+
+    CADODatabase(const CADODatabase&) = delete;
+    CADODatabase& operator=(const CADODatabase&) = delete;
+
+    // Shows a text with the caption "CADODatabase", error icon, OK.
+    static void Msg(const std::string& text);
+
+    // May raise ComError when the state cannot be read.
+    bool IsOpen();
+    bool Open(const std::string& connectionString, const std::string& userId,
+              const std::string& password, const std::string& provider, int cursorLocation);
+    bool DoAction(int action);
+
+    // The driver's diagnostic of the last failed call (password scrubbed).
+    const DriverDiagnostic& LastDiagnostic() const;
+
+    // Seconds; ADO's defaults are 15 and 30.
+    void SetLoginTimeout(int seconds);
+    void SetCommandTimeout(int seconds);
+    int CommandTimeout() const;
+
+    std::unique_ptr<Connection> m_pConnection;
+
+private:
+    DriverDiagnostic m_diagnostic;
+    int m_nLoginTimeout = 15;
+    int m_nCommandTimeout = 30;
+    friend class CADORecordset;
+    void SetDiagnostic(DriverDiagnostic diagnostic);
+};
+
+// The configured ODBC data sources (user and system), as the driver
+// manager lists them.
+std::vector<std::string> ListOdbcDataSources();
+
+}  // namespace tolvane

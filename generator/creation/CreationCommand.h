@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+namespace tolvane {
+
+class WrapperSettings;
+
+// Message-box styles of the creation command's texts.
+inline constexpr unsigned kStyleError = 0x10;        // error icon, OK
+inline constexpr unsigned kStyleInformation = 0x40;  // information icon, OK
+inline constexpr unsigned kStyleQuestionYesNo = 0x24;
+
+inline constexpr const char* kReportCaption = "Wrapper Class created";
+inline constexpr const char* kOverwriteCaption = "Files exists";
+
+// From the Stored Procedure box's text: quoted name, name without
+// blanks, class name.
+void SetProcedureNames(WrapperSettings& settings, const std::string& boxText);
+
+// The names the wrapper-class dialog starts with.
+struct WrapperFileNames {
+    std::string className;
+    std::string headerFile;
+    std::string sourceFile;
+};
+WrapperFileNames DefaultFileNames(const std::string& procName);
+
+// The chosen folder as the prefix of the file paths; empty stays empty.
+std::string DestinationPrefix(const std::string& folder);
+
+// True when an entry (file or folder) of that path exists.
+bool FileExists(const std::string& path);
+
+struct ExistingFiles {
+    bool header = false;
+    bool source = false;
+    bool Any() const { return header || source; }
+};
+ExistingFiles FindExistingFiles(const std::string& destination, const std::string& headerFile,
+                                const std::string& sourceFile);
+
+// "Following files already exists:" and the paths that exist.
+std::string ExistingFilesList(const std::string& destination, const std::string& headerFile,
+                              const std::string& sourceFile, ExistingFiles existing);
+// The list followed by the overwrite question.
+std::string OverwriteQuestion(const std::string& destination, const std::string& headerFile,
+                              const std::string& sourceFile, ExistingFiles existing);
+// Deletes the files that exist, not looking at the outcome.
+void DeleteExistingFiles(const std::string& destination, const std::string& headerFile,
+                         const std::string& sourceFile, ExistingFiles existing);
+
+// Writes the header and, only if that succeeded, the source file, and
+// gives the one report of the outcome.
+struct CreationReport {
+    bool success = false;
+    std::string text;
+    unsigned style = kStyleError;
+};
+CreationReport WriteWrapperFiles(WrapperSettings& settings);
+
+}  // namespace tolvane

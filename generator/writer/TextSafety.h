@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+// Text for the inside of a generated C string literal.
+std::string EscapeForLiteral(std::string_view text);
+
+// Text for generated code outside a literal: control bytes (TAB aside)
+// become '_' so that no name can start a new line.
+std::string KeepOnOneLine(std::string_view text);
+
+// A catalogue name made safe as a file name in the chosen folder.
+std::string SafeFileStem(std::string_view name);
+
+}  // namespace tolvane

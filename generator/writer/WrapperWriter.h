@@ -1,0 +1,70 @@
+#pragma once
+
+#include "generator/lists/RowList.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+class WrapperSettings;
+
+// The generator's text file: every generated line goes through
+// WriteLine/WriteNewLine and ends with CR LF. The naming operations and
+// the file steps are its members.
+class WrapperWriter {
+public:
+    WrapperWriter() = default;
+    virtual ~WrapperWriter();
+
+    WrapperWriter(const WrapperWriter&) = delete;
+    WrapperWriter& operator=(const WrapperWriter&) = delete;
+
+    // Creates or empties the file; false (and nothing reported) on failure.
+    bool OpenForWriting(const std::string& path);
+    // Flushes and closes; false when any write since the open failed.
+    bool Close();
+    bool IsOpen() const { return m_pFile != nullptr; }
+
+    virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
+                           std::string_view a3, std::string_view a4);
+    virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
+                           std::string_view a3);
+    virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2);
+    virtual void WriteLine(std::string_view format, std::string_view a1);
+    virtual void WriteLine(std::string_view text);
+    virtual void WriteNewLine();
+
+    // Naming operations.
+    std::string ParamIdentifier(const std::string& name) const;
+    std::string TextLiteral(const std::string& text) const;
+    std::string Blanks(int count) const;
+    int MaxNameWidth(const RowList* list, int firstRow, const char* direction) const;
+    std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
+    std::string AdoTypeToken(int odbcType) const;
+
+    // Header file.
+    bool WriteHeaderFile(WrapperSettings& settings);
+    void WriteRecordSetTypedef(WrapperSettings& settings);
+    void WriteAccessorDeclarations(WrapperSettings& settings);
+
+    // Source file.
+    bool WriteSourceFile(WrapperSettings& settings);
+    void WriteSourceOpening(WrapperSettings& settings);
+    void WriteAdAllParam(WrapperSettings& settings);
+    void WriteConnect(WrapperSettings& settings);
+    void WriteAccessorDefinitions(WrapperSettings& settings);
+    void WriteGetNextRecordSet(WrapperSettings& settings);
+    void WriteExampleFunction(WrapperSettings& settings);
+
+private:
+    void WriteFormatted(std::string_view format, const std::string_view* args, int count);
+    void Put(std::string_view bytes);
+
+    std::FILE* m_pFile = nullptr;
+    bool m_bWriteFailed = false;
+    std::string m_line;
+};
+
+}  // namespace tolvane
