@@ -3,6 +3,7 @@
 #include "generator/lists/RowTable.h"
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ public:
 
 private:
     struct Impl;
-    Impl* m_pImpl = nullptr;
+    std::unique_ptr<Impl> m_pImpl;
 };
 
 }  // namespace tolvane

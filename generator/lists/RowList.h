@@ -17,4 +17,7 @@ public:
     virtual long GetItemData(int row) const = 0;
 };
 
+// Rows of a list that may be missing: none.
+inline int RowCount(const RowList* list) { return list ? list->GetItemCount() : 0; }
+
 }  // namespace tolvane

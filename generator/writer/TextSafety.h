@@ -12,6 +12,9 @@ std::string EscapeForLiteral(std::string_view text);
 // become '_' so that no name can start a new line.
 std::string KeepOnOneLine(std::string_view text);
 
+// The text with every blank removed.
+std::string RemoveBlanks(std::string_view text);
+
 // A catalogue name made safe as a file name in the chosen folder.
 std::string SafeFileStem(std::string_view name);
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tolvane::cli {
+
+// What the command line asked for.
+struct Options {
+    std::string fromFile;
+    std::string dsn;
+    std::vector<std::string> procedures;
+    bool all = false;
+    std::string outDir;
+    bool callByName = true;
+    std::string database;
+    bool databaseGiven = false;
+    std::string login;
+    bool loginGiven = false;
+    std::string passwordEnv;
+    bool force = false;
+    bool list = false;
+    bool dataSources = false;
+    std::string snapshotFile;
+};
+
+// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNotCreated = 1;
+inline constexpr int kExitUsage = 2;
+
+}  // namespace tolvane::cli

@@ -1,0 +1,34 @@
+#include "generator/settings/WrapperSettings.h"
+
+#include "generator/settings/Profile.h"
+
+namespace tolvane {
+
+WrapperSettings::WrapperSettings(Profile* profile) : m_pProfile(profile) { LoadProfile(); }
+
+WrapperSettings::~WrapperSettings() { SaveProfile(); }
+
+void WrapperSettings::LoadProfile()
+{
+    if (!m_pProfile)
+        return;
+    m_strDBServer = m_pProfile->GetProfileString("DBServer", "");
+    m_strUserId = m_pProfile->GetProfileString("UserId", "");
+    m_strDestPath = m_pProfile->GetProfileString("DestPath", "");
+    m_strSelectedDB = m_pProfile->GetProfileString("SelectedDB", "");
+    m_bCallByName = m_pProfile->GetProfileInt("CallByName", 1) == 1;
+}
+
+void WrapperSettings::SaveProfile()
+{
+    if (!m_pProfile)
+        return;
+    // The password is never part of the profile.
+    m_pProfile->WriteProfileString("DBServer", m_strDBServer);
+    m_pProfile->WriteProfileString("UserId", m_strUserId);
+    m_pProfile->WriteProfileString("DestPath", m_strDestPath);
+    m_pProfile->WriteProfileString("SelectedDB", m_strSelectedDB);
+    m_pProfile->WriteProfileInt("CallByName", m_bCallByName ? 1 : 0);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,31 @@
+#include "generator/vocabulary/DirectionName.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace tolvane {
+
+std::string DirectionName(const std::string& parameterKind)
+{
+    static const struct {
+        const char* kind;
+        const char* name;
+    } kDirections[] = {
+        {"0", "UNKNOWN"},      {"1", "INPUT"},        {"2", "OUTPUT"},
+        {"3", "RESULT_COL"},   {"4", "PARAM_OUTPUT"}, {"5", "RETURN_VALUE"},
+    };
+    for (const auto& entry : kDirections) {
+        if (parameterKind == entry.kind)
+            return entry.name;
+    }
+    return "Unknown";
+}
+
+bool IsDirection(const std::string& direction, const char* expected)
+{
+    return std::strlen(expected) == direction.size() &&
+           strncasecmp(direction.data(), expected, direction.size()) == 0 &&
+           direction.find('\0') == std::string::npos;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,124 @@
+#include "generator/settings/WrapperSettings.h"
+#include "generator/vocabulary/DirectionName.h"
+#include "generator/writer/TextSafety.h"
+#include "generator/writer/WrapperWriter.h"
+
+namespace tolvane {
+
+namespace {
+int Length(const std::string& text) { return static_cast<int>(text.size()); }
+
+int CountDirection(const RowList* list, const char* direction)
+{
+    int count = 0;
+    for (int row = 0; row < RowCount(list); ++row) {
+        if (IsDirection(list->GetItemText(row, 2), direction))
+            ++count;
+    }
+    return count;
+}
+}  // namespace
+
+void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
+{
+    const RowList* params = settings.m_pParamList;
+    const RowList* results = settings.m_pResultList;
+    const int n = RowCount(params);
+    const int m = RowCount(results);
+    const bool byName = settings.m_bCallByName;
+    const std::string& className = settings.m_strClassName;
+
+    // A. Head
+    WriteNewLine();
+    WriteLine("/*----------------------------------------------------------------*/");
+    WriteLine("/*    Example for using the created class.                        */");
+    WriteLine("/*----------------------------------------------------------------*/");
+    WriteNewLine();
+    WriteLine("void Test_%s()", className);
+    WriteLine("{");
+    WriteLine("    %s usp;", className);
+    WriteNewLine();
+    WriteLine("    try {");
+    WriteNewLine();
+    WriteLine("        // Open the DB and initialize evrything");
+    WriteNewLine();
+    WriteLine("        if (usp.Connect()) {");
+    WriteNewLine();
+
+    // B. Input parameters
+    if (CountDirection(params, "INPUT") > 0) {
+        const int width = MaxNameWidth(params, 1, "INPUT");
+        WriteLine("            // TODO: Add your initialization for the input parameters !!!");
+        WriteNewLine();
+        WriteLine("            _variant_t vIn;");
+        WriteNewLine();
+        for (int row = 1; row < n; ++row) {
+            if (!IsDirection(params->GetItemText(row, 2), "INPUT"))
+                continue;
+            const std::string id = ParamIdentifier(params->GetItemText(row, 1));
+            const std::string fill = Blanks(width - Length(id));
+            const std::string type = SqlTypeWithSize(params->GetItemText(row, 3), params->GetItemText(row, 4));
+            if (byName)
+                WriteLine("            usp.Set_%s%s( vIn); // %s", id, fill, type);
+            else
+                WriteLine("            usp.SetParam( _T(\"%s\"),%s vIn); // %s", EscapeForLiteral(id), fill, type);
+        }
+    }
+
+    // C. Call
+    WriteNewLine();
+    WriteLine("            // Call the SP and check the correct return code if supplied");
+    WriteNewLine();
+    WriteLine("            if (0 == usp.Call()) {");
+
+    // D1. Output parameters
+    if (CountDirection(params, "OUTPUT") > 0) {
+        const int width = MaxNameWidth(params, 1, "OUTPUT");
+        WriteNewLine();
+        WriteLine("                // TODO: Get the output parameters and do something useful with them !!!");
+        WriteNewLine();
+        WriteLine("                _variant_t vOut;");
+        WriteNewLine();
+        for (int row = 1; row < n; ++row) {
+            if (!IsDirection(params->GetItemText(row, 2), "OUTPUT"))
+                continue;
+            const std::string id = ParamIdentifier(params->GetItemText(row, 1));
+            const std::string fill = Blanks(width - Length(id));
+            const std::string type = SqlTypeWithSize(params->GetItemText(row, 3), params->GetItemText(row, 4));
+            if (byName)
+                WriteLine("                usp.Get_%s%s( vOut); // %s", id, fill, type);
+            else
+                WriteLine("                usp.GetParam( _T(\"%s\"),%s vOut); // %s", EscapeForLiteral(id), fill, type);
+        }
+    }
+
+    // D2. Returned records
+    if (m > 0) {
+        const int width = MaxNameWidth(results, 0, nullptr);
+        WriteNewLine();
+        WriteLine("                // TODO: Loop through the returned records and do something useful with them !!!");
+        WriteNewLine();
+        WriteLine("                %s rRec;", settings.m_strRecordSetType);
+        WriteLine("                _variant_t vRec;");
+        WriteNewLine();
+        WriteLine("                while (usp.GetNextRecordSet(rRec)) {");
+        WriteNewLine();
+        for (int row = 0; row < m; ++row) {
+            const std::string id = RemoveBlanks(results->GetItemText(row, 1));
+            const std::string type = SqlTypeWithSize(results->GetItemText(row, 2), results->GetItemText(row, 3));
+            WriteLine("                    vRec = rRec.v%s; %s", id, Blanks(width - Length(id)) + "// " + type);
+        }
+        WriteLine("                }");
+    }
+
+    // E. Close
+    WriteLine("            }");
+    WriteLine("        }");
+    WriteLine("    }");
+    WriteLine("    catch(_com_error e) {");
+    WriteLine("        CADODatabase::Msg(e.ErrorMessage());");
+    WriteLine("    }");
+    WriteLine("}");
+}
+
+}  // namespace tolvane

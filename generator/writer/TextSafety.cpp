@@ -1,0 +1,74 @@
+#include "generator/writer/TextSafety.h"
+
+namespace tolvane {
+
+namespace {
+bool IsLineBreaking(unsigned char c) { return c < 0x20 && c != '\t'; }
+}  // namespace
+
+std::string EscapeForLiteral(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (IsLineBreaking(c)) {
+                // Three octal digits, so a following digit cannot join the escape.
+                out += '\\';
+                out += static_cast<char>('0' + ((c >> 6) & 7));
+                out += static_cast<char>('0' + ((c >> 3) & 7));
+                out += static_cast<char>('0' + (c & 7));
+            } else {
+                out += ch;
+            }
+        }
+    }
+    return out;
+}
+
+std::string KeepOnOneLine(std::string_view text)
+{
+    std::string out(text);
+    for (char& ch : out) {
+        if (IsLineBreaking(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return out;
+}
+
+std::string RemoveBlanks(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c != ' ')
+            out += c;
+    }
+    return out;
+}
+
+std::string SafeFileStem(std::string_view name)
+{
+    std::string out(name);
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '/': case '\\': case ':': case '*': case '?':
+        case '"': case '<': case '>': case '|':
+            ch = '_';
+            break;
+        default:
+            if (c < 0x20)
+                ch = '_';
+        }
+    }
+    return out;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,167 @@
+#include "generator/writer/WrapperWriter.h"
+
+#include "generator/vocabulary/DirectionName.h"
+#include "generator/vocabulary/TypeVocabulary.h"
+#include "generator/writer/TextSafety.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tolvane {
+
+namespace {
+constexpr std::size_t kFileBuffer = 1 << 16;
+bool IsLineBreaking(unsigned char c) { return c < 0x20 && c != '\t'; }
+}  // namespace
+
+WrapperWriter::~WrapperWriter()
+{
+    if (m_pFile)
+        Close();
+}
+
+bool WrapperWriter::OpenForWriting(const std::string& path)
+{
+    if (m_pFile)
+        Close();
+    // Binary mode: the line ends are written as CR LF by WriteNewLine.
+    m_pFile = std::fopen(path.c_str(), "wb");
+    m_bWriteFailed = false;
+    if (!m_pFile)
+        return false;
+    std::setvbuf(m_pFile, nullptr, _IOFBF, kFileBuffer);
+    return true;
+}
+
+bool WrapperWriter::Close()
+{
+    if (!m_pFile)
+        return !m_bWriteFailed;
+    if (std::fflush(m_pFile) != 0)
+        m_bWriteFailed = true;
+    if (std::fclose(m_pFile) != 0)
+        m_bWriteFailed = true;
+    m_pFile = nullptr;
+    return !m_bWriteFailed;
+}
+
+void WrapperWriter::Put(std::string_view bytes)
+{
+    if (!m_pFile || m_bWriteFailed || bytes.empty())
+        return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size())
+        m_bWriteFailed = true;
+}
+
+void WrapperWriter::WriteFormatted(std::string_view format, const std::string_view* args, int count)
+{
+    // Only %s is used; an argument is copied as it is, but no byte of it may end the line.
+    m_line.clear();
+    int next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c == '%' && i + 1 < format.size()) {
+            const char spec = format[i + 1];
+            if (spec == 's') {
+                if (next < count) {
+                    for (const char a : args[next])
+                        m_line += IsLineBreaking(static_cast<unsigned char>(a)) ? '_' : a;
+                }
+                ++next;
+                ++i;
+                continue;
+            }
+            if (spec == '%') {
+                m_line += '%';
+                ++i;
+                continue;
+            }
+        }
+        m_line += c;
+    }
+    Put(m_line);
+    WriteNewLine();
+}
+
+void WrapperWriter::WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
+                              std::string_view a3, std::string_view a4)
+{
+    const std::string_view args[] = {a1, a2, a3, a4};
+    WriteFormatted(format, args, 4);
+}
+
+void WrapperWriter::WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
+                              std::string_view a3)
+{
+    const std::string_view args[] = {a1, a2, a3};
+    WriteFormatted(format, args, 3);
+}
+
+void WrapperWriter::WriteLine(std::string_view format, std::string_view a1, std::string_view a2)
+{
+    const std::string_view args[] = {a1, a2};
+    WriteFormatted(format, args, 2);
+}
+
+void WrapperWriter::WriteLine(std::string_view format, std::string_view a1)
+{
+    const std::string_view args[] = {a1};
+    WriteFormatted(format, args, 1);
+}
+
+void WrapperWriter::WriteLine(std::string_view text)
+{
+    Put(KeepOnOneLine(text));
+    WriteNewLine();
+}
+
+void WrapperWriter::WriteNewLine() { Put("\r\n"); }
+
+std::string WrapperWriter::ParamIdentifier(const std::string& name) const
+{
+    const std::string id = RemoveBlanks(name);
+    const std::size_t first = id.find_first_not_of('@');
+    return first == std::string::npos ? std::string() : id.substr(first);
+}
+
+std::string WrapperWriter::TextLiteral(const std::string& text) const
+{
+    return "_T(\"" + EscapeForLiteral(text) + "\")";
+}
+
+std::string WrapperWriter::Blanks(int count) const
+{
+    return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string();
+}
+
+int WrapperWriter::MaxNameWidth(const RowList* list, int firstRow, const char* direction) const
+{
+    if (!list)
+        return 0;
+    int width = 0;
+    const int count = list->GetItemCount();
+    for (int row = std::max(firstRow, 0); row < count; ++row) {
+        std::string name = list->GetItemText(row, 1);
+        if (direction) {
+            if (!IsDirection(list->GetItemText(row, 2), direction))
+                continue;
+            name = ParamIdentifier(name);
+        }
+        width = std::max(width, static_cast<int>(name.size()));
+    }
+    return width;
+}
+
+std::string WrapperWriter::SqlTypeWithSize(const std::string& type, const std::string& size) const
+{
+    std::string upper = type;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper.find("VAR") != std::string::npos)
+        return type + "(" + size + ")";
+    return type;
+}
+
+std::string WrapperWriter::AdoTypeToken(int odbcType) const { return tolvane::AdoTypeToken(odbcType); }
+
+}  // namespace tolvane
