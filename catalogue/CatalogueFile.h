@@ -42,6 +42,9 @@ void ForEachProcedure(const std::string& path,
 // Writes a catalogue description (never a password).
 class CatalogueFileWriter {
 public:
+    CatalogueFileWriter();
+    CatalogueFileWriter(const CatalogueFileWriter&) = delete;
+    CatalogueFileWriter& operator=(const CatalogueFileWriter&) = delete;
     // False when the file cannot be created.
     bool Open(const std::string& path, const std::string& database, const std::string& login);
     void Add(const std::string& name, const RowList& parameters, const RowList& resultColumns);

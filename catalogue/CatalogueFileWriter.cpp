@@ -78,6 +78,8 @@ bool CatalogueFileWriter::Close()
     return ok;
 }
 
+CatalogueFileWriter::CatalogueFileWriter() = default;
+
 CatalogueFileWriter::~CatalogueFileWriter() { Close(); }
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 namespace tolvane {
 
 class CADODatabase;
+class CADORecordset;
 class RowTable;
 
 // Column layout of the two lists.
@@ -17,7 +18,10 @@ struct DescriptionResult {
     bool noexecAccepted = false;
     bool probeOpened = false;
     bool described = false;        // result columns came from sp_describe_first_result_set
-    bool failed = false;           // some command failed part-way (for the command line)
+    bool failed = false;           // some command failed (for the command line)
+    std::string error;             // the first failure: command and driver diagnostic
+
+    void Fail(const CADORecordset& recordset, const std::string& command);
 };
 
 // The command texts, in the order they are sent.

@@ -1,4 +1,5 @@
 #include "cli/GenerateFromFile.h"
+#include "cli/GenerateLive.h"
 #include "cli/Options.h"
 
 #include <CLI/CLI.hpp>
@@ -17,28 +18,46 @@ using tolvane::cli::Options;
 void DeclareOptions(CLI::App& app, Options& o)
 {
     app.description(
-        "Writes C++ wrapper classes (a header and a source file per procedure) for SQL Server stored\n"
-        "procedures, from a catalogue description file.");
+        "Writes C++ wrapper classes (a header and a source file per stored procedure) from a\n"
+        "catalogue description file (--from) or from a SQL Server reached through an ODBC data\n"
+        "source (--dsn).");
     app.set_version_flag("--version", std::string("tolvane-gen ") + TOLVANE_VERSION);
 
-    auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON)")->check(CLI::ExistingFile);
-    from->required();
-    app.add_option("--procedure", o.procedures, "Procedure to generate (repeatable)")->take_all();
-    app.add_flag("--all", o.all, "Generate every procedure of the catalogue, in its order");
-    app.add_option("--out", o.outDir, "Destination folder (default: the current directory)");
+    auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON)")
+                     ->check(CLI::ExistingFile)->group("Source");
+    auto* dsn = app.add_option("--dsn", o.dsn, "ODBC data source of the database, as in the Data Base box")
+                    ->group("Source");
+    from->excludes(dsn);
+    dsn->excludes(from);
+
+    app.add_option("--procedure", o.procedures, "Procedure to use (repeatable)")->take_all()->group("Choice");
+    app.add_flag("--all", o.all, "Every procedure, in the catalogue's order")->group("Choice");
+
+    app.add_option("--out", o.outDir, "Destination folder (default: the current directory)")->group("Generation");
     app.add_option_function<std::string>(
            "--call-style", [&o](const std::string& style) { o.callByName = style == "name"; },
-           "Accessors per parameter (name, the default) or SetParam/GetParam by name string (index)")
-        ->check(CLI::IsMember({"name", "index"}));
+           "Accessors per parameter (name, the default) or SetParam/GetParam (index)")
+        ->check(CLI::IsMember({"name", "index"}))->group("Generation");
     app.add_option_function<std::string>(
-        "--database", [&o](const std::string& v) { o.database = v; o.databaseGiven = true; },
-        "Database name written into Connect (default: the file's)");
+           "--database", [&o](const std::string& v) { o.database = v; o.databaseGiven = true; },
+           "Database written into Connect (default: the file's)")
+        ->group("Generation")->excludes(dsn);
+    app.add_flag("--force", o.force, "Replace existing files")->group("Generation");
+
     app.add_option_function<std::string>(
-        "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },
-        "Login name written into Connect (default: the file's)");
+           "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },
+           "Login name (default: the file's)")
+        ->group("Login");
     app.add_option("--password-env", o.passwordEnv,
-                   "Environment variable holding the password written into Connect");
-    app.add_flag("--force", o.force, "Replace existing files");
+                   "Environment variable holding the password (never given on the command line)")
+        ->group("Login");
+
+    auto* list = app.add_flag("--list", o.list, "List the database's procedures")->group("Live")->needs(dsn);
+    auto* snapshot = app.add_option("--snapshot", o.snapshotFile,
+                                    "Write the procedures' descriptions to a catalogue description file")
+                         ->group("Live")->needs(dsn);
+    app.add_flag("--data-sources", o.dataSources, "List the configured ODBC data sources")->group("Live");
+    list->excludes(snapshot);
 }
 
 }  // namespace
@@ -50,12 +69,18 @@ int main(int argc, char** argv)
     DeclareOptions(app, options);
     try {
         app.parse(argc, argv);
+        if (!options.dataSources && options.fromFile.empty() && options.dsn.empty())
+            throw CLI::RequiredError("--from or --dsn");
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? tolvane::cli::kExitOk : tolvane::cli::kExitUsage;
     }
 
     try {
+        if (options.dataSources)
+            return tolvane::cli::ListDataSources();
+        if (!options.dsn.empty())
+            return tolvane::cli::RunLive(options);
         return tolvane::cli::GenerateFromFile(options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tolvane-gen: %s\n", e.what());

@@ -1,0 +1,176 @@
+#include "catalogue/ProcedureDescription.h"
+
+#include "catalogue/ResultSetDescription.h"
+#include "database/AdoRecordset.h"
+#include "generator/lists/RowTable.h"
+#include "generator/vocabulary/DirectionName.h"
+#include "generator/vocabulary/TypeVocabulary.h"
+
+#include <cstdlib>
+
+namespace tolvane {
+
+namespace {
+
+std::string Doubled(const std::string& text, char quote)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    return out;
+}
+
+std::string FieldTextAt(CADORecordset& recordset, int position)
+{
+    std::string text;
+    recordset.GetFieldTextAt(position, text);  // a field that cannot be read shows empty
+    return text;
+}
+
+void CloseIfOpen(CADORecordset& recordset)
+{
+    if (recordset.m_pRecordset->State() != 0)
+        recordset.m_pRecordset->Close();
+}
+
+// Command 1: one parameter row per catalogue row. Returns the rows read.
+int ReadParameters(CADORecordset& recordset, const std::string& procedure, RowTable& parameterList,
+                   DescriptionResult& result)
+{
+    if (!recordset.Open(ParameterQueryText(procedure))) {
+        result.Fail(recordset, "sp_sproc_columns");
+        return 0;
+    }
+    int n = 0;
+    try {
+        while (!recordset.m_pRecordset->IsEOF()) {
+            const int row = parameterList.InsertItem(std::to_string(n));
+            parameterList.SetItemText(row, 1, FieldTextAt(recordset, 3));
+            parameterList.SetItemText(row, 2, DirectionName(FieldTextAt(recordset, 4)));
+            parameterList.SetItemData(row, std::atol(FieldTextAt(recordset, 5).c_str()));
+            parameterList.SetItemText(row, 3, FieldTextAt(recordset, 6));
+            parameterList.SetItemText(row, 4, FieldTextAt(recordset, 8));
+            ++n;
+            // A failed move would read the same row again.
+            if (!recordset.DoAction(rsMoveNext)) {
+                result.Fail(recordset, "sp_sproc_columns");
+                return n;
+            }
+        }
+        CloseIfOpen(recordset);
+        result.parametersRead = true;
+    } catch (const ComError&) {
+        result.Fail(recordset, "sp_sproc_columns");
+    }
+    return n;
+}
+
+// Command 3: the shape of the probe's result, no row read.
+void ReadProbeColumns(CADORecordset& recordset, RowTable& resultList, DescriptionResult& result)
+{
+    try {
+        if (recordset.m_pRecordset->State() == 0)
+            return;  // no result set: no columns
+        const long count = recordset.m_pRecordset->FieldCount();
+        for (int i = 0; i < count; ++i) {
+            const int row = resultList.InsertItem(std::to_string(i));
+            resultList.SetItemText(row, 1, recordset.GetFieldNameAt(i));
+            resultList.SetItemText(row, 2, AdoTypeName(recordset.GetFieldTypeAt(i)));
+            resultList.SetItemText(row, 3, recordset.GetFieldSizeAt(i));
+        }
+        CloseIfOpen(recordset);
+    } catch (const ComError&) {
+        result.Fail(recordset, "the probe");
+    }
+}
+
+bool StillOpen(CADORecordset& recordset)
+{
+    try {
+        return recordset.m_pRecordset && recordset.m_pRecordset->State() != 0;
+    } catch (const ComError&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+void DescriptionResult::Fail(const CADORecordset& recordset, const std::string& command)
+{
+    if (!failed) {
+        const std::string diagnostic = recordset.m_pDatabase ? recordset.m_pDatabase->LastDiagnostic().ToString() : "";
+        error = command + " failed" + (diagnostic.empty() ? "" : ": " + diagnostic);
+    }
+    failed = true;
+}
+
+std::string ParameterQueryText(const std::string& procedure)
+{
+    return "sp_sproc_columns '" + Doubled(procedure, '\'') + "'";
+}
+
+std::string ProbeText(const std::string& procedure, int parameterRows)
+{
+    std::string probe = "exec [" + Doubled(procedure, ']') + "]";
+    if (parameterRows > 1) {
+        for (int i = 1; i < parameterRows; ++i)
+            probe += " NULL,";
+        probe.pop_back();
+    }
+    return probe;
+}
+
+std::string DescribeFirstResultSetText(const std::string& probe)
+{
+    return "sp_describe_first_result_set N'" + Doubled(probe, '\'') + "'";
+}
+
+DescriptionResult LoadProcedureDescription(CADODatabase& database, const std::string& procedure,
+                                           RowTable& parameterList, RowTable& resultList)
+{
+    DescriptionResult result;
+    if (procedure.empty())
+        return result;
+    parameterList.DeleteAllItems();
+    resultList.DeleteAllItems();
+
+    CADORecordset recordset(&database, 500);
+    const int n = ReadParameters(recordset, procedure, parameterList, result);
+
+    if (!recordset.Open("SET NOEXEC ON")) {
+        result.Fail(recordset, "SET NOEXEC ON");
+        return result;
+    }
+    result.noexecAccepted = true;
+
+    const std::string probe = ProbeText(procedure, n);
+    if (recordset.Open(probe)) {
+        result.probeOpened = true;
+        ReadProbeColumns(recordset, resultList, result);
+    } else {
+        result.Fail(recordset, "the probe");
+    }
+
+    // Whatever happened to the probe, the connection must leave NOEXEC mode,
+    // on a fresh recordset if this one cannot be closed.
+    bool noexecOff = false;
+    if (!StillOpen(recordset)) {
+        noexecOff = recordset.Open("SET NOEXEC OFF");
+    } else {
+        CADORecordset fresh(&database, 500);
+        noexecOff = fresh.Open("SET NOEXEC OFF");
+    }
+    if (!noexecOff)
+        result.Fail(recordset, "SET NOEXEC OFF");
+
+    // Servers do not describe results while NOEXEC is on: ask them to describe the probe.
+    if (resultList.GetItemCount() == 0)
+        result.described = !StillOpen(recordset) && DescribeFirstResultSet(recordset, probe, resultList);
+    return result;
+}
+
+}  // namespace tolvane

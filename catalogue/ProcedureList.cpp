@@ -1,0 +1,45 @@
+#include "catalogue/ProcedureList.h"
+
+#include "database/AdoRecordset.h"
+#include "generator/lists/SortedNameList.h"
+
+namespace tolvane {
+
+std::string ProcedureItemText(const std::string& procedureNameField)
+{
+    // The group number follows the last semicolon; without one nothing stands before it.
+    const std::size_t semicolon = procedureNameField.rfind(';');
+    return semicolon == std::string::npos ? std::string() : procedureNameField.substr(0, semicolon);
+}
+
+ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
+                                      const std::function<void(std::size_t)>& onRow)
+{
+    ProcedureListResult result;
+    CADORecordset recordset(&database, 500);
+    procedureBox.ResetContent();
+    if (!recordset.Open("sp_stored_procedures"))
+        return result;
+    result.opened = true;
+    try {
+        while (!recordset.m_pRecordset->IsEOF()) {
+            std::string name;
+            if (recordset.GetFieldText("PROCEDURE_NAME", name))
+                procedureBox.AddString(ProcedureItemText(name));
+            ++result.rows;
+            if (onRow)
+                onRow(result.rows);
+            // A failed move would read the same row again: the listing ends here.
+            if (!recordset.DoAction(rsMoveNext))
+                return result;
+        }
+        if (recordset.m_pRecordset->State() != 0)
+            recordset.m_pRecordset->Close();
+        result.reachedEnd = true;
+    } catch (const ComError&) {
+        // The names read so far stay; the box is not enabled.
+    }
+    return result;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,94 @@
+#include "catalogue/ResultSetDescription.h"
+
+#include "catalogue/ProcedureDescription.h"
+#include "database/AdoFieldShape.h"
+#include "database/AdoRecordset.h"
+#include "generator/lists/RowTable.h"
+#include "generator/vocabulary/TypeVocabulary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+namespace tolvane {
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string FieldText(CADORecordset& recordset, const std::string& name)
+{
+    FieldValue value;
+    if (!recordset.GetFieldValue(name, value) || value.kind == FieldValue::Kind::Null)
+        return {};
+    return value.ToText();
+}
+
+}  // namespace
+
+OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLength)
+{
+    const std::string type = Lower(systemTypeName);
+    const std::size_t open = type.find('(');
+    const std::string base = type.substr(0, open);
+    const bool isMax = type.find("(max)") != std::string::npos || maxLength == -1;
+    const long bytes = maxLength > 0 ? maxLength : 0;
+
+    // Fixed shapes: the size is the type's own.
+    static const std::map<std::string, int> kFixed = {
+        {"int", 4}, {"bigint", -5}, {"smallint", 5}, {"tinyint", -6}, {"bit", -7},
+        {"real", 7}, {"float", 6}, {"decimal", 3}, {"numeric", 2}, {"money", 3}, {"smallmoney", 3},
+        {"datetime", 93}, {"smalldatetime", 93}, {"datetime2", 93}, {"date", 91}, {"time", -154},
+        {"uniqueidentifier", -11}, {"sql_variant", -150}, {"xml", -152},
+        {"text", -1}, {"ntext", -10}, {"image", -4},
+    };
+    if (const auto fixed = kFixed.find(base); fixed != kFixed.end())
+        return {fixed->second, bytes};
+
+    if (base == "char") return {1, bytes};
+    if (base == "varchar") return isMax ? OdbcColumnType{-1, 0} : OdbcColumnType{12, bytes};
+    if (base == "nchar") return {-8, bytes / 2};
+    if (base == "nvarchar") return isMax ? OdbcColumnType{-10, 0} : OdbcColumnType{-9, bytes / 2};
+    if (base == "binary" || base == "timestamp" || base == "rowversion") return {-2, bytes};
+    if (base == "varbinary") return isMax ? OdbcColumnType{-4, 0} : OdbcColumnType{-3, bytes};
+    // Anything else (datetimeoffset, CLR types) the driver reports in a type of its own.
+    return {0, bytes};
+}
+
+bool DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList)
+{
+    if (!recordset.Open(DescribeFirstResultSetText(probe)))
+        return false;
+    try {
+        int position = 0;
+        while (!recordset.m_pRecordset->IsEOF()) {
+            if (std::atoi(FieldText(recordset, "is_hidden").c_str()) == 0) {
+                const OdbcColumnType odbc = OdbcColumnTypeFor(FieldText(recordset, "system_type_name"),
+                                                              std::atol(FieldText(recordset, "max_length").c_str()));
+                const AdoFieldShape shape =
+                    AdoFieldShapeFor(odbc.sqlType, static_cast<std::uint64_t>(odbc.columnSize));
+                const int row = resultList.InsertItem(std::to_string(position++));
+                resultList.SetItemText(row, 1, FieldText(recordset, "name"));
+                resultList.SetItemText(row, 2, AdoTypeName(shape.type));
+                resultList.SetItemText(row, 3, std::to_string(shape.definedSize));
+            }
+            if (!recordset.DoAction(rsMoveNext))
+                throw ComError(kE_FAIL);
+        }
+        if (recordset.m_pRecordset->State() != 0)
+            recordset.m_pRecordset->Close();
+    } catch (const ComError&) {
+        // Half a description would generate a wrong record type.
+        resultList.DeleteAllItems();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tolvane

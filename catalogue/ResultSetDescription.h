@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace tolvane {
+
+class CADORecordset;
+class RowTable;
+
+// The ODBC SQL type and column size the driver reports for a result
+// column of this SQL Server type ("nvarchar(40)", "decimal(18,2)", ...).
+struct OdbcColumnType {
+    int sqlType = 0;
+    long columnSize = 0;  // characters for national types; 0 for (max)
+};
+OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLength);
+
+// Fills the result-column list from sp_describe_first_result_set of the
+// probe, as the probe would have shown it; false when the server cannot
+// describe it (the list then stays empty).
+bool DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList);
+
+}  // namespace tolvane

@@ -1,0 +1,129 @@
+#include "cli/GenerateLive.h"
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/ConnectionValues.h"
+#include "catalogue/ProcedureDescription.h"
+#include "catalogue/ProcedureList.h"
+#include "cli/GenerationRun.h"
+#include "cli/ProcedureChoice.h"
+#include "cli/Progress.h"
+#include "database/AdoDatabase.h"
+#include "database/MessageHandler.h"
+#include "generator/lists/RowTable.h"
+#include "generator/lists/SortedNameList.h"
+
+#include <cstdio>
+#include <set>
+
+namespace tolvane::cli {
+
+namespace {
+
+void PrintDiagnostic(const CADODatabase& database)
+{
+    const std::string diagnostic = database.LastDiagnostic().ToString();
+    if (!diagnostic.empty())
+        std::fprintf(stderr, "%s\n", diagnostic.c_str());
+}
+
+// The chosen names, each described once even when two owners share it.
+std::vector<std::string> ChosenNames(const SortedNameList& procedures, const Options& options)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const std::size_t at : ChooseProcedures(procedures.Items(), options)) {
+        const std::string& name = procedures.Items()[at];
+        if (seen.insert(name).second)
+            names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+int ListDataSources()
+{
+    for (const std::string& name : ListOdbcDataSources())
+        std::printf("%s\n", name.c_str());
+    return kExitOk;
+}
+
+int RunLive(const Options& options)
+{
+    SetMessageHandler([](const std::string&, const std::string& text, unsigned) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    });
+
+    const std::string password = PasswordFromEnvironment(options);
+    CADODatabase database;
+    if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
+                       kCursorLocationServer)) {
+        PrintDiagnostic(database);
+        return kExitNotCreated;
+    }
+
+    int exitCode = kExitOk;
+    SortedNameList procedures;
+    ProcedureListResult listing;
+    {
+        Progress progress("listing procedures");
+        listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
+    }
+    if (!listing.reachedEnd) {
+        std::fprintf(stderr, "tolvane-gen: the procedure list could not be read to its end\n");
+        PrintDiagnostic(database);
+        exitCode = kExitNotCreated;
+    }
+
+    if (options.list) {
+        for (const std::string& name : procedures.Items())
+            std::printf("%s\n", name.c_str());
+        return exitCode;
+    }
+
+    std::vector<std::string> names;
+    try {
+        Options choice = options;
+        choice.all = options.all || (!options.snapshotFile.empty() && options.procedures.empty());
+        names = ChosenNames(procedures, choice);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "tolvane-gen: %s\n", e.what());
+        return kExitUsage;
+    }
+
+    CatalogueFileWriter snapshot;
+    const bool snapshotting = !options.snapshotFile.empty();
+    if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login)) {
+        std::fprintf(stderr, "tolvane-gen: %s cannot be created\n", options.snapshotFile.c_str());
+        return kExitNotCreated;
+    }
+
+    GenerationRun run(options, options.dsn, options.login);
+    RowTable parameters(kParameterColumns);
+    RowTable resultColumns(kResultColumns);
+    {
+        Progress progress("describing procedures");
+        std::size_t done = 0;
+        for (const std::string& name : names) {
+            const DescriptionResult described = LoadProcedureDescription(database, name, parameters, resultColumns);
+            if (described.failed) {
+                std::fprintf(stderr, "tolvane-gen: %s: %s\n", name.c_str(), described.error.c_str());
+                exitCode = kExitNotCreated;
+            }
+            if (snapshotting)
+                snapshot.Add(name, parameters, resultColumns);
+            else
+                run.Generate(name, parameters, resultColumns);
+            progress.Update(++done, names.size());
+        }
+    }
+    if (snapshotting && !snapshot.Close()) {
+        std::fprintf(stderr, "tolvane-gen: %s could not be written\n", options.snapshotFile.c_str());
+        exitCode = kExitNotCreated;
+    }
+    if (run.ExitCode() != kExitOk)
+        exitCode = run.ExitCode();
+    return exitCode;
+}
+
+}  // namespace tolvane::cli

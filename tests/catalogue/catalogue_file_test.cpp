@@ -1,0 +1,164 @@
+#include "catalogue/CatalogueFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CatalogueFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = (fs::temp_directory_path() /
+                  ("tolvane-catalogue-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
+                     .string();
+    }
+    void TearDown() override { fs::remove(m_path); }
+    void Write(const std::string& text) { std::ofstream(m_path, std::ios::binary) << text; }
+    std::string ErrorOf(const std::string& text)
+    {
+        Write(text);
+        try {
+            ReadCatalogueIndex(m_path);
+        } catch (const CatalogueFileError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+    std::vector<ProcedureDescriptionRecord> All()
+    {
+        std::vector<ProcedureDescriptionRecord> out;
+        ForEachProcedure(m_path, [&](const ProcedureDescriptionRecord& p) {
+            out.push_back(p);
+            return true;
+        });
+        return out;
+    }
+
+    std::string m_path;
+};
+
+TEST_F(CatalogueFileTest, ReadsListsDefaultsAndIgnoresUnknownKeys)
+{
+    Write(R"({"database": "Sales", "extra": {"deep": [1, {"x": null}]},
+      "procedures": [
+        {"name": "A", "owner": "dbo", "parameters": [
+            {"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "size": 4, "odbcType": 4},
+            {"name": "@n", "direction": "INPUT", "type": "nvarchar", "size": "100", "odbcType": -9, "note": [1]}
+         ], "resultColumns": [{"name": "Order Date", "type": "DBTimeStamp", "size": "16"}]},
+        {"name": "B", "parameters": [{}], "resultColumns": null}
+      ]})");
+    const CatalogueIndex index = ReadCatalogueIndex(m_path);
+    EXPECT_EQ(index.database, "Sales");
+    EXPECT_EQ(index.login, "");
+    EXPECT_EQ(index.procedureNames, (std::vector<std::string>{"A", "B"}));
+
+    const auto procs = All();
+    ASSERT_EQ(procs.size(), 2u);
+    const RowTable& p = procs[0].parameters;
+    ASSERT_EQ(p.GetItemCount(), 2);
+    EXPECT_EQ(p.GetItemText(0, 0), "0");
+    EXPECT_EQ(p.GetItemText(0, 4), "4");
+    EXPECT_EQ(p.GetItemText(1, 1), "@n");
+    EXPECT_EQ(p.GetItemText(1, 2), "INPUT");
+    EXPECT_EQ(p.GetItemText(1, 3), "nvarchar");
+    EXPECT_EQ(p.GetItemData(1), -9);
+    EXPECT_EQ(procs[0].resultColumns.GetItemText(0, 1), "Order Date");
+    EXPECT_EQ(procs[0].resultColumns.GetItemText(0, 3), "16");
+    EXPECT_EQ(procs[1].parameters.GetItemCount(), 1);
+    EXPECT_EQ(procs[1].parameters.GetItemText(0, 1), "");
+    EXPECT_EQ(procs[1].parameters.GetItemData(0), 0);
+    EXPECT_EQ(procs[1].resultColumns.GetItemCount(), 0);
+}
+
+TEST_F(CatalogueFileTest, ErrorsNameTheLineColumnOrPath)
+{
+    const struct { const char* text; const char* expected; } cases[] = {
+        {"{\n  \"database\": \"x\",\n  oops\n}", "line 3, column 3"},
+        {"{\"procedures\": [", "line 1, column 17"},
+        {"[]", "the top level must be an object"},
+        {"{\"database\": 5}", "database must be a text"},
+        {"{\"procedures\": {}}", "procedures must be a list"},
+        {"{\"procedures\": [{}, {}, {\"parameters\": [{}, {\"name\": 7}]}]}",
+         "procedures[2].parameters[1].name must be a text"},
+        {"{\"procedures\": [{\"resultColumns\": [{\"size\": 1.5}]}]}",
+         "procedures[0].resultColumns[0].size must be a text or an integer"},
+        {"{\"procedures\": [{\"parameters\": [{\"odbcType\": \"4\"}]}]}",
+         "procedures[0].parameters[0].odbcType must be an integer"},
+        {"{\"procedures\": [{\"parameters\": [{\"odbcType\": 99999999999}]}]}",
+         "procedures[0].parameters[0].odbcType must be an integer"},
+        {"{\"procedures\": [\"A\"]}", "procedures[0] must be an object"},
+        {"{\"database\": \"\xff\"}", "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ErrorOf(c.text);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << "\n  gave: " << error;
+    }
+}
+
+TEST_F(CatalogueFileTest, AnUnreadableFileIsAnError)
+{
+    EXPECT_THROW(ReadCatalogueIndex(m_path + ".missing"), CatalogueFileError);
+}
+
+TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
+{
+    RowTable params(5), results(4);
+    const int r0 = params.InsertItem("0");
+    params.SetItemText(r0, 1, "@RETURN_VALUE");
+    params.SetItemText(r0, 2, "RETURN_VALUE");
+    params.SetItemText(r0, 3, "int");
+    params.SetItemText(r0, 4, "4");
+    params.SetItemData(r0, 4);
+    const int r1 = params.InsertItem("1");
+    params.SetItemText(r1, 1, "@q\"u\\o\nte");
+    params.SetItemData(r1, -9);
+    const int c0 = results.InsertItem("0");
+    results.SetItemText(c0, 1, "Straße");
+
+    CatalogueFileWriter writer;
+    ASSERT_TRUE(writer.Open(m_path, "Sa\"les", "app"));
+    writer.Add("P one", params, results);
+    writer.Add("P two", RowTable(5), RowTable(4));
+    ASSERT_TRUE(writer.Close());
+
+    const CatalogueIndex index = ReadCatalogueIndex(m_path);
+    EXPECT_EQ(index.database, "Sa\"les");
+    EXPECT_EQ(index.login, "app");
+    const auto procs = All();
+    ASSERT_EQ(procs.size(), 2u);
+    EXPECT_EQ(procs[0].name, "P one");
+    ASSERT_EQ(procs[0].parameters.GetItemCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(procs[0].parameters.GetItemText(row, col), params.GetItemText(row, col)) << row << "," << col;
+        EXPECT_EQ(procs[0].parameters.GetItemData(row), params.GetItemData(row));
+    }
+    EXPECT_EQ(procs[0].resultColumns.GetItemText(0, 1), "Straße");
+    EXPECT_EQ(procs[1].parameters.GetItemCount(), 0);
+
+    std::ifstream in(m_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("password"), std::string::npos);
+}
+
+TEST_F(CatalogueFileTest, AFailingWriteIsReported)
+{
+    CatalogueFileWriter writer;
+    ASSERT_TRUE(writer.Open("/dev/full", "Sales", "app"));
+    writer.Add("P", RowTable(5), RowTable(4));
+    EXPECT_FALSE(writer.Close());
+    EXPECT_FALSE(writer.Open("/nonexistent-folder/x.json", "", ""));
+}
+
+}  // namespace
+}  // namespace tolvane

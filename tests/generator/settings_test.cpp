@@ -1,0 +1,75 @@
+#include "generator/settings/Profile.h"
+#include "generator/settings/WrapperSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tolvane {
+namespace {
+
+class MemoryProfile : public Profile {
+public:
+    std::string GetProfileString(const std::string& key, const std::string& fallback) override
+    {
+        const auto it = values.find(key);
+        return it == values.end() ? fallback : it->second;
+    }
+    int GetProfileInt(const std::string& key, int fallback) override
+    {
+        const auto it = values.find(key);
+        return it == values.end() ? fallback : std::stoi(it->second);
+    }
+    void WriteProfileString(const std::string& key, const std::string& value) override { values[key] = value; }
+    void WriteProfileInt(const std::string& key, int value) override { values[key] = std::to_string(value); }
+
+    std::map<std::string, std::string> values;
+};
+
+TEST(Settings, FirstRunGivesDefaultsAndWritesAllFiveKeys)
+{
+    MemoryProfile profile;
+    {
+        WrapperSettings s(&profile);
+        EXPECT_EQ(s.m_strUserId, "");
+        EXPECT_TRUE(s.m_bCallByName);
+        EXPECT_EQ(s.m_pParamList, nullptr);
+        s.m_strPassword = "secret";
+    }
+    const std::map<std::string, std::string> expected = {
+        {"DBServer", ""}, {"UserId", ""}, {"DestPath", ""}, {"SelectedDB", ""}, {"CallByName", "1"}};
+    EXPECT_EQ(profile.values, expected);
+}
+
+TEST(Settings, CallByNameIsTrueOnlyForOneAndServerIsCarriedThrough)
+{
+    const struct { const char* stored; bool loaded; const char* written; } cases[] = {
+        {"1", true, "1"}, {"2", false, "0"}, {"0", false, "0"}, {"-1", false, "0"},
+    };
+    for (const auto& c : cases) {
+        MemoryProfile profile;
+        profile.values = {{"CallByName", c.stored}, {"DBServer", "srv\\inst"}, {"UserId", "app"},
+                          {"DestPath", "/out/"}, {"SelectedDB", "Sales"}};
+        {
+            WrapperSettings s(&profile);
+            EXPECT_EQ(s.m_bCallByName, c.loaded) << c.stored;
+            EXPECT_EQ(s.m_strDestPath, "/out/");
+            EXPECT_EQ(s.m_strSelectedDB, "Sales");
+            s.m_strPassword = "never-stored";
+        }
+        EXPECT_EQ(profile.values["CallByName"], c.written) << c.stored;
+        EXPECT_EQ(profile.values["DBServer"], "srv\\inst");
+        for (const auto& [key, value] : profile.values)
+            EXPECT_EQ(value.find("never-stored"), std::string::npos) << key;
+    }
+}
+
+TEST(Settings, WithoutAProfileNothingIsLoadedOrSaved)
+{
+    WrapperSettings s(nullptr);
+    EXPECT_FALSE(s.m_bCallByName);
+    s.SaveProfile();
+}
+
+}  // namespace
+}  // namespace tolvane
