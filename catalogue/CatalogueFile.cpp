@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -11,6 +11,23 @@ namespace tolvane {
 namespace {
 
 using json = nlohmann::json;
+
+// The keys the format knows.
+enum class Key { Other, Database, Login, Procedures, Name, Parameters, ResultColumns, Direction, Type, Size, OdbcType };
+
+Key KeyOf(const std::string& k)
+{
+    static const std::pair<const char*, Key> kKeys[] = {
+        {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
+        {"name", Key::Name}, {"parameters", Key::Parameters}, {"resultColumns", Key::ResultColumns},
+        {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
+    };
+    for (const auto& [text, key] : kKeys) {
+        if (k == text)
+            return key;
+    }
+    return Key::Other;
+}
 
 // Where a value of the file belongs.
 enum class Slot {
@@ -21,7 +38,7 @@ enum class Slot {
 // Reads the file as a stream of events, keeping one procedure at a time.
 class CatalogueReader : public nlohmann::json_sax<json> {
 public:
-    using Visit = std::function<bool(const ProcedureDescriptionRecord&)>;
+    using Visit = std::function<bool(ProcedureDescriptionRecord&)>;
 
     CatalogueReader(CatalogueIndex& index, const Visit* visit) : m_index(index), m_visit(visit)
     {
@@ -55,21 +72,26 @@ public:
             m_frames.push_back({Slot::Procedure, -1, {}});
             return true;
         case Slot::Parameter:
-            m_row = m_record.parameters.InsertItem(std::to_string(m_record.parameters.GetItemCount()));
+            if (m_visit)
+                m_row = m_record.parameters.InsertItem(std::to_string(m_record.parameters.GetItemCount()));
             m_frames.push_back({Slot::Parameter, -1, {}});
             return true;
         case Slot::ResultColumn:
-            m_row = m_record.resultColumns.InsertItem(std::to_string(m_record.resultColumns.GetItemCount()));
+            if (m_visit)
+                m_row = m_record.resultColumns.InsertItem(std::to_string(m_record.resultColumns.GetItemCount()));
             m_frames.push_back({Slot::ResultColumn, -1, {}});
             return true;
-        default: return Fail("an object");
+        default: return Fail(slot);
         }
     }
 
     bool key(string_t& k) override
     {
         if (m_skipDepth == 0)
+        {
             m_frames.back().key = k;
+            m_frames.back().known = KeyOf(k);
+        }
         return true;
     }
 
@@ -102,7 +124,7 @@ public:
             m_frames.push_back({slot, -1, {}});
             return true;
         }
-        return Fail("a list");
+        return Fail(slot);
     }
 
     bool end_array() override
@@ -135,6 +157,7 @@ private:
         Slot slot;
         int index;        // element count so far, for lists
         std::string key;  // current key, for objects
+        Key known = Key::Other;
     };
 
     // What the next value is, from the innermost open container.
@@ -146,26 +169,26 @@ private:
         switch (f.slot) {
         case Slot::Top: return Slot::Top;
         case Slot::Root:
-            if (f.key == "database") return Slot::Database;
-            if (f.key == "login") return Slot::Login;
-            if (f.key == "procedures") return Slot::Procedures;
+            if (f.known == Key::Database) return Slot::Database;
+            if (f.known == Key::Login) return Slot::Login;
+            if (f.known == Key::Procedures) return Slot::Procedures;
             return Slot::Ignored;
         case Slot::Procedures: ++f.index; return Slot::Procedure;
         case Slot::Parameters: ++f.index; return Slot::Parameter;
         case Slot::ResultColumns: ++f.index; return Slot::ResultColumn;
         case Slot::Procedure:
-            if (f.key == "name") return Slot::ProcName;
-            if (f.key == "parameters") return Slot::Parameters;
-            if (f.key == "resultColumns") return Slot::ResultColumns;
+            if (f.known == Key::Name) return Slot::ProcName;
+            if (f.known == Key::Parameters) return Slot::Parameters;
+            if (f.known == Key::ResultColumns) return Slot::ResultColumns;
             return Slot::Ignored;
         case Slot::Parameter:
-            if (f.key == "name" || f.key == "direction" || f.key == "type") return Slot::Text;
-            if (f.key == "size") return Slot::Size;
-            if (f.key == "odbcType") return Slot::OdbcType;
+            if (f.known == Key::Name || f.known == Key::Direction || f.known == Key::Type) return Slot::Text;
+            if (f.known == Key::Size) return Slot::Size;
+            if (f.known == Key::OdbcType) return Slot::OdbcType;
             return Slot::Ignored;
         case Slot::ResultColumn:
-            if (f.key == "name" || f.key == "type") return Slot::Text;
-            if (f.key == "size") return Slot::Size;
+            if (f.known == Key::Name || f.known == Key::Type) return Slot::Text;
+            if (f.known == Key::Size) return Slot::Size;
             return Slot::Ignored;
         default: return Slot::Ignored;
         }
@@ -188,24 +211,21 @@ private:
         case Slot::ProcName:
         case Slot::Text:
             if (kind != Value::String)
-                return Fail("a text");
+                return Fail(slot);
             Store(slot, text);
             return true;
         case Slot::Size:
             if (kind != Value::String && kind != Value::Integer)
-                return Fail("a text or an integer");
+                return Fail(slot);
             Store(slot, text);
             return true;
         case Slot::OdbcType:
             if (kind != Value::Integer || number < INT32_MIN || number > INT32_MAX)
-                return Fail("an integer");
-            m_record.parameters.SetItemData(m_row, static_cast<long>(number));
+                return Fail(slot);
+            if (m_visit)
+                m_record.parameters.SetItemData(m_row, static_cast<long>(number));
             return true;
-        case Slot::Top: return Fail("an object");
-        case Slot::Procedure:
-        case Slot::Parameter:
-        case Slot::ResultColumn: return Fail("an object");
-        default: return Fail("a list");
+        default: return Fail(slot);
         }
     }
 
@@ -215,11 +235,12 @@ private:
         if (slot == Slot::Database) m_index.database = text;
         else if (slot == Slot::Login) m_index.login = text;
         else if (slot == Slot::ProcName) m_record.name = text;
+        else if (!m_visit) return;  // checking only: the rows are not kept
         else if (f.slot == Slot::Parameter) {
-            const int column = f.key == "name" ? 1 : f.key == "direction" ? 2 : f.key == "type" ? 3 : 4;
+            const int column = f.known == Key::Name ? 1 : f.known == Key::Direction ? 2 : f.known == Key::Type ? 3 : 4;
             m_record.parameters.SetItemText(m_row, column, text);
         } else {
-            const int column = f.key == "name" ? 1 : f.key == "type" ? 2 : 3;
+            const int column = f.known == Key::Name ? 1 : f.known == Key::Type ? 2 : 3;
             m_record.resultColumns.SetItemText(m_row, column, text);
         }
     }
@@ -242,9 +263,25 @@ private:
         return path.empty() ? "the top level" : path;
     }
 
-    bool Fail(const char* expected)
+    static const char* Expected(Slot slot)
     {
-        m_error = Path() + " must be " + expected;
+        switch (slot) {
+        case Slot::Procedures:
+        case Slot::Parameters:
+        case Slot::ResultColumns: return "a list";
+        case Slot::Database:
+        case Slot::Login:
+        case Slot::ProcName:
+        case Slot::Text: return "a text";
+        case Slot::Size: return "a text or an integer";
+        case Slot::OdbcType: return "an integer";
+        default: return "an object";
+        }
+    }
+
+    bool Fail(Slot slot)
+    {
+        m_error = Path() + " must be " + Expected(slot);
         return false;
     }
 
@@ -258,21 +295,72 @@ private:
     bool m_stopped = false;
 };
 
+// The file read in blocks, as the characters the parser asks for one by one.
+class FileChars {
+public:
+    explicit FileChars(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")), m_buffer(1 << 20) {}
+    ~FileChars()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Failed() const { return m_bFailed; }
+
+    // A single-pass iterator; equal to the default one at the end of the file.
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iterator() = default;
+        explicit Iterator(FileChars* source) : m_source(source) { m_source->Fill(); }
+        const char& operator*() const { return m_source->m_buffer[m_source->m_pos]; }
+        Iterator& operator++()
+        {
+            if (++m_source->m_pos == m_source->m_end)
+                m_source->Fill();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+    private:
+        bool AtEnd() const { return !m_source || m_source->m_pos == m_source->m_end; }
+        FileChars* m_source = nullptr;
+    };
+
+private:
+    void Fill()
+    {
+        m_pos = 0;
+        m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+        if (m_end == 0 && std::ferror(m_file))
+            m_bFailed = true;
+    }
+
+    std::FILE* m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_bFailed = false;
+};
+
 void Parse(const std::string& path, CatalogueIndex& index, const CatalogueReader::Visit* visit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FileChars chars(path);
+    if (!chars.IsOpen())
         throw CatalogueFileError(path + ": cannot be read");
-    std::vector<char> buffer(1 << 16);
-    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
 
     CatalogueReader reader(index, visit);
-    const bool ok = json::sax_parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
-                                    &reader);
+    const bool ok = json::sax_parse(FileChars::Iterator(&chars), FileChars::Iterator(), &reader);
+    if (chars.Failed())
+        throw CatalogueFileError(path + ": cannot be read");
     if (!ok && !reader.Stopped())
         throw CatalogueFileError(path + ": " + (reader.Error().empty() ? "cannot be read" : reader.Error()));
-    if (in.bad())
-        throw CatalogueFileError(path + ": cannot be read");
 }
 
 }  // namespace
@@ -285,7 +373,7 @@ CatalogueIndex ReadCatalogueIndex(const std::string& path)
 }
 
 void ForEachProcedure(const std::string& path,
-                      const std::function<bool(const ProcedureDescriptionRecord&)>& visit)
+                      const std::function<bool(ProcedureDescriptionRecord&)>& visit)
 {
     CatalogueIndex index;
     Parse(path, index, &visit);

@@ -34,10 +34,10 @@ struct CatalogueIndex {
 // Checks the whole file and lists its procedures; throws CatalogueFileError.
 CatalogueIndex ReadCatalogueIndex(const std::string& path);
 
-// Streams the file's procedures, one at a time, to `visit` (which returns
-// false to stop). The file must have passed ReadCatalogueIndex.
+// Streams the file's procedures, one at a time, to `visit` (which may take
+// the record's contents, and returns false to stop). The file must have passed ReadCatalogueIndex.
 void ForEachProcedure(const std::string& path,
-                      const std::function<bool(const ProcedureDescriptionRecord&)>& visit);
+                      const std::function<bool(ProcedureDescriptionRecord&)>& visit);
 
 // Writes a catalogue description (never a password).
 class CatalogueFileWriter {

@@ -7,61 +7,115 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace tolvane::cli {
 
-int GenerateFromFile(const Options& options)
+namespace {
+
+int InputError(const std::string& message)
 {
-    // The whole file is checked before anything is written.
+    std::fprintf(stderr, "tolvane-gen: %s\n", message.c_str());
+    return kExitUsage;
+}
+
+std::string Chosen(const std::string& given, bool isGiven, const std::string& fromFile)
+{
+    return isGiven ? given : fromFile;
+}
+
+// --all: the file is checked on a second thread while it is read for
+// generation; nothing is written until the check has passed.
+int GenerateAll(const Options& options)
+{
+    GenerationRun run(options, DefaultWorkers());
+    std::string checkError;
+    std::thread checker([&] {
+        try {
+            const CatalogueIndex index = ReadCatalogueIndex(options.fromFile);
+            run.Start(Chosen(options.database, options.databaseGiven, index.database),
+                      Chosen(options.login, options.loginGiven, index.login));
+        } catch (const CatalogueFileError& e) {
+            checkError = e.what();
+            run.Cancel();
+        }
+    });
+
+    std::string readError;
+    try {
+        ForEachProcedure(options.fromFile, [&](ProcedureDescriptionRecord& p) {
+            run.Generate(p.name, std::move(p.parameters), std::move(p.resultColumns));
+            return true;
+        });
+    } catch (const CatalogueFileError& e) {
+        readError = e.what();
+    }
+    checker.join();
+    if (!checkError.empty())
+        return InputError(checkError);
+    run.Finish();
+    if (!readError.empty()) {
+        // The file changed between the check and the generation.
+        std::fprintf(stderr, "tolvane-gen: %s\n", readError.c_str());
+        return kExitNotCreated;
+    }
+    return run.ExitCode();
+}
+
+// --procedure: the named procedures, in the order they were named.
+int GenerateNamed(const Options& options)
+{
     CatalogueIndex index;
     std::vector<std::size_t> chosen;
     try {
         index = ReadCatalogueIndex(options.fromFile);
         chosen = ChooseProcedures(index.procedureNames, options);
     } catch (const CatalogueFileError& e) {
-        std::fprintf(stderr, "tolvane-gen: %s\n", e.what());
-        return kExitUsage;
+        return InputError(e.what());
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "tolvane-gen: %s\n", e.what());
-        return kExitUsage;
+        return InputError(e.what());
     }
 
-    GenerationRun run(options, options.databaseGiven ? options.database : index.database,
-                      options.loginGiven ? options.login : index.login);
-
+    std::map<std::size_t, std::unique_ptr<ProcedureDescriptionRecord>> wanted;
+    for (const std::size_t position : chosen)
+        wanted[position];
+    std::size_t position = 0;
+    std::size_t remaining = wanted.size();
     try {
-        if (options.all) {
-            // One procedure in memory at a time.
-            ForEachProcedure(options.fromFile, [&](const ProcedureDescriptionRecord& p) {
-                run.Generate(p.name, p.parameters, p.resultColumns);
-                return true;
-            });
-        } else {
-            // Named procedures go in the order they were named.
-            std::map<std::size_t, std::unique_ptr<ProcedureDescriptionRecord>> wanted;
-            for (const std::size_t position : chosen)
-                wanted[position];
-            std::size_t position = 0;
-            std::size_t remaining = wanted.size();
-            ForEachProcedure(options.fromFile, [&](const ProcedureDescriptionRecord& p) {
-                const auto slot = wanted.find(position++);
-                if (slot != wanted.end() && !slot->second) {
-                    slot->second = std::make_unique<ProcedureDescriptionRecord>(p);
-                    --remaining;
-                }
-                return remaining > 0;
-            });
-            for (const std::size_t at : chosen) {
-                const ProcedureDescriptionRecord& p = *wanted.at(at);
-                run.Generate(p.name, p.parameters, p.resultColumns);
+        ForEachProcedure(options.fromFile, [&](ProcedureDescriptionRecord& p) {
+            const auto slot = wanted.find(position++);
+            if (slot != wanted.end()) {
+                slot->second = std::make_unique<ProcedureDescriptionRecord>(std::move(p));
+                --remaining;
             }
-        }
+            return remaining > 0;
+        });
     } catch (const CatalogueFileError& e) {
-        // The file changed between the check and the generation.
         std::fprintf(stderr, "tolvane-gen: %s\n", e.what());
         return kExitNotCreated;
     }
+
+    GenerationRun run(options, 0);
+    run.Start(Chosen(options.database, options.databaseGiven, index.database),
+              Chosen(options.login, options.loginGiven, index.login));
+    for (const std::size_t at : chosen) {
+        // A procedure named twice is written twice, as asked.
+        const ProcedureDescriptionRecord& p = *wanted.at(at);
+        run.Generate(p.name, p.parameters, p.resultColumns);
+    }
+    run.Finish();
     return run.ExitCode();
+}
+
+}  // namespace
+
+int GenerateFromFile(const Options& options)
+{
+    if (options.all)
+        return GenerateAll(options);
+    if (options.procedures.empty())
+        return InputError("choose the procedures with --procedure NAME or --all");
+    return GenerateNamed(options);
 }
 
 }  // namespace tolvane::cli

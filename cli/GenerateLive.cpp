@@ -98,7 +98,8 @@ int RunLive(const Options& options)
         return kExitNotCreated;
     }
 
-    GenerationRun run(options, options.dsn, options.login);
+    GenerationRun run(options, 0);
+    run.Start(options.dsn, options.login);
     RowTable parameters(kParameterColumns);
     RowTable resultColumns(kResultColumns);
     {
@@ -113,10 +114,11 @@ int RunLive(const Options& options)
             if (snapshotting)
                 snapshot.Add(name, parameters, resultColumns);
             else
-                run.Generate(name, parameters, resultColumns);
+                run.Generate(name, parameters, resultColumns);  // copies: the tables are reused
             progress.Update(++done, names.size());
         }
     }
+    run.Finish();
     if (snapshotting && !snapshot.Close()) {
         std::fprintf(stderr, "tolvane-gen: %s could not be written\n", options.snapshotFile.c_str());
         exitCode = kExitNotCreated;

@@ -1,32 +1,85 @@
 #pragma once
 
-#include "generator/lists/RowList.h"
-#include "generator/settings/WrapperSettings.h"
+#include "generator/lists/RowTable.h"
 
 #include "cli/Options.h"
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 namespace tolvane::cli {
 
-// One WrapperSettings for a whole run; each procedure goes through the
-// same steps as the window's creation command.
+// Each procedure goes through the same steps as the window's creation
+// command. The decisions (names, existing files, --force) are taken in
+// order on the calling thread; the files are written by worker threads
+// (or on the calling thread, without workers) once the run has started,
+// and the reports are printed in order.
 class GenerationRun {
 public:
-    GenerationRun(const Options& options, const std::string& database, const std::string& login);
+    GenerationRun(const Options& options, unsigned workers);
+    ~GenerationRun();
 
-    // Writes the wrappers of one procedure and prints the report.
-    void Generate(const std::string& procedure, const RowList& parameters, const RowList& resultColumns);
+    GenerationRun(const GenerationRun&) = delete;
+    GenerationRun& operator=(const GenerationRun&) = delete;
+
+    // Nothing is written before Start; after Cancel nothing is written at all.
+    // Both may be called from another thread.
+    void Start(const std::string& database, const std::string& login);
+    void Cancel();
+
+    void Generate(const std::string& procedure, RowTable parameters, RowTable resultColumns);
+    // Waits for the files still being written and prints their reports.
+    void Finish();
 
     int ExitCode() const { return m_bFailed ? kExitNotCreated : kExitOk; }
 
 private:
-    WrapperSettings m_settings;
-    bool m_bForce;
+    struct Job;
+    void Run(Job& job) const;
+    void WorkerLoop();
+    void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait);
+    void WaitForAll();
+
+    const std::string m_strDestPath;
+    const bool m_bCallByName;
+    const std::string m_strPassword;
+    const bool m_bForce;
+    std::string m_strDatabase;
+    std::string m_strLogin;
     bool m_bFailed = false;
+
+    // Names given to earlier procedures of this run.
+    std::set<std::string> m_written;
+    // For long runs: the folder's entries when the run began, read once
+    // instead of asking for every file.
+    bool m_bListed = false;
+    std::unordered_set<std::string> m_existingAtStart;
+
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;  // workers wait here
+    std::condition_variable m_jobDone;        // the calling thread waits here
+    bool m_bWaiting = false;                  // ... and says so, to spare wake-ups
+    bool m_bStarted = false;
+    bool m_bCancelled = false;
+    bool m_bStopping = false;
+    std::deque<std::shared_ptr<Job>> m_queue;    // waiting to be written
+    std::deque<std::shared_ptr<Job>> m_inOrder;  // waiting to be reported
+    std::size_t m_inFlight = 0;
 };
 
 // The password named by --password-env, or empty.
 std::string PasswordFromEnvironment(const Options& options);
+
+// Workers for a run over many procedures.
+unsigned DefaultWorkers();
 
 }  // namespace tolvane::cli

@@ -58,6 +58,13 @@ void DeclareOptions(CLI::App& app, Options& o)
                          ->group("Live")->needs(dsn);
     app.add_flag("--data-sources", o.dataSources, "List the configured ODBC data sources")->group("Live");
     list->excludes(snapshot);
+
+    // Words the parser did not expect are not repeated: one may be a password.
+    app.failure_message([](const CLI::App* failed, const CLI::Error& e) -> std::string {
+        if (dynamic_cast<const CLI::ExtrasError*>(&e))
+            return "tolvane-gen: unexpected arguments (see --help; a password is given only with --password-env)\n";
+        return CLI::FailureMessage::simple(failed, e);
+    });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/ComError.h"
+#include "database/DriverDiagnostic.h"
 
 #include <memory>
 #include <string>
@@ -8,19 +9,12 @@
 
 namespace tolvane {
 
-// The driver's last diagnostic record, kept so callers can say why
-// something failed. Never holds the password.
-struct DriverDiagnostic {
-    std::string sqlState;
-    long nativeError = 0;
-    std::string message;
-    bool Empty() const { return sqlState.empty() && message.empty(); }
-    // "[SQLSTATE] (native) message", or empty.
-    std::string ToString() const;
-};
-
 // The connection object (ODBC environment and connection handles).
 class Connection;
+// Frees a connection where its type is complete, so that any holder may reset it.
+struct ConnectionDeleter {
+    void operator()(Connection* connection) const;
+};
 
 enum DatabaseAction { dbClose = 0, dbBeginTrans = 1, dbCommitTrans = 2, dbRollbackTrans = 3 };
 
@@ -50,7 +44,7 @@ public:
     void SetCommandTimeout(int seconds);
     int CommandTimeout() const;
 
-    std::unique_ptr<Connection> m_pConnection;
+    std::unique_ptr<Connection, ConnectionDeleter> m_pConnection;
 
 private:
     DriverDiagnostic m_diagnostic;

@@ -13,24 +13,50 @@ namespace tolvane {
 // A field value as read from the current row.
 struct FieldValue {
     enum class Kind { Empty, Null, Text, Integer, Real, Binary } kind = Kind::Empty;
-    std::string text;       // Text (and Binary bytes)
+    std::string text;  // Text (and Binary bytes)
     std::int64_t integer = 0;
     double real = 0.0;
     // The value as text, as a variant conversion to text gives it.
     std::string ToText() const;
 };
 
-// The ADO-recordset object: a statement handle and its current row.
-// The catalogue readers use these members directly; they raise ComError
-// where ADO would.
+struct ColumnDescription;
+
+// The ADO-recordset object: a statement and its current row, read forward
+// only. The catalogue readers use these members directly; they raise
+// ComError where ADO would.
 class Recordset {
 public:
-    virtual ~Recordset() = default;
-    virtual bool IsEOF() = 0;
+    Recordset();
+    virtual ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // True past the last row; raises on a closed recordset.
+    virtual bool IsEOF();
     // 0 closed, 1 open.
-    virtual long State() = 0;
-    virtual void Close() = 0;
-    virtual long FieldCount() = 0;
+    virtual long State();
+    // Frees the statement; raises on a closed recordset.
+    virtual void Close();
+    // The columns of the result; 0 when closed.
+    virtual long FieldCount();
+
+private:
+    friend class CADORecordset;
+    // The operations CADORecordset wraps; all raise ComError.
+    void Open(Connection& connection, const std::string& commandText, int commandTimeout);
+    void MoveNext();
+    // Forward only: back to the first row only from the first row.
+    void MoveFirst();
+    // MoveLast, MovePrevious and Delete, which a forward-only, read-only
+    // cursor cannot do.
+    void RefuseMove();
+    const FieldValue& Field(const std::string& name) const;
+    const FieldValue& FieldAt(int position) const;
+    const ColumnDescription& ColumnAt(int position) const;
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 enum RecordsetAction {
@@ -60,6 +86,9 @@ public:
 
     CADODatabase* m_pDatabase;
     std::unique_ptr<Recordset> m_pRecordset;
+
+private:
+    int m_nCacheSize = 1;  // accepted; the rows come forward one by one anyway
 };
 
 }  // namespace tolvane

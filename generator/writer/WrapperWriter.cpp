@@ -27,18 +27,26 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
     // Binary mode: the line ends are written as CR LF by WriteNewLine.
     m_pFile = std::fopen(path.c_str(), "wb");
     m_bWriteFailed = false;
+    m_buffer.clear();
+    return m_pFile != nullptr;
+}
+
+bool WrapperWriter::Flush()
+{
     if (!m_pFile)
         return false;
-    std::setvbuf(m_pFile, nullptr, _IOFBF, kFileBuffer);
-    return true;
+    if (!m_bWriteFailed && !m_buffer.empty() &&
+        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_pFile) != m_buffer.size())
+        m_bWriteFailed = true;
+    m_buffer.clear();
+    return !m_bWriteFailed;
 }
 
 bool WrapperWriter::Close()
 {
     if (!m_pFile)
         return !m_bWriteFailed;
-    if (std::fflush(m_pFile) != 0)
-        m_bWriteFailed = true;
+    Flush();
     if (std::fclose(m_pFile) != 0)
         m_bWriteFailed = true;
     m_pFile = nullptr;
@@ -47,39 +55,37 @@ bool WrapperWriter::Close()
 
 void WrapperWriter::Put(std::string_view bytes)
 {
-    if (!m_pFile || m_bWriteFailed || bytes.empty())
-        return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size())
-        m_bWriteFailed = true;
+    m_buffer.append(bytes);
+    if (m_buffer.size() >= kFileBuffer)
+        Flush();
 }
 
 void WrapperWriter::WriteFormatted(std::string_view format, const std::string_view* args, int count)
 {
     // Only %s is used; an argument is copied as it is, but no byte of it may end the line.
-    m_line.clear();
     int next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const char c = format[i];
-        if (c == '%' && i + 1 < format.size()) {
-            const char spec = format[i + 1];
-            if (spec == 's') {
-                if (next < count) {
-                    for (const char a : args[next])
-                        m_line += IsLineBreaking(static_cast<unsigned char>(a)) ? '_' : a;
+    std::size_t from = 0;
+    for (std::size_t i = format.find('%'); i != std::string_view::npos && i + 1 < format.size();
+         i = format.find('%', from)) {
+        m_buffer.append(format.substr(from, i - from));
+        const char spec = format[i + 1];
+        if (spec == 's') {
+            if (next < count) {
+                const std::size_t at = m_buffer.size();
+                m_buffer.append(args[next]);
+                for (std::size_t k = at; k < m_buffer.size(); ++k) {
+                    if (IsLineBreaking(static_cast<unsigned char>(m_buffer[k])))
+                        m_buffer[k] = '_';
                 }
-                ++next;
-                ++i;
-                continue;
             }
-            if (spec == '%') {
-                m_line += '%';
-                ++i;
-                continue;
-            }
+            ++next;
+        } else {
+            m_buffer.append(format.substr(i, spec == '%' ? 1 : 2));
         }
-        m_line += c;
+        from = i + 2;
     }
-    Put(m_line);
+    if (from < format.size())
+        m_buffer.append(format.substr(from));
     WriteNewLine();
 }
 
@@ -111,8 +117,7 @@ void WrapperWriter::WriteLine(std::string_view format, std::string_view a1)
 
 void WrapperWriter::WriteLine(std::string_view text)
 {
-    Put(KeepOnOneLine(text));
-    WriteNewLine();
+    WriteFormatted("%s", &text, 1);
 }
 
 void WrapperWriter::WriteNewLine() { Put("\r\n"); }

@@ -61,10 +61,11 @@ public:
 private:
     void WriteFormatted(std::string_view format, const std::string_view* args, int count);
     void Put(std::string_view bytes);
+    bool Flush();
 
     std::FILE* m_pFile = nullptr;
     bool m_bWriteFailed = false;
-    std::string m_line;
+    std::string m_buffer;  // written in one piece at the close or when large
 };
 
 }  // namespace tolvane

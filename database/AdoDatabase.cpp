@@ -1,0 +1,165 @@
+#include "database/AdoDatabase.h"
+
+#include "database/AdoStatus.h"
+#include "database/ConnectionString.h"
+#include "database/MessageHandler.h"
+#include "database/OdbcError.h"
+#include "database/OdbcInstallation.h"
+#include "database/OdbcSession.h"
+#include "database/TextCase.h"
+
+#include <utility>
+
+namespace tolvane {
+namespace {
+
+// Shown in place of the password, whatever it is.
+constexpr const char* kPasswordMask = "*****";
+
+std::string OpenErrorMessage(const std::string& connectionString, const std::string& userId,
+                             const std::string& provider)
+{
+    return "Error opening DB: \nDB       = " + connectionString + ", \nUID       = " + userId +
+           ", \nPWD      = " + kPasswordMask + ", \nProvider = " + provider;
+}
+
+bool IsOdbcProvider(const std::string& provider)
+{
+    return EqualNoCase(provider, "MSDASQL") || EqualNoCase(provider, "MSDASQL.1");
+}
+
+// adUseNone, adUseServer, adUseClient.
+bool IsCursorLocation(int value) { return value >= 1 && value <= 3; }
+
+// The password as it may appear in a driver's echo of what it was given.
+std::string WithBracesDoubled(const std::string& password)
+{
+    std::string doubled;
+    for (char c : password) {
+        doubled += c;
+        if (c == '}')
+            doubled += '}';
+    }
+    return doubled;
+}
+
+}  // namespace
+
+void ConnectionDeleter::operator()(Connection* connection) const { delete connection; }
+
+CADODatabase::CADODatabase()
+{
+    try {
+        m_pConnection.reset(new Connection());
+    } catch (const ComError& error) {
+        Msg(error.ErrorMessage());
+    } catch (...) {
+        Msg("Unable to initialize database connection.");
+    }
+}
+
+CADODatabase::~CADODatabase()
+{
+    try {
+        if (IsOpen())
+            DoAction(dbClose);
+        // Rolls back and closes what DoAction could not, then frees the handles.
+        m_pConnection.reset();
+    } catch (...) {
+    }
+}
+
+void CADODatabase::Msg(const std::string& text)
+{
+    ShowMessage("CADODatabase", text, kMessageStyleError);
+}
+
+bool CADODatabase::IsOpen() { return m_pConnection && m_pConnection->Connected(); }
+
+bool CADODatabase::Open(const std::string& connectionString, const std::string& userId,
+                        const std::string& password, const std::string& provider,
+                        int cursorLocation)
+{
+    try {
+        if (!m_pConnection)
+            throw OdbcError(kE_POINTER, {"HY000", 0, "There is no connection object."});
+        Connection& connection = *m_pConnection;
+        if (connection.Connected())
+            throw OdbcError(kAdErrObjectOpen, {"08002", 0, "The connection is already open."});
+        if (!IsOdbcProvider(provider))
+            throw OdbcError(kAdErrProviderNotFound,
+                            {"IM002", 0, "Provider cannot be found: \"" + provider + "\"."});
+
+        const auto target = ReadConnectionTarget(connectionString);
+        if (!target)
+            throw OdbcError(
+                kE_INVALIDARG,
+                {"HY000", 0, "The connection string is not a list of key=value pairs."});
+
+        const ConnectTimeouts timeouts{m_nLoginTimeout, m_nCommandTimeout};
+        if (const auto dataSource = FindDataSource(ListOdbcDataSources(), target->dataSource)) {
+            connection.ConnectToDataSource(*dataSource, target->database, userId, password,
+                                           timeouts);
+        } else {
+            const auto driver = FindSqlServerDriver(ListOdbcDrivers());
+            if (!driver)
+                throw OdbcError(kE_FAIL, {"IM002", 0,
+                                          "No data source \"" + target->dataSource +
+                                              "\" is configured and no ODBC driver for SQL "
+                                              "Server (FreeTDS) is installed."});
+            connection.ConnectWithString(DriverConnectString(*driver, *target, userId, password),
+                                         timeouts);
+        }
+
+        // Set after the open, as ADO does: a bad value leaves the connection open.
+        if (!IsCursorLocation(cursorLocation))
+            throw OdbcError(kAdErrInvalidArgument,
+                            {"HY024", 0, "The cursor location is not one of ADO's."});
+        return true;
+    } catch (const OdbcError& error) {
+        // Drivers may echo what they were given, braced or not.
+        const std::string doubled = WithBracesDoubled(password);
+        SetDiagnostic(WithSecretsMasked(error.Diagnostic(),
+                                        {"{" + doubled + "}", doubled, password}, kPasswordMask));
+    } catch (...) {
+    }
+    Msg(OpenErrorMessage(connectionString, userId, provider));
+    return false;
+}
+
+bool CADODatabase::DoAction(int action)
+{
+    try {
+        if (action < dbClose || action > dbRollbackTrans)
+            return true;  // names no action
+        if (!m_pConnection)
+            return false;
+        Connection& connection = *m_pConnection;
+        switch (action) {
+        case dbClose: connection.Disconnect(); break;
+        case dbBeginTrans: connection.BeginTransaction(); break;
+        case dbCommitTrans: connection.EndTransaction(true); break;
+        case dbRollbackTrans: connection.EndTransaction(false); break;
+        }
+        return true;
+    } catch (const OdbcError& error) {
+        SetDiagnostic(error.Diagnostic());
+    } catch (...) {
+    }
+    return false;
+}
+
+const DriverDiagnostic& CADODatabase::LastDiagnostic() const { return m_diagnostic; }
+
+void CADODatabase::SetLoginTimeout(int seconds) { m_nLoginTimeout = seconds < 0 ? 0 : seconds; }
+
+void CADODatabase::SetCommandTimeout(int seconds) { m_nCommandTimeout = seconds < 0 ? 0 : seconds; }
+
+int CADODatabase::CommandTimeout() const { return m_nCommandTimeout; }
+
+void CADODatabase::SetDiagnostic(DriverDiagnostic diagnostic)
+{
+    m_diagnostic = std::move(diagnostic);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,158 @@
+#include "database/AdoRecordset.h"
+
+#include "database/AdoFieldShape.h"
+#include "database/FieldText.h"
+#include "database/MessageHandler.h"
+#include "database/OdbcError.h"
+#include "database/OdbcSession.h"
+
+#include <utility>
+
+namespace tolvane {
+
+CADORecordset::CADORecordset(CADODatabase* database, int cacheSize) : m_pDatabase(database)
+{
+    try {
+        m_pRecordset = std::make_unique<Recordset>();
+    } catch (...) {
+        return;
+    }
+    // ADO refuses a size below 1 and keeps its default.
+    if (cacheSize != -1 && cacheSize > 0)
+        m_nCacheSize = cacheSize;
+}
+
+CADORecordset::~CADORecordset()
+{
+    try {
+        if (m_pRecordset && m_pRecordset->State() != 0)
+            m_pRecordset->Close();
+    } catch (...) {
+    }
+    m_pRecordset.reset();
+}
+
+bool CADORecordset::Open(std::string commandText)
+{
+    try {
+        if (!m_pRecordset || !m_pDatabase || !m_pDatabase->m_pConnection)
+            throw ComError(kE_POINTER);
+        m_pRecordset->Open(*m_pDatabase->m_pConnection, commandText, m_pDatabase->CommandTimeout());
+        return true;
+    } catch (const OdbcError& error) {
+        m_pDatabase->SetDiagnostic(error.Diagnostic());
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CADORecordset::DoAction(int action)
+{
+    switch (action) {
+    case rsMoveFirst:
+    case rsMoveLast:
+    case rsMoveNext:
+    case rsMovePrevious:
+    case rsDelete: break;
+    default: return true;  // names no action
+    }
+    try {
+        if (!m_pRecordset)
+            throw ComError(kE_POINTER);
+        if (action == rsMoveNext)
+            m_pRecordset->MoveNext();
+        else if (action == rsMoveFirst)
+            m_pRecordset->MoveFirst();
+        else
+            m_pRecordset->RefuseMove();
+        return true;
+    } catch (const OdbcError& error) {
+        if (m_pDatabase)
+            m_pDatabase->SetDiagnostic(error.Diagnostic());
+        return false;
+    } catch (const ComError&) {
+        return false;
+    } catch (...) {
+        ShowMessage("CADORecordset", "Unable to open database connection.", kMessageStyleError);
+        return false;
+    }
+}
+
+bool CADORecordset::GetFieldValue(const std::string& name, FieldValue& value)
+{
+    try {
+        if (!m_pRecordset)
+            return false;
+        FieldValue copy = m_pRecordset->Field(name);
+        value = std::move(copy);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CADORecordset::GetFieldText(const std::string& name, std::string& text)
+{
+    FieldValue value;
+    if (!GetFieldValue(name, value))
+        return false;
+    try {
+        std::string converted = value.ToText();
+        text = std::move(converted);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CADORecordset::GetFieldTextAt(int position, std::string& text)
+{
+    try {
+        if (!m_pRecordset)
+            return false;
+        const FieldValue& value = m_pRecordset->FieldAt(position);
+        std::string converted = value.kind == FieldValue::Kind::Null
+                                    ? std::string()
+                                    : WithoutTrailingWhitespace(value.ToText());
+        text = std::move(converted);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string CADORecordset::GetFieldNameAt(int position)
+{
+    try {
+        return m_pRecordset ? m_pRecordset->ColumnAt(position).name : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
+int CADORecordset::GetFieldTypeAt(int position)
+{
+    try {
+        if (!m_pRecordset)
+            return 0;
+        const ColumnDescription& column = m_pRecordset->ColumnAt(position);
+        return AdoFieldShapeFor(column.sqlType, column.columnSize).type;
+    } catch (...) {
+        return 0;  // adEmpty
+    }
+}
+
+std::string CADORecordset::GetFieldSizeAt(int position)
+{
+    try {
+        if (!m_pRecordset)
+            return {};
+        const ColumnDescription& column = m_pRecordset->ColumnAt(position);
+        return std::to_string(AdoFieldShapeFor(column.sqlType, column.columnSize).definedSize);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// An ADO-style "key=value;" string as pairs: keys in lower case, blanks
+// around keys and values dropped, the last of a repeated key kept.
+// Nothing when a non-blank part has no "=" or an empty key.
+std::optional<std::map<std::string, std::string>> ParseConnectionString(const std::string& text);
+
+// What the provider takes from the string; the user id and password never
+// come from it.
+struct ConnectionTarget {
+    std::string dataSource;  // "Data Source" or "DSN"
+    std::string database;    // "Catalog", "Initial Catalog" or "Database"
+    std::string server;      // "Server"
+};
+std::optional<ConnectionTarget> ReadConnectionTarget(const std::string& text);
+
+// "(local)", "." and "" (alone or before an instance or port) mean this machine.
+std::string ServerHost(const std::string& server);
+
+// A value as it may stand in an ODBC connection string: braced, with "}"
+// doubled, when it could otherwise end or change an attribute.
+std::string OdbcAttributeValue(const std::string& value);
+
+// The SQLDriverConnect string for the road without a data source; always
+// ends with ";". The database is left out when empty.
+std::string DriverConnectString(const std::string& driver, const ConnectionTarget& target,
+                                const std::string& userId, const std::string& password);
+
+// The first installed driver for SQL Server: its name contains "FreeTDS"
+// or "SQL Server" (any case).
+std::optional<std::string> FindSqlServerDriver(const std::vector<std::string>& installedDrivers);
+
+// The configured data source of that name (any case), as configured.
+std::optional<std::string> FindDataSource(const std::vector<std::string>& configured,
+                                          const std::string& name);
+
+}  // namespace tolvane

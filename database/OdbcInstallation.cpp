@@ -1,0 +1,46 @@
+#include "database/AdoDatabase.h"
+#include "database/OdbcInstallation.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <functional>
+
+namespace tolvane {
+namespace {
+
+using ListCall = std::function<SQLRETURN(SQLHENV, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                         SQLCHAR*, SQLSMALLINT, SQLSMALLINT*)>;
+
+// The first column of SQLDataSources or SQLDrivers, on an environment of
+// its own; empty when the driver manager cannot be reached.
+std::vector<std::string> ListNames(const ListCall& call)
+{
+    std::vector<std::string> names;
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return names;
+    if (SQL_SUCCEEDED(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                                    reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+        SQLCHAR name[SQL_MAX_DSN_LENGTH * 8 + 1];
+        SQLCHAR description[1024];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT descriptionLength = 0;
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        while (SQL_SUCCEEDED(call(environment, direction, name, sizeof name, &nameLength,
+                                  description, sizeof description, &descriptionLength))) {
+            names.emplace_back(reinterpret_cast<const char*>(name));
+            direction = SQL_FETCH_NEXT;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ListOdbcDataSources() { return ListNames(SQLDataSources); }
+
+std::vector<std::string> ListOdbcDrivers() { return ListNames(SQLDrivers); }
+
+}  // namespace tolvane

@@ -1,0 +1,481 @@
+#include "database/OdbcSession.h"
+
+#include "database/AdoStatus.h"
+#include "database/OdbcError.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <set>
+#include <utility>
+
+namespace tolvane {
+namespace {
+
+DriverDiagnostic ReadDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    DriverDiagnostic diagnostic;
+    if (handle == SQL_NULL_HANDLE)
+        return diagnostic;
+    // The first record says what went wrong; the others often say why.
+    for (SQLSMALLINT record = 1; record <= 8; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        std::string text(512, '\0');
+        SQLSMALLINT length = 0;
+        SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, state, &native,
+                                     reinterpret_cast<SQLCHAR*>(text.data()),
+                                     static_cast<SQLSMALLINT>(text.size()), &length);
+        if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
+            text.assign(static_cast<std::size_t>(length) + 1, '\0');
+            rc = SQLGetDiagRec(handleType, handle, record, state, &native,
+                               reinterpret_cast<SQLCHAR*>(text.data()),
+                               static_cast<SQLSMALLINT>(text.size()), &length);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1));
+        if (record == 1) {
+            diagnostic.sqlState = reinterpret_cast<const char*>(state);
+            diagnostic.nativeError = native;
+        } else {
+            diagnostic.message += "; ";
+        }
+        diagnostic.message += text;
+    }
+    return diagnostic;
+}
+
+[[noreturn]] void Fail(const char* call, SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    DriverDiagnostic diagnostic = ReadDiagnostic(handleType, handle);
+    if (diagnostic.Empty())
+        diagnostic = {"HY000", 0, std::string(call) + " failed without a diagnostic"};
+    throw OdbcError(kE_FAIL, std::move(diagnostic));
+}
+
+void Check(SQLRETURN rc, const char* call, SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    if (!SQL_SUCCEEDED(rc))
+        Fail(call, handleType, handle);
+}
+
+[[noreturn]] void Refuse(HRESULT status, const char* sqlState, const char* message)
+{
+    throw OdbcError(status, {sqlState, 0, message});
+}
+
+SQLSMALLINT ShortLength(const std::string& text)
+{
+    if (text.size() > static_cast<std::size_t>(SHRT_MAX))
+        Refuse(kE_INVALIDARG, "HY090", "A name or password is too long for the driver.");
+    return static_cast<SQLSMALLINT>(text.size());
+}
+
+SQLCHAR* Chars(const std::string& text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+SQLPOINTER Number(int value)
+{
+    return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value < 0 ? 0 : value));
+}
+
+enum class ReadAs { Integer, Real, Binary, Text };
+
+ReadAs ReadAsFor(int sqlType)
+{
+    switch (sqlType) {
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT: return ReadAs::Integer;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return ReadAs::Real;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return ReadAs::Binary;
+    default: return ReadAs::Text;  // decimals, dates, GUIDs and text: the driver's own text
+    }
+}
+
+// A character or binary value of any length, in pieces; false for NULL.
+bool ReadPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& value)
+{
+    char buffer[8192];
+    const SQLLEN room = static_cast<SQLLEN>(sizeof buffer) - (cType == SQL_C_CHAR ? 1 : 0);
+    value.clear();
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(statement, column, cType, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA)
+            return true;
+        Check(rc, "SQLGetData", SQL_HANDLE_STMT, statement);
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        if (indicator == SQL_NO_TOTAL || indicator > room) {
+            value.append(buffer, static_cast<std::size_t>(room));
+            continue;
+        }
+        value.append(buffer, static_cast<std::size_t>(indicator));
+        return true;
+    }
+}
+
+FieldValue ReadField(SQLHSTMT statement, SQLUSMALLINT column, int sqlType)
+{
+    FieldValue field;
+    SQLLEN indicator = 0;
+    switch (ReadAsFor(sqlType)) {
+    case ReadAs::Integer: {
+        SQLBIGINT number = 0;
+        Check(SQLGetData(statement, column, SQL_C_SBIGINT, &number, sizeof number, &indicator),
+              "SQLGetData", SQL_HANDLE_STMT, statement);
+        field.kind =
+            indicator == SQL_NULL_DATA ? FieldValue::Kind::Null : FieldValue::Kind::Integer;
+        field.integer = number;
+        break;
+    }
+    case ReadAs::Real: {
+        double number = 0;
+        Check(SQLGetData(statement, column, SQL_C_DOUBLE, &number, sizeof number, &indicator),
+              "SQLGetData", SQL_HANDLE_STMT, statement);
+        field.kind = indicator == SQL_NULL_DATA ? FieldValue::Kind::Null : FieldValue::Kind::Real;
+        field.real = number;
+        break;
+    }
+    case ReadAs::Binary:
+        field.kind = ReadPieces(statement, column, SQL_C_BINARY, field.text)
+                         ? FieldValue::Kind::Binary
+                         : FieldValue::Kind::Null;
+        break;
+    case ReadAs::Text:
+        field.kind = ReadPieces(statement, column, SQL_C_CHAR, field.text) ? FieldValue::Kind::Text
+                                                                           : FieldValue::Kind::Null;
+        break;
+    }
+    if (field.kind == FieldValue::Kind::Null) {
+        field.integer = 0;
+        field.real = 0;
+    }
+    return field;
+}
+
+}  // namespace
+
+struct Connection::Impl {
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    bool connected = false;
+    bool inTransaction = false;
+    std::set<Statement::Impl*> statements;
+
+    ~Impl();
+    void AllocateConnection();
+    // A connection handle of its own for each attempt, so that no attribute
+    // of an earlier attempt (a catalog, a timeout) carries over.
+    void RenewConnection();
+    void FreeStatements();
+    void ApplyTimeouts(const ConnectTimeouts& timeouts);
+    void RequireConnected() const;
+    void RequireClosed() const;
+};
+
+struct Statement::Impl {
+    Connection::Impl* owner = nullptr;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+
+    ~Impl()
+    {
+        Free();
+        if (owner)
+            owner->statements.erase(this);
+    }
+    void Free()
+    {
+        if (statement != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        statement = SQL_NULL_HSTMT;
+    }
+    SQLHSTMT Handle() const
+    {
+        if (statement == SQL_NULL_HSTMT)
+            Refuse(kAdErrObjectClosed, "08003", "The connection of the statement is closed.");
+        return statement;
+    }
+};
+
+Connection::Impl::~Impl()
+{
+    if (connected) {
+        if (inTransaction)
+            SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+        FreeStatements();
+        SQLDisconnect(connection);
+    } else {
+        FreeStatements();
+    }
+    if (connection != SQL_NULL_HDBC)
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    if (environment != SQL_NULL_HENV)
+        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+}
+
+void Connection::Impl::AllocateConnection()
+{
+    SQLHDBC handle = SQL_NULL_HDBC;
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &handle), "SQLAllocHandle", SQL_HANDLE_ENV,
+          environment);
+    connection = handle;
+}
+
+void Connection::Impl::RenewConnection()
+{
+    if (connection != SQL_NULL_HDBC)
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    // Without a new handle the next attempt is refused (RequireClosed).
+    connection = SQL_NULL_HDBC;
+    SQLHDBC handle = SQL_NULL_HDBC;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &handle)))
+        connection = handle;
+}
+
+void Connection::Impl::FreeStatements()
+{
+    for (Statement::Impl* statement : statements) {
+        statement->Free();
+        statement->owner = nullptr;
+    }
+    statements.clear();
+}
+
+void Connection::Impl::ApplyTimeouts(const ConnectTimeouts& timeouts)
+{
+    // Drivers that cannot time out say so here; the connection goes ahead.
+    SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, Number(timeouts.login), 0);
+    SQLSetConnectAttr(connection, SQL_ATTR_CONNECTION_TIMEOUT, Number(timeouts.connection), 0);
+}
+
+void Connection::Impl::RequireConnected() const
+{
+    if (!connected)
+        Refuse(kAdErrObjectClosed, "08003", "The connection is not open.");
+}
+
+void Connection::Impl::RequireClosed() const
+{
+    if (connected)
+        Refuse(kAdErrObjectOpen, "08002", "The connection is already open.");
+    if (connection == SQL_NULL_HDBC)
+        Refuse(kE_POINTER, "HY000", "There is no connection handle.");
+}
+
+Connection::Connection() : m_impl(std::make_unique<Impl>())
+{
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        Refuse(kE_OUTOFMEMORY, "HY001", "The driver manager could not allocate an environment.");
+    m_impl->environment = environment;
+    Check(SQLSetEnvAttr(m_impl->environment, SQL_ATTR_ODBC_VERSION,
+                        reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          "SQLSetEnvAttr", SQL_HANDLE_ENV, m_impl->environment);
+    m_impl->AllocateConnection();
+}
+
+Connection::~Connection() = default;
+
+bool Connection::Connected() const { return m_impl->connected; }
+
+void Connection::ConnectToDataSource(const std::string& dataSource, const std::string& database,
+                                     const std::string& userId, const std::string& password,
+                                     const ConnectTimeouts& timeouts)
+{
+    m_impl->RequireClosed();
+    const SQLHDBC connection = m_impl->connection;
+    m_impl->ApplyTimeouts(timeouts);
+    try {
+        if (!database.empty()) {
+            Check(SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, Chars(database),
+                                    static_cast<SQLINTEGER>(database.size())),
+                  "SQLSetConnectAttr", SQL_HANDLE_DBC, connection);
+        }
+        Check(SQLConnect(connection, Chars(dataSource), ShortLength(dataSource), Chars(userId),
+                         ShortLength(userId), Chars(password), ShortLength(password)),
+              "SQLConnect", SQL_HANDLE_DBC, connection);
+    } catch (...) {
+        m_impl->RenewConnection();
+        throw;
+    }
+    m_impl->connected = true;
+}
+
+void Connection::ConnectWithString(const std::string& connectionString,
+                                   const ConnectTimeouts& timeouts)
+{
+    m_impl->RequireClosed();
+    const SQLHDBC connection = m_impl->connection;
+    m_impl->ApplyTimeouts(timeouts);
+    // The completed string comes back with the password in it: not kept.
+    SQLCHAR completed[1024];
+    SQLSMALLINT completedLength = 0;
+    SQLRETURN rc = SQL_ERROR;
+    try {
+        rc = SQLDriverConnect(connection, nullptr, Chars(connectionString),
+                              ShortLength(connectionString), completed, sizeof completed,
+                              &completedLength, SQL_DRIVER_NOPROMPT);
+    } catch (...) {
+        m_impl->RenewConnection();
+        throw;
+    }
+    std::fill(std::begin(completed), std::end(completed), SQLCHAR{0});
+    if (!SQL_SUCCEEDED(rc)) {
+        DriverDiagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_DBC, connection);
+        m_impl->RenewConnection();
+        if (diagnostic.Empty())
+            diagnostic = {"HY000", 0, "SQLDriverConnect failed without a diagnostic"};
+        throw OdbcError(kE_FAIL, std::move(diagnostic));
+    }
+    m_impl->connected = true;
+}
+
+void Connection::Disconnect()
+{
+    m_impl->RequireConnected();
+    if (m_impl->inTransaction)
+        Refuse(kE_FAIL, "25000", "A transaction is still begun on the connection.");
+    m_impl->FreeStatements();
+    Check(SQLDisconnect(m_impl->connection), "SQLDisconnect", SQL_HANDLE_DBC, m_impl->connection);
+    m_impl->connected = false;
+    m_impl->RenewConnection();
+}
+
+bool Connection::InTransaction() const { return m_impl->inTransaction; }
+
+void Connection::BeginTransaction()
+{
+    m_impl->RequireConnected();
+    if (m_impl->inTransaction)
+        Refuse(kXactTransactionExists, "25000", "A transaction is already begun.");
+    Check(SQLSetConnectAttr(m_impl->connection, SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+          "SQLSetConnectAttr", SQL_HANDLE_DBC, m_impl->connection);
+    m_impl->inTransaction = true;
+}
+
+void Connection::EndTransaction(bool commit)
+{
+    m_impl->RequireConnected();
+    if (!m_impl->inTransaction)
+        Refuse(kXactNoTransaction, "25000", "No transaction is begun.");
+    Check(SQLEndTran(SQL_HANDLE_DBC, m_impl->connection, commit ? SQL_COMMIT : SQL_ROLLBACK),
+          "SQLEndTran", SQL_HANDLE_DBC, m_impl->connection);
+    Check(SQLSetConnectAttr(m_impl->connection, SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+          "SQLSetConnectAttr", SQL_HANDLE_DBC, m_impl->connection);
+    m_impl->inTransaction = false;
+}
+
+std::unique_ptr<Statement> Connection::NewStatement(int queryTimeout)
+{
+    m_impl->RequireConnected();
+    auto impl = std::make_unique<Statement::Impl>();
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, m_impl->connection, &handle), "SQLAllocHandle",
+          SQL_HANDLE_DBC, m_impl->connection);
+    impl->statement = handle;
+    // A server that never answers must not hold the program: a driver
+    // without timeouts says so here and the statement goes ahead.
+    SQLSetStmtAttr(impl->statement, SQL_ATTR_QUERY_TIMEOUT, Number(queryTimeout), 0);
+    impl->owner = m_impl.get();
+    m_impl->statements.insert(impl.get());
+    return std::make_unique<Statement>(std::move(impl));
+}
+
+Statement::Statement(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+Statement::~Statement() = default;
+
+bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
+
+bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
+{
+    const SQLHSTMT statement = m_impl->Handle();
+    if (commandText.size() > static_cast<std::size_t>(INT_MAX))
+        Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
+    const SQLRETURN rc =
+        SQLExecDirect(statement, Chars(commandText), static_cast<SQLINTEGER>(commandText.size()));
+    // SQL_NO_DATA: a searched change that touched no row.
+    if (rc != SQL_NO_DATA)
+        Check(rc, "SQLExecDirect", SQL_HANDLE_STMT, statement);
+    for (;;) {
+        SQLSMALLINT columns = 0;
+        Check(SQLNumResultCols(statement, &columns), "SQLNumResultCols", SQL_HANDLE_STMT,
+              statement);
+        if (columns > 0)
+            return true;
+        const SQLRETURN more = SQLMoreResults(statement);
+        if (more == SQL_NO_DATA)
+            return false;
+        Check(more, "SQLMoreResults", SQL_HANDLE_STMT, statement);
+    }
+}
+
+std::vector<ColumnDescription> Statement::DescribeColumns()
+{
+    const SQLHSTMT statement = m_impl->Handle();
+    SQLSMALLINT count = 0;
+    Check(SQLNumResultCols(statement, &count), "SQLNumResultCols", SQL_HANDLE_STMT, statement);
+    std::vector<ColumnDescription> columns;
+    columns.reserve(static_cast<std::size_t>(count));
+    for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
+        std::string name(256, '\0');
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT sqlType = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        auto describe = [&] {
+            Check(SQLDescribeCol(statement, column, reinterpret_cast<SQLCHAR*>(name.data()),
+                                 static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType,
+                                 &size, &digits, &nullable),
+                  "SQLDescribeCol", SQL_HANDLE_STMT, statement);
+        };
+        describe();
+        if (nameLength >= static_cast<SQLSMALLINT>(name.size())) {
+            name.assign(static_cast<std::size_t>(nameLength) + 1, '\0');
+            describe();
+        }
+        name.resize(std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1));
+        columns.push_back({std::move(name), sqlType, static_cast<std::uint64_t>(size)});
+    }
+    return columns;
+}
+
+bool Statement::Fetch()
+{
+    const SQLHSTMT statement = m_impl->Handle();
+    const SQLRETURN rc = SQLFetch(statement);
+    if (rc == SQL_NO_DATA)
+        return false;
+    Check(rc, "SQLFetch", SQL_HANDLE_STMT, statement);
+    return true;
+}
+
+std::vector<FieldValue> Statement::ReadRow(const std::vector<ColumnDescription>& columns)
+{
+    const SQLHSTMT statement = m_impl->Handle();
+    std::vector<FieldValue> row;
+    row.reserve(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        row.push_back(ReadField(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].sqlType));
+    return row;
+}
+
+}  // namespace tolvane

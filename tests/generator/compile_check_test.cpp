@@ -1,0 +1,153 @@
+// The generated wrappers must be valid C++: each generated source file, and
+// one translation unit including every generated header, is type-checked by
+// g++ against the test-only runtime declaration in runtime/.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/RunProcess.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using namespace tolvane::test;
+
+namespace {
+
+const fs::path kRuntimeDir = fs::path(TOLVANE_TEST_DATA) / "generator" / "runtime";
+const fs::path kGoldenRoot = fs::path(TOLVANE_TEST_DATA) / "generator" / "golden";
+const fs::path kSampleCatalogue = fs::path(TOLVANE_SOURCE_DIR) / "examples" / "sample-catalogue.json";
+constexpr const char* kPasswordVariable = "TOLVANE_CHECK_PASSWORD";
+
+// Texts that only ever land inside string literals: any quote, backslash or
+// control byte that reached the source unescaped would break the literal.
+const char* const kLiteralTextsCatalogue = R"json({
+  "database": "Sales \"EU\"\\2024",
+  "login": "first\nsecond\rthird\ttab\u0001\u001fend",
+  "procedures": [
+    {
+      "name": "usp_Literals",
+      "parameters": [
+        {"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "size": "4", "odbcType": 4},
+        {"name": "@Code", "direction": "INPUT", "type": "varchar", "size": "10", "odbcType": 12},
+        {"name": "@Count", "direction": "OUTPUT", "type": "bigint", "size": "8", "odbcType": -5}
+      ],
+      "resultColumns": [
+        {"name": "Code", "type": "VarChar", "size": "10"}
+      ]
+    }
+  ]
+})json";
+
+struct Generation {
+    std::string label;
+    fs::path catalogue;               // empty: use inlineCatalogue
+    std::string inlineCatalogue;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const Generation& generation, std::ostream* os) { *os << generation.label; }
+
+std::vector<Generation> Generations()
+{
+    std::vector<Generation> all;
+    std::error_code error;
+    std::vector<fs::path> cases;
+    for (const auto& entry : fs::directory_iterator(kGoldenRoot, error))
+        if (entry.is_directory())
+            cases.push_back(entry.path());
+    std::sort(cases.begin(), cases.end());
+    for (const fs::path& dir : cases)
+        all.push_back({"golden_" + dir.filename().string(), dir / "catalogue.json", {},
+                       SplitCommandLine(ReadFile(dir / "args"))});
+
+    all.push_back({"sample_catalogue_by_name", kSampleCatalogue, {}, {"--all"}});
+    all.push_back({"sample_catalogue_by_index", kSampleCatalogue, {},
+                   {"--all", "--call-style", "index"}});
+    all.push_back({"literal_texts", {}, kLiteralTextsCatalogue,
+                   {"--all", "--password-env", kPasswordVariable}});
+    return all;
+}
+
+ProcessResult SyntaxCheck(const fs::path& file, const fs::path& outDir,
+                          const std::vector<std::string>& extra = {})
+{
+    std::vector<std::string> args = {"-std=c++17", "-fsyntax-only", "-I" + kRuntimeDir.string(),
+                                     "-I" + outDir.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(file.string());
+    return RunProcess("g++", args);
+}
+
+class GeneratedCode : public ::testing::TestWithParam<Generation> {};
+
+TEST_P(GeneratedCode, CompilesAgainstRuntimeDeclaration)
+{
+    const Generation& generation = GetParam();
+    TempDir work;
+    fs::path catalogue = generation.catalogue;
+    if (catalogue.empty()) {
+        catalogue = work / "catalogue.json";
+        WriteFile(catalogue, generation.inlineCatalogue);
+    } else if (!fs::exists(catalogue)) {
+        GTEST_SKIP() << catalogue << " does not exist yet";
+    }
+    const fs::path out = work / "out";
+    fs::create_directory(out);
+
+    std::vector<std::string> args = {"--from", catalogue.string(), "--out", out.string()};
+    args.insert(args.end(), generation.args.begin(), generation.args.end());
+    const ProcessResult run = RunProcess(
+        TOLVANE_GEN, args, WithEnv(kPasswordVariable, "pass\"word\\with\x01 odd\tbytes"));
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+
+    std::vector<fs::path> sources;
+    std::vector<fs::path> headers;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        if (entry.path().extension() == ".cpp")
+            sources.push_back(entry.path());
+        else if (entry.path().extension() == ".h")
+            headers.push_back(entry.path());
+    }
+    std::sort(sources.begin(), sources.end());
+    std::sort(headers.begin(), headers.end());
+    ASSERT_FALSE(sources.empty()) << "nothing generated: " << run.Describe();
+    EXPECT_EQ(sources.size(), headers.size());
+
+    for (const fs::path& source : sources) {
+        // The debug build adds the THIS_FILE and DEBUG_NEW block.
+        for (const std::vector<std::string>& defines :
+             {std::vector<std::string>{}, std::vector<std::string>{"-D_DEBUG"}}) {
+            const ProcessResult check = SyntaxCheck(source, out, defines);
+            EXPECT_EQ(check.exitCode, 0)
+                << source.filename() << (defines.empty() ? "" : " with -D_DEBUG") << ":\n"
+                << check.err;
+        }
+    }
+
+    // Every header twice: the include guards must hold, and the headers of
+    // one catalogue must not clash with each other.
+    std::string unit = "#include \"stdafx.h\"\n#include \"adodatabase.h\"\n";
+    for (int round = 0; round < 2; ++round)
+        for (const fs::path& header : headers)
+            unit += "#include \"" + header.filename().string() + "\"\n";
+    const fs::path unitPath = work / "all_headers.cpp";
+    WriteFile(unitPath, unit);
+    const ProcessResult check = SyntaxCheck(unitPath, out);
+    EXPECT_EQ(check.exitCode, 0) << "the headers together:\n" << check.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Procedures, GeneratedCode, ::testing::ValuesIn(Generations()),
+                         [](const ::testing::TestParamInfo<Generation>& info) {
+                             std::string name = info.param.label;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+}  // namespace
