@@ -36,7 +36,7 @@ protected:
     std::vector<ProcedureDescriptionRecord> All()
     {
         std::vector<ProcedureDescriptionRecord> out;
-        ForEachProcedure(m_path, [&](const ProcedureDescriptionRecord& p) {
+        ForEachProcedure(m_path, [&](ProcedureDescriptionRecord& p) {
             out.push_back(p);
             return true;
         });
