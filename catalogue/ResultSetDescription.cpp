@@ -52,11 +52,12 @@ OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLeng
         return {fixed->second, bytes};
 
     if (base == "char") return {1, bytes};
-    if (base == "varchar") return isMax ? OdbcColumnType{-1, 0} : OdbcColumnType{12, bytes};
+    // The driver reports a (max) column in the type of its bounded form, with no size.
+    if (base == "varchar") return {12, isMax ? 0 : bytes};
     if (base == "nchar") return {-8, bytes / 2};
-    if (base == "nvarchar") return isMax ? OdbcColumnType{-10, 0} : OdbcColumnType{-9, bytes / 2};
+    if (base == "nvarchar") return {-9, isMax ? 0 : bytes / 2};
     if (base == "binary" || base == "timestamp" || base == "rowversion") return {-2, bytes};
-    if (base == "varbinary") return isMax ? OdbcColumnType{-4, 0} : OdbcColumnType{-3, bytes};
+    if (base == "varbinary") return {-3, isMax ? 0 : bytes};
     // Anything else (datetimeoffset, CLR types) the driver reports in a type of its own.
     return {0, bytes};
 }

@@ -1,0 +1,209 @@
+#include "LiveCatalogue.h"
+
+#include "catalogue/ProcedureDescription.h"
+
+namespace tolvane::test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class DescriptionTest : public ::testing::Test {
+protected:
+    void Open(const std::string& fixture, EndpointOptions options = {}, const std::string& dsn = "Sales")
+    {
+        m_endpoint = std::make_unique<TestEndpoint>(fixture, options);
+        ASSERT_TRUE(Connect(m_database, dsn));
+        m_endpoint->ClearBatches();
+    }
+    DescriptionResult Describe(const std::string& name)
+    {
+        return LoadProcedureDescription(m_database, name, m_params, m_results);
+    }
+
+    std::unique_ptr<TestEndpoint> m_endpoint;
+    CADODatabase m_database;
+    RowTable m_params{kParameterColumns};
+    RowTable m_results{kResultColumns};
+};
+
+TEST(DescriptionCommands, QuotesAndBracketsAreDoubledInsideTheirDelimiters)
+{
+    EXPECT_EQ(ParameterQueryText("Customer's Orders"), "sp_sproc_columns 'Customer''s Orders'");
+    EXPECT_EQ(ProbeText("Archive]Orders", 3), "exec [Archive]]Orders] NULL, NULL");
+    EXPECT_EQ(ProbeText("x", 1), "exec [x]");
+    EXPECT_EQ(ProbeText("x", 0), "exec [x]");
+    EXPECT_EQ(DescribeFirstResultSetText("exec [it's]"), "sp_describe_first_result_set N'exec [it''s]'");
+}
+
+TEST_F(DescriptionTest, APickSendsTheFiveCommandsAndFillsBothLists)
+{
+    Open(FixturePath("sales.json"));
+    const DescriptionResult result = Describe("Order Totals");
+    EXPECT_FALSE(result.failed) << result.error;
+    EXPECT_TRUE(result.described);
+    const std::vector<std::string> expectedBatches = {
+        "sp_sproc_columns 'Order Totals'", "SET NOEXEC ON", "exec [Order Totals] NULL, NULL, NULL",
+        "SET NOEXEC OFF", "sp_describe_first_result_set N'exec [Order Totals] NULL, NULL, NULL'"};
+    EXPECT_EQ(m_endpoint->Batches(), expectedBatches);
+
+    // As SQL Server reports them (ODBC 2 codes: date shows as -9).
+    const Rows params = {{"0", "@RETURN_VALUE", "RETURN_VALUE", "int", "4", "4"},
+                         {"1", "@CustomerId", "INPUT", "int", "4", "4"},
+                         {"2", "@FromDate", "INPUT", "datetime", "16", "11"},
+                         {"3", "@ToDate", "INPUT", "date", "20", "-9"}};
+    EXPECT_EQ(Cells(m_params, true), params);
+    const Rows columns = {{"0", "Order Date", "DBTimeStamp", "16"},
+                          {"1", "Total", "Numeric", "19"},
+                          {"2", "Customer", "VarWChar", "40"}};
+    EXPECT_EQ(Cells(m_results, false), columns);
+}
+
+TEST_F(DescriptionTest, OutputParametersAndNamesWithQuotesAndBrackets)
+{
+    Open(FixturePath("sales.json"));
+    Describe("GetCustomer");
+    EXPECT_EQ(Cells(m_params, true),
+              (Rows{{"0", "@RETURN_VALUE", "RETURN_VALUE", "int", "4", "4"},
+                    {"1", "@CustomerId", "INPUT", "int", "4", "4"},
+                    {"2", "@Name", "OUTPUT", "nvarchar", "100", "-9"},
+                    {"3", "@Balance", "OUTPUT", "money", "21", "3"}}));
+    EXPECT_EQ(m_results.GetItemCount(), 0);
+
+    Describe("Customer's Orders");
+    EXPECT_EQ(m_params.GetItemCount(), 2);
+    EXPECT_EQ(m_results.GetItemCount(), 2);
+    Describe("Archive]Orders");
+    EXPECT_EQ(m_params.GetItemCount(), 3);
+    EXPECT_EQ(m_params.GetItemText(2, 2), "OUTPUT");
+    const std::vector<std::string> batches = m_endpoint->Batches();
+    EXPECT_NE(std::find(batches.begin(), batches.end(), "sp_sproc_columns 'Customer''s Orders'"), batches.end());
+    EXPECT_NE(std::find(batches.begin(), batches.end(), "exec [Archive]]Orders] NULL, NULL"), batches.end());
+}
+
+TEST_F(DescriptionTest, AProcedureWithoutParametersIsProbedByNameAlone)
+{
+    Open(FixturePath("sales.json"));
+    Describe("ListRegions");
+    EXPECT_EQ(Cells(m_params, true), (Rows{{"0", "@RETURN_VALUE", "RETURN_VALUE", "int", "4", "4"}}));
+    EXPECT_EQ(m_endpoint->Batches().at(2), "exec [ListRegions]");
+    // A column the server cannot name still gets a row, with an empty name.
+    EXPECT_EQ(Cells(m_results, false),
+              (Rows{{"0", "RegionId", "Integer", "4"}, {"1", "Region", "VarWChar", "30"}, {"2", "", "Integer", "4"}}));
+}
+
+TEST_F(DescriptionTest, AFailingDescribeLeavesTheColumnsEmptyAndIsNoError)
+{
+    Open(FixturePath("sales.json"));
+    const DescriptionResult result = Describe("MonthlyReport");
+    EXPECT_FALSE(result.described);
+    EXPECT_FALSE(result.failed) << result.error;
+    EXPECT_EQ(m_params.GetItemCount(), 3);
+    EXPECT_EQ(m_results.GetItemCount(), 0);
+}
+
+TEST_F(DescriptionTest, OddKindsAndCodesFromTheCatalogue)
+{
+    TempDir dir;
+    Open(WriteFixture(dir, R"J([{"name": "usp_Odd", "parameters": [
+            {"name": "@k4", "type": "int", "columnType": 4},
+            {"name": "@k9", "type": "int", "columnType": 9},
+            {"name": "@k0", "type": "int", "columnType": 0},
+            {"name": "@neg", "type": "nvarchar(10)", "dataType": -155, "typeName": "datetimeoffset"}],
+          "resultColumns": []}])J"),
+         {}, "Test");
+    Describe("usp_Odd");
+    ASSERT_EQ(m_params.GetItemCount(), 5);
+    EXPECT_EQ(m_params.GetItemText(1, 2), "PARAM_OUTPUT");
+    EXPECT_EQ(m_params.GetItemText(2, 2), "Unknown");
+    EXPECT_EQ(m_params.GetItemText(3, 2), "UNKNOWN");
+    EXPECT_EQ(m_params.GetItemData(4), -155);
+    EXPECT_EQ(m_params.GetItemText(4, 3), "datetimeoffset");
+}
+
+// The describe road must show what the probe itself would show through the driver.
+TEST_F(DescriptionTest, DescribedColumnsMatchWhatTheProbeReports)
+{
+    const std::string columns = R"J([
+        {"name": "i", "type": "int"}, {"name": "s", "type": "smallint"}, {"name": "t", "type": "tinyint"},
+        {"name": "b", "type": "bigint"}, {"name": "bit", "type": "bit"}, {"name": "c", "type": "char(8)"},
+        {"name": "vc", "type": "varchar(20)"}, {"name": "vcm", "type": "varchar(max)"},
+        {"name": "nc", "type": "nchar(2)"}, {"name": "nvc", "type": "nvarchar(40)"},
+        {"name": "nvcm", "type": "nvarchar(max)"}, {"name": "dt", "type": "datetime"}, {"name": "d", "type": "date"},
+        {"name": "dec", "type": "decimal(18,2)"}, {"name": "num", "type": "numeric(5,3)"},
+        {"name": "m", "type": "money"}, {"name": "f", "type": "float"}, {"name": "r", "type": "real"},
+        {"name": "g", "type": "uniqueidentifier"}, {"name": "vb", "type": "varbinary(16)"},
+        {"name": "vbm", "type": "varbinary(max)"}, {"name": "Order Date", "type": "datetime"}])J";
+    TempDir dir;
+    Open(WriteFixture(dir, R"J([{"name": "probed", "probeReturnsColumns": true, "resultColumns": )J" + columns +
+                               R"J(}, {"name": "described", "resultColumns": )J" + columns + "}]"),
+         {}, "Test");
+    const DescriptionResult probed = Describe("probed");
+    EXPECT_TRUE(probed.probeOpened);
+    EXPECT_FALSE(probed.described);
+    const Rows fromProbe = Cells(m_results, false);
+    ASSERT_EQ(fromProbe.size(), 22u);
+
+    const DescriptionResult described = Describe("described");
+    EXPECT_TRUE(described.described);
+    EXPECT_EQ(Cells(m_results, false), fromProbe);
+}
+
+TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)
+{
+    EndpointOptions options;
+    options.refuseNoexec = true;
+    Open(FixturePath("sales.json"), options);
+    const DescriptionResult result = Describe("Order Totals");
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(m_params.GetItemCount(), 4);
+    EXPECT_EQ(m_results.GetItemCount(), 0);
+    EXPECT_EQ(m_endpoint->Batches(), (std::vector<std::string>{"sp_sproc_columns 'Order Totals'", "SET NOEXEC ON"}));
+}
+
+TEST_F(DescriptionTest, AFailingParameterQueryStillProbesWithoutArguments)
+{
+    EndpointOptions options;
+    options.failParameterQuery = true;
+    Open(FixturePath("sales.json"), options);
+    const DescriptionResult result = Describe("ListRegions");
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(m_params.GetItemCount(), 0);
+    const std::vector<std::string> batches = m_endpoint->Batches();
+    ASSERT_GE(batches.size(), 4u);
+    EXPECT_EQ(batches[1], "SET NOEXEC ON");
+    EXPECT_EQ(batches[2], "exec [ListRegions]");
+    EXPECT_EQ(batches[3], "SET NOEXEC OFF");
+}
+
+TEST_F(DescriptionTest, NoexecIsSwitchedOffWhenTheProbeFails)
+{
+    TempDir dir;
+    // One parameter without a default: a probe with a wrong number of NULLs fails (8144).
+    Open(WriteFixture(dir, R"J([{"name": "p", "parameters": [{"name": "@a", "type": "int"}]}])J"), {}, "Test");
+    RowTable params(kParameterColumns);
+    // Describe a procedure unknown to the catalogue: no parameter rows, the probe fails.
+    const DescriptionResult result = LoadProcedureDescription(m_database, "missing", params, m_results);
+    EXPECT_TRUE(result.noexecAccepted);
+    EXPECT_FALSE(result.probeOpened);
+    const std::vector<std::string> batches = m_endpoint->Batches();
+    ASSERT_GE(batches.size(), 4u);
+    EXPECT_EQ(batches[3], "SET NOEXEC OFF");
+
+    // The connection is usable and out of NOEXEC mode afterwards.
+    Describe("p");
+    EXPECT_EQ(m_params.GetItemCount(), 2);
+}
+
+TEST_F(DescriptionTest, AnEmptyNameSendsNothingAndKeepsTheLists)
+{
+    Open(FixturePath("sales.json"));
+    Describe("Order Totals");
+    m_endpoint->ClearBatches();
+    Describe("");
+    EXPECT_TRUE(m_endpoint->Batches().empty());
+    EXPECT_EQ(m_params.GetItemCount(), 4);
+    EXPECT_EQ(m_results.GetItemCount(), 3);
+}
+
+}  // namespace
+}  // namespace tolvane::test

@@ -1,0 +1,386 @@
+"""The fixture catalogue and the answers of SQL Server's catalogue procedures."""
+
+import functools
+import json
+import re
+
+import tds_protocol as tds
+
+
+class SqlType:
+    """A type string of the fixture (int, varchar(50), nvarchar(max), decimal(18,2), ...)."""
+
+    # name: wire type, wire length, system_type_id, ODBC 2 DATA_TYPE, SS_DATA_TYPE,
+    #       catalogue PRECISION, LENGTH, SCALE, RADIX, describe precision
+    FIXED = {
+        "int": (tds.INTN, 4, 56, 4, 38, 10, 4, 0, 10, 10),
+        "smallint": (tds.INTN, 2, 52, 5, 38, 5, 2, 0, 10, 5),
+        "tinyint": (tds.INTN, 1, 48, -6, 38, 3, 1, 0, 10, 3),
+        "bigint": (tds.INTN, 8, 127, -5, 108, 19, 8, 0, 10, 19),
+        "bit": (tds.BITN, 1, 104, -7, 50, 1, 1, None, None, 1),
+        "datetime": (tds.DATETIMN, 8, 61, 11, 111, 23, 16, 3, None, 23),
+        # ODBC 2 has no date type: SQL Server reports date as nvarchar(10)
+        "date": (tds.DATEN, 3, 40, -9, 0, 10, 20, None, None, 10),
+        "money": (tds.MONEYN, 8, 60, 3, 110, 19, 21, 4, 10, 19),
+        "float": (tds.FLTN, 8, 62, 6, 109, 15, 8, None, 10, 53),
+        "real": (tds.FLTN, 4, 59, 7, 109, 7, 4, None, 10, 24),
+        "uniqueidentifier": (tds.GUID, 16, 36, -11, 0, 36, 16, None, None, 0),
+    }
+    # name: wire type, system_type_id, ODBC 2 DATA_TYPE, SS_DATA_TYPE, bytes per character
+    SIZED = {
+        "char": (tds.BIGCHAR, 175, 1, 47, 1),
+        "varchar": (tds.BIGVARCHR, 167, 12, 39, 1),
+        "nchar": (tds.NCHAR, 239, -8, 47, 2),
+        "nvarchar": (tds.NVARCHAR, 231, -9, 39, 2),
+        "varbinary": (tds.BIGVARBIN, 165, -3, 37, 1),
+    }
+    DECIMAL = {"decimal": (tds.DECIMALN, 106, 3, 106), "numeric": (tds.NUMERICN, 108, 2, 108)}
+
+    PATTERN = re.compile(r"^\s*(\w+)\s*(?:\(\s*(max|\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$", re.I)
+
+    def __init__(self, text):
+        match = self.PATTERN.match(text)
+        if not match:
+            raise ValueError(f"bad type {text!r}")
+        self.name = match.group(1).lower()
+        size, scale = match.group(2), match.group(3)
+        self.is_max = bool(size) and size.lower() == "max"
+        if self.name == "float" and size and int(size) <= 24:
+            self.name = "real"
+        if self.name in self.SIZED:
+            self.chars = 0 if self.is_max else int(size or 1)
+        elif self.name in self.DECIMAL:
+            self.precision, self.scale = int(size or 18), int(scale or 0)
+        elif self.name not in self.FIXED:
+            raise ValueError(f"unknown type {text!r}")
+
+    def text(self):
+        """SQL Server's system_type_name."""
+        if self.name in self.SIZED:
+            return f"{self.name}({'max' if self.is_max else self.chars})"
+        if self.name in self.DECIMAL:
+            return f"{self.name}({self.precision},{self.scale})"
+        return self.name
+
+    def is_character(self):
+        return self.name in self.SIZED and self.name != "varbinary"
+
+    def max_length(self):
+        """Bytes, as sys.columns and sp_describe_first_result_set give them; -1 for (max)."""
+        if self.name in self.SIZED:
+            return -1 if self.is_max else self.chars * self.SIZED[self.name][4]
+        if self.name in self.DECIMAL:
+            return self.decimal_bytes()
+        return self.FIXED[self.name][1]
+
+    def decimal_bytes(self):
+        return 5 if self.precision <= 9 else 9 if self.precision <= 19 else 13 if self.precision <= 28 else 17
+
+    def column(self, name, nullable=True):
+        if self.name in self.SIZED:
+            length = tds.PLP_LENGTH if self.is_max else self.max_length()
+            return tds.Column(name, self.SIZED[self.name][0], length, nullable=nullable)
+        if self.name in self.DECIMAL:
+            return tds.Column(name, self.DECIMAL[self.name][0], self.decimal_bytes(),
+                              self.precision, self.scale, nullable)
+        return tds.Column(name, self.FIXED[self.name][0], self.FIXED[self.name][1], nullable=nullable)
+
+    def catalogue(self):
+        """sp_sproc_columns' DATA_TYPE, PRECISION, LENGTH, SCALE, RADIX, SQL_DATA_TYPE,
+        SQL_DATETIME_SUB, CHAR_OCTET_LENGTH and SS_DATA_TYPE (ODBC 2, SQL Server's default)."""
+        if self.name in self.SIZED:
+            _, _, data_type, ss_type, width = self.SIZED[self.name]
+            length = 0 if self.is_max else self.chars * width
+            return (data_type, self.chars, length, None, None, data_type, None, length, ss_type)
+        if self.name in self.DECIMAL:
+            _, _, data_type, ss_type = self.DECIMAL[self.name]
+            return (data_type, self.precision, self.precision + 2, self.scale, 10, data_type,
+                    None, None, ss_type)
+        _, _, _, data_type, ss_type, precision, length, scale, radix, _ = self.FIXED[self.name]
+        if self.name == "datetime":
+            return (data_type, precision, length, scale, radix, 9, 3, None, ss_type)
+        octets = length if self.name == "date" else None
+        return (data_type, precision, length, scale, radix, data_type, None, octets, ss_type)
+
+    def describe(self):
+        """system_type_id, precision, scale and tds_type_id for sp_describe_first_result_set."""
+        column = self.column("")
+        if self.name in self.SIZED:
+            return self.SIZED[self.name][1], 0, 0, column.wire
+        if self.name in self.DECIMAL:
+            return self.DECIMAL[self.name][1], self.precision, self.scale, column.wire
+        entry = self.FIXED[self.name]
+        scale = {"datetime": 3, "money": 4}.get(self.name, 0)
+        return entry[2], entry[9], scale, column.wire
+
+
+@functools.lru_cache(maxsize=None)
+def sql_type(text):
+    return SqlType(text)
+
+
+class Procedure:
+    def __init__(self, data):
+        self.owner = data.get("owner", "dbo")
+        self.name = data["name"]
+        self.parameters = data.get("parameters", [])
+        self.result_columns = data.get("resultColumns", [])
+        self.probe_returns_columns = bool(data.get("probeReturnsColumns", False))
+        self.describe_fails = data.get("describeFails", False)
+
+    def columns(self):
+        return [sql_type(c["type"]).column(c.get("name") or "", c.get("nullable", True))
+                for c in self.result_columns]
+
+    def required_parameters(self):
+        return [p for p in self.parameters if not p.get("hasDefault", False)]
+
+
+class Database:
+    def __init__(self, data):
+        self.name = data["name"]
+        self.procedures = sorted(
+            (Procedure(p) for p in data.get("procedures", [])),
+            key=lambda p: (p.owner.casefold(), p.name.casefold(), p.owner, p.name))
+        self.listing = None  # rows of sp_stored_procedures, built once
+        self.by_name = {}
+        for procedure in self.procedures:
+            self.by_name.setdefault(procedure.name.casefold(), []).append(procedure)
+
+    def named(self, pattern):
+        if has_wildcards(pattern):
+            return [p for p in self.procedures if like(pattern, p.name)]
+        return self.by_name.get(pattern.casefold(), [])
+
+    def find(self, name, owner=None):
+        """Resolves a procedure name as SQL Server does for a user whose schema is dbo."""
+        candidates = self.by_name.get(name.casefold(), [])
+        if owner is not None:
+            return next((p for p in candidates if p.owner.casefold() == owner.casefold()), None)
+        return next((p for p in candidates if p.owner.casefold() == "dbo"), None)
+
+
+class Catalogue:
+    def __init__(self, path):
+        with open(path, encoding="utf-8") as stream:
+            data = json.load(stream)
+        self.logins = {entry["login"]: entry for entry in data.get("logins", [])}
+        self.databases = [Database(d) for d in data.get("databases", [])]
+        # A wrong type string fails here, not in the middle of a test.
+        for text in {item["type"] for database in self.databases for p in database.procedures
+                     for item in p.parameters + p.result_columns}:
+            sql_type(text)
+
+    def database(self, name):
+        return next((d for d in self.databases if d.name.casefold() == name.casefold()), None)
+
+    def check_login(self, user, password, database):
+        """(database, None) or (None, [error tokens]) as SQL Server answers a LOGIN7."""
+        failed = tds.message(18456, 1, 14, f"Login failed for user '{user}'.")
+        entry = self.logins.get(user)
+        if entry is None or entry.get("password") != password:
+            return None, [failed]
+        wanted = database or entry.get("defaultDatabase") or self.databases[0].name
+        found = self.database(wanted)
+        if found is None:
+            return None, [tds.message(
+                4060, 1, 11, f'Cannot open database "{wanted}" requested by the login. '
+                'The login failed.'), failed]
+        return found, None
+
+
+def like(pattern, text):
+    """T-SQL LIKE with %, _ and [...], case-insensitive as the default collation."""
+    return _like_regex(pattern).fullmatch(text) is not None
+
+
+def has_wildcards(pattern):
+    return any(char in pattern for char in "%_[")
+
+
+@functools.lru_cache(maxsize=256)
+def _like_regex(pattern):
+    regex, i = [], 0
+    while i < len(pattern):
+        char = pattern[i]
+        end = pattern.find("]", i + 2) if char == "[" else -1
+        if char == "%":
+            regex.append(".*")
+        elif char == "_":
+            regex.append(".")
+        elif end > 0:
+            body = pattern[i + 1:end]
+            negate = body.startswith("^")
+            body = re.sub(r"([\\\[\]^])", r"\\\1", body[1:] if negate else body)
+            regex.append("[" + ("^" if negate else "") + body + "]")
+            i = end
+        else:
+            regex.append(re.escape(char))
+        i += 1
+    return re.compile("".join(regex), re.I | re.S)
+
+
+# ---- catalogue procedure answers ---------------------------------------------
+
+def _sysname(name):
+    return tds.Column(name, tds.NVARCHAR, 256)
+
+
+def _int(name, nullable=True):
+    return tds.Column(name, tds.INTN, 4, nullable=nullable)
+
+
+def _smallint(name, nullable=True):
+    return tds.Column(name, tds.INTN, 2, nullable=nullable)
+
+
+def _varchar(name, length):
+    return tds.Column(name, tds.BIGVARCHR, length)
+
+
+def _nvarchar(name, chars):
+    return tds.Column(name, tds.NVARCHAR, 2 * chars)
+
+
+def _bit(name, nullable=True):
+    return tds.Column(name, tds.BITN, 1, nullable=nullable)
+
+
+def _tinyint(name, nullable=True):
+    return tds.Column(name, tds.INTN, 1, nullable=nullable)
+
+
+STORED_PROCEDURES = [
+    _sysname("PROCEDURE_QUALIFIER"), _sysname("PROCEDURE_OWNER"), _nvarchar("PROCEDURE_NAME", 134),
+    _int("NUM_INPUT_PARAMS"), _int("NUM_OUTPUT_PARAMS"), _int("NUM_RESULT_SETS"),
+    _varchar("REMARKS", 254), _smallint("PROCEDURE_TYPE"),
+]
+
+SPROC_COLUMNS = [
+    _sysname("PROCEDURE_QUALIFIER"), _sysname("PROCEDURE_OWNER"), _nvarchar("PROCEDURE_NAME", 134),
+    _sysname("COLUMN_NAME"), _smallint("COLUMN_TYPE"), _smallint("DATA_TYPE"), _sysname("TYPE_NAME"),
+    _int("PRECISION"), _int("LENGTH"), _smallint("SCALE"), _smallint("RADIX"), _smallint("NULLABLE"),
+    _varchar("REMARKS", 254), _nvarchar("COLUMN_DEF", 4000), _smallint("SQL_DATA_TYPE"),
+    _smallint("SQL_DATETIME_SUB"), _int("CHAR_OCTET_LENGTH"), _int("ORDINAL_POSITION"),
+    _varchar("IS_NULLABLE", 254), _tinyint("SS_DATA_TYPE"),
+]
+
+DESCRIBE_FIRST_RESULT_SET = [
+    _bit("is_hidden", False), _int("column_ordinal", False), _sysname("name"),
+    _bit("is_nullable", False), _int("system_type_id", False), _nvarchar("system_type_name", 256),
+    _smallint("max_length", False), _tinyint("precision", False), _tinyint("scale", False),
+    _sysname("collation_name"), _int("user_type_id"), _sysname("user_type_database"),
+    _sysname("user_type_schema"), _sysname("user_type_name"),
+    _nvarchar("assembly_qualified_type_name", 4000), _int("xml_collection_id"),
+    _sysname("xml_collection_database"), _sysname("xml_collection_schema"),
+    _sysname("xml_collection_name"), _bit("is_xml_document", False),
+    _bit("is_case_sensitive", False), _bit("is_fixed_length_clr_type", False),
+    _sysname("source_server"), _sysname("source_database"), _sysname("source_schema"),
+    _sysname("source_table"), _sysname("source_column"), _bit("is_identity_column"),
+    _bit("is_part_of_unique_key"), _bit("is_updateable"), _bit("is_computed_column"),
+    _bit("is_sparse_column_set"), _smallint("ordinal_in_order_by_list"),
+    _smallint("order_by_list_length"), _smallint("order_by_is_descending"),
+    _int("tds_type_id", False), _int("tds_length", False), _int("tds_collation_id"),
+    _tinyint("tds_collation_sort_id"),
+]
+
+
+def stored_procedures_rows(database):
+    if database.listing is None:
+        database.listing = [
+            tds.row(STORED_PROCEDURES, [database.name, p.owner, p.name + ";1", -1, -1, -1, None, 2])
+            for p in database.procedures]
+    return database.listing
+
+
+def sproc_columns_rows(database, pattern, owner=None):
+    """Rows for the procedures whose name matches; like SQL Server without an owner argument,
+    only those of the user's schema dbo."""
+    rows = []
+    for procedure in database.named(pattern):
+        if not like(owner, procedure.owner) if owner else procedure.owner.casefold() != "dbo":
+            continue
+        head = [database.name, procedure.owner, procedure.name + ";1"]
+        rows.append(head + ["@RETURN_VALUE", 5, 4, "int", 10, 4, 0, 10, 0, None, None, 4, None,
+                            None, 0, "NO", 56])
+        for position, parameter in enumerate(procedure.parameters, 1):
+            declared = sql_type(parameter["type"])
+            data_type, precision, length, scale, radix, sql_data_type, sub, octets, ss_type = \
+                declared.catalogue()
+            kind = parameter.get("columnType", 2 if parameter.get("output") else 1)
+            rows.append(head + [
+                parameter["name"], kind, parameter.get("dataType", data_type),
+                parameter.get("typeName", declared.name), precision,
+                parameter.get("length", length), scale, radix, 1, None, None, sql_data_type, sub,
+                octets, position, "YES", ss_type])
+    return [tds.row(SPROC_COLUMNS, values) for values in rows]
+
+
+def describe_rows(procedure):
+    rows = []
+    for ordinal, column in enumerate(procedure.result_columns, 1):
+        declared = sql_type(column["type"])
+        type_id, precision, scale, tds_type = declared.describe()
+        character = declared.is_character()
+        max_length = declared.max_length()
+        rows.append([
+            False, ordinal, column.get("name") or None, column.get("nullable", True), type_id,
+            declared.text(), max_length, precision, scale,
+            tds.COLLATION_NAME if character else None, type_id, None, None, None, None, None,
+            None, None, None, False, False, False, None, None, None, None, None, False, None,
+            False, False, False, None, None, None, tds_type,
+            tds.PLP_LENGTH if max_length == -1 else max_length,
+            int.from_bytes(tds.COLLATION[:4], "little") if character else None,
+            tds.COLLATION[4] if character else None])
+    return [tds.row(DESCRIBE_FIRST_RESULT_SET, values) for values in rows]
+
+
+# sp_datatype_info_100 (ODBC 3 codes): TYPE_NAME, DATA_TYPE, PRECISION, LITERAL_PREFIX,
+# LITERAL_SUFFIX, CREATE_PARAMS, NULLABLE, CASE_SENSITIVE, SEARCHABLE, UNSIGNED_ATTRIBUTE, MONEY,
+# AUTO_INCREMENT, LOCAL_TYPE_NAME, MINIMUM_SCALE, MAXIMUM_SCALE, SQL_DATA_TYPE, SQL_DATETIME_SUB,
+# NUM_PREC_RADIX, INTERVAL_PRECISION, USERTYPE
+DATATYPE_INFO = [
+    _sysname("TYPE_NAME"), _smallint("DATA_TYPE", False), _int("PRECISION"),
+    _varchar("LITERAL_PREFIX", 32), _varchar("LITERAL_SUFFIX", 32), _varchar("CREATE_PARAMS", 32),
+    _smallint("NULLABLE", False), _smallint("CASE_SENSITIVE", False), _smallint("SEARCHABLE", False),
+    _smallint("UNSIGNED_ATTRIBUTE"), _smallint("MONEY", False), _smallint("AUTO_INCREMENT"),
+    _sysname("LOCAL_TYPE_NAME"), _smallint("MINIMUM_SCALE"), _smallint("MAXIMUM_SCALE"),
+    _smallint("SQL_DATA_TYPE", False), _smallint("SQL_DATETIME_SUB"), _int("NUM_PREC_RADIX"),
+    _smallint("INTERVAL_PRECISION"), _smallint("USERTYPE"),
+]
+
+_TYPES_ODBC3 = [
+    # name, data type, precision, prefix, suffix, params, case sensitive, searchable, unsigned,
+    # money, min scale, max scale, sql data type, datetime sub, radix
+    ("uniqueidentifier", -11, 36, "'", "'", None, 0, 2, None, 0, None, None, -11, None, None),
+    ("varbinary", -3, 8000, "0x", None, "max length", 0, 2, None, 0, None, None, -3, None, None),
+    ("bigint", -5, 19, None, None, None, 0, 2, 0, 0, 0, 0, -5, None, 10),
+    ("tinyint", -6, 3, None, None, None, 0, 2, 1, 0, 0, 0, -6, None, 10),
+    ("bit", -7, 1, None, None, None, 0, 2, None, 0, 0, 0, -7, None, None),
+    ("nchar", -8, 4000, "N'", "'", "length", 0, 3, None, 0, None, None, -8, None, None),
+    ("nvarchar", -9, 4000, "N'", "'", "max length", 0, 3, None, 0, None, None, -9, None, None),
+    ("char", 1, 8000, "'", "'", "length", 0, 3, None, 0, None, None, 1, None, None),
+    ("numeric", 2, 38, None, None, "precision,scale", 0, 2, 0, 0, 0, 38, 2, None, 10),
+    ("decimal", 3, 38, None, None, "precision,scale", 0, 2, 0, 0, 0, 38, 3, None, 10),
+    ("money", 3, 19, "$", None, None, 0, 2, 0, 1, 4, 4, 3, None, 10),
+    ("int", 4, 10, None, None, None, 0, 2, 0, 0, 0, 0, 4, None, 10),
+    ("smallint", 5, 5, None, None, None, 0, 2, 0, 0, 0, 0, 5, None, 10),
+    ("float", 6, 53, None, None, None, 0, 2, 0, 0, None, None, 6, None, 2),
+    ("real", 7, 24, None, None, None, 0, 2, 0, 0, None, None, 7, None, 2),
+    ("varchar", 12, 8000, "'", "'", "max length", 0, 3, None, 0, None, None, 12, None, None),
+    ("date", 91, 10, "'", "'", None, 0, 3, None, 0, None, None, 9, 1, None),
+    ("datetime", 93, 23, "'", "'", None, 0, 3, None, 0, 3, 3, 9, 3, None),
+]
+
+
+def datatype_info_rows(data_type):
+    rows = []
+    for entry in _TYPES_ODBC3:
+        name, code, precision, prefix, suffix, params, case, searchable, unsigned, money, \
+            min_scale, max_scale, odbc_type, sub, radix = entry
+        if data_type not in (0, code):
+            continue
+        rows.append([name, code, precision, prefix, suffix, params, 1, case, searchable, unsigned,
+                     money, 0 if unsigned is not None else None, name, min_scale, max_scale,
+                     odbc_type, sub, radix, None, 0])
+    return [tds.row(DATATYPE_INFO, values) for values in rows]

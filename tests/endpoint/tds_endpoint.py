@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""A stand-in for SQL Server that FreeTDS's ODBC driver talks to as to the real one (TDS 7.4).
+
+    tds_endpoint.py --fixture F [--log FILE] [--odbc-config DIR] [--drop-after-rows N]
+                    [--delay-ms N] [--refuse-noexec] [--fail-parameter-query] [--never-answer]
+                    [--ignore-stdin]
+
+Listens on 127.0.0.1 only, on a port the system picks, and prints "PORT <n>" once it listens.
+It ends on SIGTERM or SIGINT, and when its standard input closes, so that it never outlives the
+test that started it (--ignore-stdin turns that off for scripts that run it in the background).
+--log appends one JSON line per SQL batch received, {"conn": <id>, "sql": "<text>"}, written at
+once and before the batch is answered. --odbc-config writes into DIR an odbcinst.ini (driver
+"FreeTDS") and an odbc.ini with one data source per fixture database, named like it, for
+ODBCINI=DIR/odbc.ini and ODBCSYSINI=a folder with that odbcinst.ini (unixODBC reads ODBCSYSINI
+once per process, so a program that starts several endpoints keeps one such folder). With
+Server and Port in the data source, FreeTDS reads no freetds.conf.
+
+Fixture (JSON):
+    {"logins": [{"login": "app", "password": "...", "defaultDatabase": "Sales"}],
+     "databases": [{"name": "Sales", "procedures": [
+         {"owner": "dbo", "name": "Order Totals",
+          "parameters": [{"name": "@CustomerId", "type": "int", "output": false}],
+          "resultColumns": [{"name": "Total", "type": "decimal(18,2)", "nullable": true}],
+          "probeReturnsColumns": false, "describeFails": false}]}]}
+- defaultDatabase is optional; without it a login's default database is the first one.
+- owner defaults to "dbo". Types: int, smallint, tinyint, bigint, bit, char(n), varchar(n|max),
+  nchar(n), nvarchar(n|max), datetime, date, decimal(p,s), numeric(p,s), money, float, real,
+  uniqueidentifier, varbinary(n|max).
+- A parameter with "output": true is reported as SQL Server reports OUTPUT (COLUMN_TYPE 2);
+  "columnType", "dataType", "typeName" and "length" replace the values sp_sproc_columns gives,
+  to test odd codes; "hasDefault": true lets a call leave it out.
+- A result column without a name (or "") is a column SQL Server cannot name.
+- probeReturnsColumns: the probe under SET NOEXEC ON gives the result columns' metadata and no
+  rows (SQL Server gives no result set). describeFails: sp_describe_first_result_set fails,
+  with error 11526 (a temporary table), or with {"number": n, "message": "..."}.
+
+Answers as SQL Server does: sp_stored_procedures [name [, owner]], sp_sproc_columns name
+[, owner], sp_describe_first_result_set N'...', sp_datatype_info[_100] type [, odbc version],
+calls of the fixture's procedures (no rows), SET options (NOEXEC kept per connection), USE.
+Under NOEXEC batches are compiled, not run: they give no result set. Anything else gets
+SQL Server's error for an unknown procedure (2812) or a syntax error (102).
+
+Fault switches: --drop-after-rows N closes the connection after the Nth row of any result that
+has that many; --delay-ms N waits before every answer; --refuse-noexec fails SET NOEXEC ON;
+--fail-parameter-query fails sp_sproc_columns; --never-answer accepts connections and never
+answers. A client's cancel (attention) during the delay is answered at once, as SQL Server
+stops a running batch, so that query timeouts leave the connection usable.
+"""
+
+import argparse
+import json
+import os
+import select
+import signal
+import socket
+import socketserver
+import subprocess
+import sys
+import threading
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import batches  # noqa: E402
+import catalogue as cat  # noqa: E402
+import tds_protocol as tds  # noqa: E402
+
+TEMP_TABLE = ("The metadata could not be determined because statement 'SELECT * FROM #Work' "
+              "in procedure '{}' uses a temp table.")
+
+
+class Reply:
+    """An answer: tokens before the rows, the rows, tokens after them."""
+
+    def __init__(self, head=b"", rows=(), tail=b""):
+        self.head, self.rows, self.tail = head, list(rows), tail
+
+
+def error(number, state, severity, text, procedure=""):
+    return Reply(tds.message(number, state, severity, text, procedure)
+                 + tds.done(tds.DONE_ERROR))
+
+
+def procedure_result(columns, rows):
+    head = tds.col_metadata(columns) if columns else b""
+    tail = (tds.done_in_proc(len(rows)) if columns else b"") + tds.return_status(0) + tds.done_proc()
+    return Reply(head, rows, tail)
+
+
+class Session:
+    """One client connection after login: its database and its NOEXEC setting."""
+
+    def __init__(self, server, database):
+        self.options, self.database, self.noexec = server.options, database, False
+        self.catalogue = server.catalogue
+
+    def answer(self, text):
+        statement = batches.parse(text)
+        if isinstance(statement, batches.SetOption):
+            return self.set_option(statement)
+        if isinstance(statement, batches.Use):
+            found = self.catalogue.database(statement.database)
+            if found is None:
+                return error(911, 1, 16, f"Database '{statement.database}' does not exist. "
+                             "Make sure that the name is entered correctly.")
+            old, self.database = self.database.name, found
+            return Reply(tds.envchange(1, found.name, old) + tds.message(
+                5701, 1, 0, f"Changed database context to '{found.name}'.", info=True) + tds.done())
+        if isinstance(statement, batches.Unrecognised):
+            return error(102, 1, 15, f"Incorrect syntax near '{statement.near}'.")
+        return self.call(statement)
+
+    def set_option(self, statement):
+        if not statement.known:
+            return error(195, 1, 15, f"'{statement.option.upper()}' is not a recognized SET option.")
+        if statement.option == "noexec":
+            if statement.value not in ("on", "off"):
+                return error(102, 1, 15, f"Incorrect syntax near '{statement.value}'.")
+            if statement.value == "on" and self.options.refuse_noexec:
+                return error(15247, 1, 16, "User does not have permission to perform this action.")
+            self.noexec = statement.value == "on"
+        return Reply(tds.done())
+
+    def call(self, call):
+        name = call.name.lower()
+        values = [value for _, value in call.arguments]
+        if name == "sp_describe_first_result_set":
+            return self.describe(values[0] if values else None)
+        if name == "sp_sproc_columns" and self.options.fail_parameter_query:
+            return error(229, 5, 14, "The EXECUTE permission was denied on the object "
+                         "'sp_sproc_columns', database 'mssqlsystemresource', schema 'sys'.",
+                         "sp_sproc_columns")
+        if name in ("sp_stored_procedures", "sp_sproc_columns", "sp_datatype_info",
+                    "sp_datatype_info_100"):
+            return Reply(tds.done()) if self.noexec else self.system_procedure(name, values)
+        database = self.catalogue.database(call.database) if call.database else self.database
+        procedure = database.find(call.name, call.owner) if database else None
+        if procedure is None:
+            return error(2812, 62, 16, f"Could not find stored procedure '{call.name}'.")
+        problem = self.check_arguments(procedure, call.arguments)
+        if problem:
+            return problem
+        if self.noexec:
+            if procedure.probe_returns_columns and procedure.result_columns:
+                return Reply(tds.col_metadata(procedure.columns()) + tds.done())
+            return Reply(tds.done())
+        return procedure_result(procedure.columns(), [])
+
+    def check_arguments(self, procedure, arguments):
+        if len(arguments) > len(procedure.parameters):
+            return error(8144, 2, 16, f"Procedure or function {procedure.name} has too many "
+                         "arguments specified.", procedure.name)
+        given = {p["name"].lower() for p in procedure.parameters[:len(arguments)]}
+        for name, _ in arguments:
+            if name is not None:
+                if name.lower() not in {p["name"].lower() for p in procedure.parameters}:
+                    return error(8145, 2, 16, f"{name} is not a parameter for procedure "
+                                 f"{procedure.name}.", procedure.name)
+                given.add(name.lower())
+        for parameter in procedure.required_parameters():
+            if parameter["name"].lower() not in given:
+                return error(201, 4, 16, f"Procedure or function '{procedure.name}' expects "
+                             f"parameter '{parameter['name']}', which was not supplied.",
+                             procedure.name)
+        return None
+
+    def system_procedure(self, name, values):
+        database = self.database
+        if name == "sp_stored_procedures":
+            rows = cat.stored_procedures_rows(database)
+            if values:
+                name_pattern = values[0] if values[0] is not None else "%"
+                owner_pattern = values[1] if len(values) > 1 and values[1] is not None else "%"
+                rows = [row for row, p in zip(rows, database.procedures)
+                        if cat.like(name_pattern, p.name) and cat.like(owner_pattern, p.owner)]
+            return procedure_result(cat.STORED_PROCEDURES, rows)
+        if name == "sp_sproc_columns":
+            pattern = values[0] if values and values[0] is not None else "%"
+            owner = values[1] if len(values) > 1 else None
+            return procedure_result(cat.SPROC_COLUMNS,
+                                    cat.sproc_columns_rows(database, pattern, owner))
+        data_type = values[0] if values and isinstance(values[0], int) else 0
+        return procedure_result(cat.DATATYPE_INFO, cat.datatype_info_rows(data_type))
+
+    def describe(self, text):
+        procedure_name = "sp_describe_first_result_set"
+        if not isinstance(text, str):
+            return error(201, 4, 16, f"Procedure or function '{procedure_name}' expects "
+                         "parameter '@tsql', which was not supplied.", procedure_name)
+        inner = batches.parse(text)
+        if isinstance(inner, batches.Unrecognised):
+            return error(102, 1, 15, f"Incorrect syntax near '{inner.near}'.")
+        if not isinstance(inner, batches.Call):
+            return procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, [])
+        database = self.catalogue.database(inner.database) if inner.database else self.database
+        procedure = database.find(inner.name, inner.owner) if database else None
+        if procedure is None:
+            return error(2812, 62, 16, f"Could not find stored procedure '{inner.name}'.")
+        problem = self.check_arguments(procedure, inner.arguments)
+        if problem:
+            return problem
+        failure = procedure.describe_fails
+        if failure:
+            if isinstance(failure, dict):
+                return error(failure["number"], 1, 16, failure["message"], procedure_name)
+            return error(11526, 1, 16, TEMP_TABLE.format(procedure.name), procedure_name)
+        return procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, cat.describe_rows(procedure))
+
+
+class Connection(socketserver.BaseRequestHandler):
+    def setup(self):
+        server = self.server
+        with server.lock:
+            server.connections += 1
+            self.number = server.connections
+        self.packet_size = 4096
+
+    def handle(self):
+        try:
+            if self.server.options.never_answer:
+                while self.request.recv(65536):
+                    pass
+                return
+            session = self.login()
+            while session:
+                kind, payload = tds.read_message(self.request)
+                if kind == tds.SQL_BATCH:
+                    text = tds.parse_sql_batch(payload)
+                    self.server.log_batch(self.number, text)
+                    reply = self.answer(session, text)
+                elif kind == tds.ATTENTION:  # came after its answer: nothing left to stop
+                    self.request.sendall(tds.packets(tds.done(tds.DONE_ATTN), self.packet_size))
+                    continue
+                elif kind == tds.TRANSACTION_MANAGER:  # commit or rollback: nothing to keep
+                    reply = Reply(tds.done())
+                else:
+                    what = "an RPC, as a prepared statement is sent" if kind == tds.RPC else \
+                        f"a request of type {kind:#04x}"
+                    reply = error(50000, 1, 16, f"This test endpoint answers SQL batches only, "
+                                  f"not {what}.")
+                if not self.send(reply):
+                    return
+        except (tds.ConnectionClosed, ConnectionError):
+            pass
+
+    @staticmethod
+    def answer(session, text):
+        try:
+            return session.answer(text)
+        except Exception as failure:  # a fault of the endpoint: tell the test, keep serving
+            traceback.print_exc()
+            return error(50000, 1, 16, f"The test endpoint failed on this batch: {failure!r}")
+
+    def login(self):
+        kind, payload = tds.read_message(self.request)
+        if kind == tds.PRELOGIN:
+            self.send(Reply(tds.prelogin_reply()))
+            kind, payload = tds.read_message(self.request)
+        if kind != tds.LOGIN7:
+            return None
+        login = tds.parse_login7(payload)
+        database, errors = self.server.catalogue.check_login(
+            login["user"], login["password"], login["database"])
+        if errors:
+            self.send(Reply(b"".join(errors) + tds.done(tds.DONE_ERROR)))
+            return None
+        self.packet_size = max(512, min(login["packet_size"], 32767))
+        self.send(Reply(tds.login_reply(database.name, self.packet_size)))
+        return Session(self.server, database)
+
+    def cancelled_while_waiting(self):
+        """Waits the answer delay; True when the client sent an attention meanwhile, which
+        SQL Server answers at once, in place of the results of the cancelled batch."""
+        deadline = time.monotonic() + self.server.options.delay_ms / 1000
+        while (left := deadline - time.monotonic()) > 0:
+            if select.select([self.request], [], [], left)[0]:
+                kind, _ = tds.read_message(self.request)
+                if kind == tds.ATTENTION:
+                    return True
+        return False
+
+    def send(self, reply):
+        """Sends an answer; False when the connection was dropped on purpose."""
+        options = self.server.options
+        if options.delay_ms and self.cancelled_while_waiting():
+            self.request.sendall(tds.packets(tds.done(tds.DONE_ATTN), self.packet_size))
+            return True
+        limit = options.drop_after_rows
+        if limit is not None and reply.head and len(reply.rows) >= limit:
+            partial = reply.head + b"".join(reply.rows[:limit])
+            self.request.sendall(tds.packets(partial, self.packet_size, final=False))
+            self.request.shutdown(socket.SHUT_RDWR)
+            return False
+        payload = reply.head + b"".join(reply.rows) + reply.tail
+        self.request.sendall(tds.packets(payload, self.packet_size))
+        return True
+
+
+class Endpoint(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+
+    def __init__(self, options):
+        self.options = options
+        self.catalogue = cat.Catalogue(options.fixture)
+        for database in self.catalogue.databases:
+            cat.stored_procedures_rows(database)  # large listings cost no time when asked for
+        self.lock = threading.Lock()
+        self.connections = 0
+        self.log = open(options.log, "a", encoding="utf-8") if options.log else None
+        super().__init__(("127.0.0.1", 0), Connection)
+
+    def log_batch(self, connection, text):
+        with self.lock:
+            if self.log:
+                self.log.write(json.dumps({"conn": connection, "sql": text}) + "\n")
+                self.log.flush()
+
+    def close_log(self):
+        with self.lock:
+            if self.log:
+                self.log.close()
+                self.log = None
+
+
+def freetds_driver():
+    path = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"
+    if os.path.exists(path):
+        return path
+    listing = subprocess.run(["dpkg", "-L", "tdsodbc"], capture_output=True, text=True).stdout
+    found = [line for line in listing.splitlines() if line.endswith("/libtdsodbc.so")]
+    if not found:
+        raise SystemExit("FreeTDS's ODBC driver (package tdsodbc) is not installed")
+    return found[0]
+
+
+def write_odbc_config(folder, port, databases):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "odbcinst.ini"), "w") as out:
+        out.write(f"[FreeTDS]\nDescription = FreeTDS\nDriver = {freetds_driver()}\n")
+    with open(os.path.join(folder, "odbc.ini"), "w") as out:
+        for database in databases:
+            out.write(f"[{database.name}]\nDriver = FreeTDS\nServer = 127.0.0.1\nPort = {port}\n"
+                      f"TDS_Version = 7.4\nDatabase = {database.name}\n\n")
+
+
+def parse_options(argv):
+    parser = argparse.ArgumentParser(description="Local SQL Server (TDS 7.4) test endpoint")
+    parser.add_argument("--fixture", required=True)
+    parser.add_argument("--log")
+    parser.add_argument("--odbc-config")
+    parser.add_argument("--drop-after-rows", type=int)
+    parser.add_argument("--delay-ms", type=int, default=0)
+    parser.add_argument("--refuse-noexec", action="store_true")
+    parser.add_argument("--fail-parameter-query", action="store_true")
+    parser.add_argument("--never-answer", action="store_true")
+    parser.add_argument("--ignore-stdin", action="store_true")
+    return parser.parse_args(argv)
+
+
+def main(argv=None):
+    options = parse_options(argv)
+    server = Endpoint(options)
+    port = server.server_address[1]
+    if options.odbc_config:
+        write_odbc_config(options.odbc_config, port, server.catalogue.databases)
+    stop = threading.Event()
+    for number in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(number, lambda *_: stop.set())
+    if not options.ignore_stdin:
+        threading.Thread(target=lambda: (drain(0), stop.set()), daemon=True).start()
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print(f"PORT {port}", flush=True)
+    while not stop.wait(0.5):
+        pass
+    server.server_close()
+    server.close_log()
+    # Connection threads may be inside a call still: leave without waiting for them.
+    os._exit(0)
+
+
+def drain(descriptor):
+    while os.read(descriptor, 4096):
+        pass
+
+
+if __name__ == "__main__":
+    main()

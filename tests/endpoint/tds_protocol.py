@@ -1,0 +1,250 @@
+"""TDS 7.4 wire format: packets, the login records and the server's tokens."""
+
+import struct
+
+# Packet types
+SQL_BATCH = 0x01
+RPC = 0x03
+REPLY = 0x04
+ATTENTION = 0x06
+TRANSACTION_MANAGER = 0x0E
+LOGIN7 = 0x10
+PRELOGIN = 0x12
+
+STATUS_EOM = 0x01
+
+# DONE status bits and the command codes SQL Server puts beside them
+DONE_FINAL = 0x0000
+DONE_MORE = 0x0001
+DONE_ERROR = 0x0002
+DONE_COUNT = 0x0010
+DONE_ATTN = 0x0020
+CMD_SELECT = 0x00C1
+CMD_EXECUTE = 0x00E0
+
+SERVER_NAME = "TOLVANE-TEST"
+# Latin1 code page 1252, case-insensitive, accent-sensitive: SQL_Latin1_General_CP1_CI_AS
+COLLATION = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
+COLLATION_NAME = "SQL_Latin1_General_CP1_CI_AS"
+TDS74 = 0x74000004
+SERVER_VERSION = (16, 0, 1000)
+
+
+class ConnectionClosed(Exception):
+    pass
+
+
+def read_exact(sock, count):
+    data = bytearray()
+    while len(data) < count:
+        chunk = sock.recv(count - len(data))
+        if not chunk:
+            raise ConnectionClosed()
+        data += chunk
+    return bytes(data)
+
+
+def read_message(sock):
+    """One client message: (packet type, payload of all its packets)."""
+    payload = bytearray()
+    while True:
+        kind, status, length = struct.unpack(">BBH", read_exact(sock, 4))
+        read_exact(sock, 4)  # spid, packet id, window
+        payload += read_exact(sock, length - 8)
+        if status & STATUS_EOM:
+            return kind, bytes(payload)
+
+
+def packets(payload, packet_size, final=True, spid=0):
+    """Splits a reply into packets; the last one ends the message only when final."""
+    room = packet_size - 8
+    chunks = [payload[i:i + room] for i in range(0, len(payload), room)] or [b""]
+    out = bytearray()
+    for number, chunk in enumerate(chunks, 1):
+        status = STATUS_EOM if final and number == len(chunks) else 0
+        out += struct.pack(">BBHHBB", REPLY, status, len(chunk) + 8, spid, number % 256, 0)
+        out += chunk
+    return bytes(out)
+
+
+def ucs2(text):
+    return text.encode("utf-16-le")
+
+
+def b_varchar(text):
+    return struct.pack("<B", len(text)) + ucs2(text)
+
+
+def us_varchar(text):
+    return struct.pack("<H", len(text)) + ucs2(text)
+
+
+# ---- client records ---------------------------------------------------------
+
+def prelogin_reply():
+    # VERSION, ENCRYPTION (not supported), INSTOPT, THREADID (empty), MARS (off)
+    options = [
+        (0x00, struct.pack(">BBHH", SERVER_VERSION[0], SERVER_VERSION[1], SERVER_VERSION[2], 0)),
+        (0x01, b"\x02"),
+        (0x02, b"\x00"),
+        (0x03, b""),
+        (0x04, b"\x00"),
+    ]
+    offset = len(options) * 5 + 1
+    head, body = bytearray(), bytearray()
+    for token, data in options:
+        head += struct.pack(">BHH", token, offset + len(body), len(data))
+        body += data
+    return bytes(head) + b"\xff" + bytes(body)
+
+
+def _unscramble(data):
+    return bytes(((b ^ 0xA5) << 4 & 0xF0) | ((b ^ 0xA5) >> 4) for b in data)
+
+
+def parse_login7(payload):
+    """The fields of a LOGIN7 record that a server acts on."""
+    packet_size = struct.unpack_from("<I", payload, 8)[0]
+
+    def field(index, scrambled=False):
+        offset, length = struct.unpack_from("<HH", payload, 36 + 4 * index)
+        raw = payload[offset:offset + 2 * length]
+        return (_unscramble(raw) if scrambled else raw).decode("utf-16-le")
+
+    return {
+        "packet_size": packet_size or 4096,
+        "host": field(0),
+        "user": field(1),
+        "password": field(2, scrambled=True),
+        "app": field(3),
+        "database": field(8),
+    }
+
+
+def parse_sql_batch(payload):
+    """The text of a SQL batch, after its ALL_HEADERS block."""
+    if len(payload) >= 4:
+        total = struct.unpack_from("<I", payload)[0]
+        if 4 <= total <= len(payload) and total % 2 == 0:
+            payload = payload[total:]
+    return payload.decode("utf-16-le", errors="replace")
+
+
+# ---- server tokens ----------------------------------------------------------
+
+def done(status=DONE_FINAL, command=0, count=0, token=0xFD):
+    return struct.pack("<BHHQ", token, status, command, count)
+
+
+def done_in_proc(count):
+    return done(DONE_MORE | DONE_COUNT, CMD_SELECT, count, token=0xFF)
+
+
+def done_proc(status=DONE_FINAL):
+    return done(status, CMD_EXECUTE, 0, token=0xFE)
+
+
+def return_status(value=0):
+    return struct.pack("<Bi", 0x79, value)
+
+
+def message(number, state, severity, text, procedure="", line=1, info=False):
+    body = (struct.pack("<iBB", number, state, severity) + us_varchar(text)
+            + b_varchar(SERVER_NAME) + b_varchar(procedure) + struct.pack("<i", line))
+    return struct.pack("<BH", 0xAB if info else 0xAA, len(body)) + body
+
+
+def envchange(kind, new, old):
+    body = struct.pack("<B", kind)
+    if isinstance(new, bytes):
+        body += struct.pack("<B", len(new)) + new + struct.pack("<B", len(old)) + old
+    else:
+        body += b_varchar(new) + b_varchar(old)
+    return struct.pack("<BH", 0xE3, len(body)) + body
+
+
+def login_ack():
+    body = (struct.pack("<B", 1) + struct.pack(">I", TDS74) + b_varchar("Microsoft SQL Server")
+            + struct.pack(">BBH", *SERVER_VERSION))
+    return struct.pack("<BH", 0xAD, len(body)) + body
+
+
+def login_reply(database, packet_size):
+    return b"".join([
+        envchange(1, database, "master"),
+        message(5701, 2, 0, f"Changed database context to '{database}'.", info=True),
+        envchange(7, COLLATION, b""),
+        envchange(2, "us_english", ""),
+        message(5703, 1, 0, "Changed language setting to us_english.", info=True),
+        login_ack(),
+        envchange(4, str(packet_size), "4096"),
+        done(),
+    ])
+
+
+# ---- result sets ------------------------------------------------------------
+
+# Wire types
+INTN, BITN, FLTN, MONEYN, DATETIMN, DATEN = 0x26, 0x68, 0x6D, 0x6E, 0x6F, 0x28
+DECIMALN, NUMERICN, GUID = 0x6A, 0x6C, 0x24
+BIGVARCHR, BIGCHAR, NVARCHAR, NCHAR, BIGVARBIN = 0xA7, 0xAF, 0xE7, 0xEF, 0xA5
+
+CHARACTER_TYPES = (BIGVARCHR, BIGCHAR, NVARCHAR, NCHAR)
+SIZED_TYPES = CHARACTER_TYPES + (BIGVARBIN,)
+PLP_LENGTH = 0xFFFF
+
+
+class Column:
+    """A result column as it goes on the wire: wire type, length (bytes), precision, scale."""
+
+    def __init__(self, name, wire, length=0, precision=0, scale=0, nullable=True):
+        self.name, self.wire, self.length = name, wire, length
+        self.precision, self.scale, self.nullable = precision, scale, nullable
+
+    def type_info(self):
+        if self.wire in SIZED_TYPES:
+            info = struct.pack("<BH", self.wire, self.length)
+            return info + COLLATION if self.wire in CHARACTER_TYPES else info
+        if self.wire in (DECIMALN, NUMERICN):
+            return struct.pack("<BBBB", self.wire, self.length, self.precision, self.scale)
+        if self.wire == DATEN:
+            return struct.pack("<B", self.wire)
+        return struct.pack("<BB", self.wire, self.length)
+
+    def encode(self, value):
+        """A value for a ROW token; None is NULL. Only the types catalogue answers carry."""
+        plp = self.wire in SIZED_TYPES and self.length == PLP_LENGTH
+        if value is None:
+            if plp:
+                return b"\xff" * 8
+            return b"\xff\xff" if self.wire in SIZED_TYPES else b"\x00"
+        if self.wire == INTN:
+            code = {1: "<B", 2: "<h", 4: "<i", 8: "<q"}[self.length]
+            return struct.pack("<B", self.length) + struct.pack(code, value)
+        if self.wire == BITN:
+            return struct.pack("<BB", 1, 1 if value else 0)
+        if self.wire in (NVARCHAR, NCHAR):
+            data = ucs2(value)
+        elif self.wire in (BIGVARCHR, BIGCHAR):
+            data = value.encode("cp1252", errors="replace")
+        elif self.wire == BIGVARBIN:
+            data = bytes(value)
+        else:
+            raise ValueError(f"no row encoding for wire type {self.wire:#x}")
+        if plp:
+            chunk = struct.pack("<I", len(data)) + data if data else b""
+            return struct.pack("<Q", len(data)) + chunk + b"\x00\x00\x00\x00"
+        return struct.pack("<H", len(data)) + data
+
+
+def col_metadata(columns):
+    out = bytearray(struct.pack("<BH", 0x81, len(columns)))
+    for column in columns:
+        out += struct.pack("<IH", 0, 0x0001 if column.nullable else 0)
+        out += column.type_info()
+        out += b_varchar(column.name)
+    return bytes(out)
+
+
+def row(columns, values):
+    return b"\xd1" + b"".join(column.encode(value) for column, value in zip(columns, values))

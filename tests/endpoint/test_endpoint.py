@@ -1,0 +1,519 @@
+"""The test endpoint, reached as the program reaches SQL Server: unixODBC, FreeTDS, TDS 7.4."""
+
+import atexit
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import odbc_client as odbc  # noqa: E402
+
+ENDPOINT = os.path.join(HERE, "tds_endpoint.py")
+SALES = os.path.join(HERE, "fixtures", "sales.json")
+ODDITIES = os.path.join(HERE, "fixtures", "oddities.json")
+PASSWORD = "s3cret;{x}"
+
+# unixODBC reads ODBCSYSINI once per process: one folder for all endpoints, with odbcinst.ini
+# only; each endpoint's data sources come through ODBCINI, which is read afresh.
+SYSTEM_FOLDER = tempfile.mkdtemp(prefix="endpoint-test-odbc-")
+atexit.register(shutil.rmtree, SYSTEM_FOLDER, True)
+
+SQL_INTEGER, SQL_SMALLINT, SQL_VARCHAR, SQL_WVARCHAR = 4, 5, 12, -9
+
+
+class Endpoint:
+    """One endpoint process with its private ODBC configuration."""
+
+    def __init__(self, fixture=SALES, *flags):
+        self.folder = tempfile.mkdtemp(prefix="endpoint-test-")
+        self.log = os.path.join(self.folder, "batches.log")
+        self.errors = open(os.path.join(self.folder, "stderr"), "w+")
+        self.process = subprocess.Popen(
+            [sys.executable, ENDPOINT, "--fixture", fixture, "--log", self.log,
+             "--odbc-config", self.folder, *flags],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.errors, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("PORT "):
+            self.stop()
+            raise RuntimeError(f"endpoint did not start: {line!r} {self.stderr()}")
+        self.port = int(line.split()[1])
+        with open(os.path.join(self.folder, "odbc.ini"), "a") as ini:
+            for name, database in (("Nowhere", "Nowhere"), ("NoDatabase", None)):
+                ini.write(f"[{name}]\nDriver = FreeTDS\nServer = 127.0.0.1\nPort = {self.port}\n"
+                          "TDS_Version = 7.4\n" + (f"Database = {database}\n" if database else "")
+                          + "\n")
+        shutil.copy(os.path.join(self.folder, "odbcinst.ini"), SYSTEM_FOLDER)
+        self.environment = dict(os.environ, ODBCSYSINI=SYSTEM_FOLDER,
+                                ODBCINI=os.path.join(self.folder, "odbc.ini"), HOME=self.folder)
+
+    def __enter__(self):
+        self.saved = {k: os.environ.get(k) for k in ("ODBCSYSINI", "ODBCINI")}
+        os.environ.update(ODBCSYSINI=self.environment["ODBCSYSINI"],
+                          ODBCINI=self.environment["ODBCINI"])
+        odbc.forget_cached_configuration(self.folder)
+        return self
+
+    def __exit__(self, *_):
+        for key, value in self.saved.items():
+            if value is None:
+                os.environ.pop(key, None)
+            else:
+                os.environ[key] = value
+        odbc.forget_cached_configuration(self.folder)
+        self.stop()
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+        self.errors.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def stderr(self):
+        self.errors.flush()
+        self.errors.seek(0)
+        return self.errors.read()
+
+    def batches(self):
+        with open(self.log) as log:
+            return [(entry["conn"], entry["sql"]) for entry in map(json.loads, log)]
+
+    def connect(self, dsn="Sales", user="app", password=PASSWORD, **options):
+        return odbc.Connection(dsn, user, password, **options)
+
+    def isql(self, *statements, dsn="Sales", user="app", password=PASSWORD):
+        """Runs statements through unixODBC's isql with SQLExecDirect; (exit code, output)."""
+        done = subprocess.run(
+            ["isql", "-b", "-v", "-e", "-c", "-d|", dsn, user, password],
+            input="".join(s + "\n" for s in statements), capture_output=True, text=True,
+            env=self.environment, timeout=60)
+        return done.returncode, done.stdout + done.stderr
+
+
+def isql_rows(output):
+    """The data lines of isql's delimited output, split into fields."""
+    return [line.split("|") for line in output.splitlines()
+            if "|" in line and not line.startswith("[")]
+
+
+class LoginTests(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.endpoint = Endpoint(SALES).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.endpoint.__exit__()
+
+    def test_login_with_the_fixture_password_through_isql(self):
+        code, output = self.endpoint.isql("sp_stored_procedures")
+        self.assertEqual(code, 0, output)
+        self.assertIn("Sales|dbo|AddOrder;1|-1|-1|-1||2", output)
+
+    def test_refused_logins_give_sql_servers_errors(self):
+        cases = [
+            ("Sales", "app", "s3cret", [18456], "Login failed for user 'app'."),
+            ("Sales", "nobody", PASSWORD, [18456], "Login failed for user 'nobody'."),
+            ("Nowhere", "app", PASSWORD, [4060, 18456],
+             'Cannot open database "Nowhere" requested by the login. The login failed.'),
+        ]
+        for dsn, user, password, natives, text in cases:
+            with self.subTest(dsn=dsn, user=user):
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    self.endpoint.connect(dsn, user, password)
+                self.assertEqual(sorted(n for n in raised.exception.natives() if n), natives)
+                self.assertIn(text, str(raised.exception))
+        code, output = self.endpoint.isql("sp_stored_procedures", password="wrong")
+        self.assertNotEqual(code, 0)
+        self.assertIn("Login failed for user 'app'.", output)
+        with open(self.endpoint.log) as log:
+            self.assertNotIn(PASSWORD, self.endpoint.stderr() + log.read())
+
+    def test_one_data_source_per_database(self):
+        # the test adds Nowhere and NoDatabase to what the endpoint wrote
+        self.assertEqual(odbc.data_sources(odbc.FETCH_FIRST_USER),
+                         ["Sales", "Empty", "Nowhere", "NoDatabase"])
+        self.assertEqual(odbc.data_sources(odbc.FETCH_FIRST_SYSTEM), [])
+        with open(self.endpoint.environment["ODBCINI"]) as ini:
+            self.assertIn(f"[Empty]\nDriver = FreeTDS\nServer = 127.0.0.1\nPort = "
+                          f"{self.endpoint.port}\nTDS_Version = 7.4\nDatabase = Empty\n", ini.read())
+
+    def test_empty_database_field_means_the_logins_default(self):
+        with self.endpoint.connect("NoDatabase") as connection:
+            rows = connection.execute("sp_stored_procedures").rows
+        self.assertEqual({row[0] for row in rows}, {"Sales"})
+        with Endpoint(ODDITIES) as endpoint, endpoint.connect("NoDatabase", "report", "plain") as c:
+            self.assertEqual(c.execute("sp_stored_procedures").rows[0][:3],
+                             ["Odd", "dbo", "AllTypes;1"])
+
+
+class CatalogueTests(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.endpoint = Endpoint(SALES).__enter__()
+        cls.connection = cls.endpoint.connect()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.connection.close()
+        cls.endpoint.__exit__()
+
+    def test_stored_procedures_in_server_order_with_sql_servers_columns(self):
+        code, output = self.endpoint.isql("sp_stored_procedures")
+        self.assertEqual(code, 0, output)
+        rows = isql_rows(output)
+        self.assertEqual(rows[0], ["PROCEDURE_QUALIFIER", "PROCEDURE_OWNER", "PROCEDURE_NAME",
+                                   "NUM_INPUT_PARAMS", "NUM_OUTPUT_PARAMS", "NUM_RESULT_SETS",
+                                   "REMARKS", "PROCEDURE_TYPE"])
+        self.assertEqual([(r[1], r[2]) for r in rows[1:]], [
+            ("dbo", "AddOrder;1"), ("dbo", "Archive]Orders;1"), ("dbo", "Customer's Orders;1"),
+            ("dbo", "GetCustomer;1"), ("dbo", "ListOrders;1"), ("dbo", "ListRegions;1"),
+            ("dbo", "MonthlyReport;1"), ("dbo", "Order Totals;1"), ("dbo", "ProductSearch;1"),
+            ("reporting", "Order Totals;1")])
+        result = self.connection.execute("exec sp_stored_procedures")
+        self.assertEqual([(c[1], c[2]) for c in result.columns], [
+            (SQL_WVARCHAR, 128), (SQL_WVARCHAR, 128), (SQL_WVARCHAR, 134), (SQL_INTEGER, 10),
+            (SQL_INTEGER, 10), (SQL_INTEGER, 10), (SQL_VARCHAR, 254), (SQL_SMALLINT, 5)])
+        self.assertEqual(result.rows[0], ["Sales", "dbo", "AddOrder;1", "-1", "-1", "-1", None, "2"])
+
+    def test_empty_database_lists_nothing(self):
+        code, output = self.endpoint.isql("sp_stored_procedures", dsn="Empty")
+        self.assertEqual(code, 0, output)
+        self.assertEqual(len(isql_rows(output)), 1)  # the header alone
+
+    def test_sproc_columns_through_isql_with_a_quote_in_the_name(self):
+        code, output = self.endpoint.isql("sp_sproc_columns 'Customer''s Orders'")
+        self.assertEqual(code, 0, output)
+        rows = isql_rows(output)
+        self.assertEqual(len(rows[0]), 20)
+        self.assertEqual(rows[0][-1], "SS_DATA_TYPE")
+        self.assertEqual(rows[1:], [
+            ["Sales", "dbo", "Customer's Orders;1", "@RETURN_VALUE", "5", "4", "int", "10", "4",
+             "0", "10", "0", "", "", "4", "", "", "0", "NO", "56"],
+            ["Sales", "dbo", "Customer's Orders;1", "@CustomerId", "1", "4", "int", "10", "4",
+             "0", "10", "1", "", "", "4", "", "", "1", "YES", "38"]])
+
+    def test_sproc_columns_directions_types_and_owners(self):
+        # (command, [(COLUMN_NAME, COLUMN_TYPE, DATA_TYPE, TYPE_NAME, LENGTH)] after @RETURN_VALUE)
+        cases = [
+            ("sp_sproc_columns 'GetCustomer'", [("@CustomerId", "1", "4", "int", "4"),
+                                                ("@Name", "2", "-9", "nvarchar", "100"),
+                                                ("@Balance", "2", "3", "money", "21")]),
+            ("sp_sproc_columns 'ListOrders'", [("@CustomerId", "1", "-5", "bigint", "8"),
+                                               ("@Status", "1", "-8", "nchar", "2")]),
+            ("sp_sproc_columns 'Order Totals'", [("@CustomerId", "1", "4", "int", "4"),
+                                                 ("@FromDate", "1", "11", "datetime", "16"),
+                                                 ("@ToDate", "1", "-9", "date", "20")]),
+            ("sp_sproc_columns N'Order Totals', 'reporting'", [("@Year", "1", "5", "smallint", "2")]),
+            ("sp_sproc_columns 'AddOrder'", [("@CustomerId", "1", "4", "int", "4"),
+                                             ("@Amount", "1", "3", "decimal", "20"),
+                                             ("@Note", "1", "12", "varchar", "0"),
+                                             ("@OrderId", "2", "4", "int", "4")]),
+            ("sp_sproc_columns 'ListRegions'", []),
+            ("sp_sproc_columns 'NoSuchProcedure'", None),
+        ]
+        for command, parameters in cases:
+            with self.subTest(command=command):
+                result = self.connection.execute(command)
+                self.assertEqual(result.columns[4][1:3], (SQL_SMALLINT, 5))  # COLUMN_TYPE
+                self.assertEqual(result.columns[8][1], SQL_INTEGER)  # LENGTH
+                rows = [(r[3], r[4], r[5], r[6], r[8]) for r in result.rows]
+                if parameters is None:
+                    self.assertEqual(rows, [])
+                    continue
+                self.assertEqual(rows[0], ("@RETURN_VALUE", "5", "4", "int", "4"))
+                self.assertEqual(rows[1:], parameters)
+                self.assertEqual([r[17] for r in result.rows],
+                                 [str(i) for i in range(len(parameters) + 1)])
+
+    def test_noexec_compiles_without_running(self):
+        connection = self.connection
+        self.assertIsNone(connection.execute("SET NOEXEC ON"))
+        try:
+            self.assertIsNone(connection.execute("exec [Order Totals] NULL, NULL, NULL"))
+            self.assertIsNone(connection.execute("exec [Archive]]Orders] NULL, NULL"))
+            self.assertIsNone(connection.execute("sp_stored_procedures"))
+            self.assertIsNone(connection.execute("sp_sproc_columns 'ListOrders'"))
+            probe = connection.execute("exec [ListOrders] NULL, NULL")  # probeReturnsColumns
+            self.assertEqual(probe.names(), ["OrderId", "OrderDate", "Status", "Amount", "Notes",
+                                             "RowGuid", "Shipped"])
+            self.assertEqual(probe.rows, [])
+            with self.endpoint.connect() as other:  # NOEXEC belongs to one connection
+                self.assertEqual(len(other.execute("sp_stored_procedures").rows), 10)
+            described = connection.execute(
+                "sp_describe_first_result_set N'exec [Customer''s Orders] NULL'")
+            self.assertEqual([r[2] for r in described.rows], ["OrderId", "Amount"])
+        finally:
+            self.assertIsNone(connection.execute("SET NOEXEC OFF"))
+        self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
+
+    def test_calls_that_sql_server_refuses(self):
+        cases = [
+            ("exec [Order Totals] NULL, NULL, NULL, NULL", 8144,
+             "Procedure or function Order Totals has too many arguments specified."),
+            ("exec [Archive]]Orders] NULL", 201, "Procedure or function 'Archive]Orders' expects "
+             "parameter '@Archived', which was not supplied."),
+            ("exec [Archive] NULL", 2812, "Could not find stored procedure 'Archive'."),
+            ("frobnicate", 2812, "Could not find stored procedure 'frobnicate'."),
+            ("select 1", 102, "Incorrect syntax near 'select'."),
+            ("SET FROBNICATE ON", 195, "'FROBNICATE' is not a recognized SET option."),
+            ("sp_describe_first_result_set N'exec [MonthlyReport] NULL, NULL'", 11526,
+             "The metadata could not be determined because statement 'SELECT * FROM #Work' in "
+             "procedure 'MonthlyReport' uses a temp table."),
+        ]
+        for noexec in ("OFF", "ON"):
+            self.connection.execute(f"SET NOEXEC {noexec}")
+            for command, native, text in cases:
+                with self.subTest(command=command, noexec=noexec):
+                    with self.assertRaises(odbc.OdbcError) as raised:
+                        self.connection.execute(command)
+                    self.assertEqual(raised.exception.natives(), [native])
+                    self.assertIn(text, str(raised.exception))
+        self.connection.execute("SET NOEXEC OFF")
+
+    def test_describe_first_result_set(self):
+        result = self.connection.execute(
+            "sp_describe_first_result_set N'exec [Order Totals] NULL, NULL, NULL'")
+        self.assertEqual(result.names()[:10], [
+            "is_hidden", "column_ordinal", "name", "is_nullable", "system_type_id",
+            "system_type_name", "max_length", "precision", "scale", "collation_name"])
+        self.assertEqual(len(result.names()), 39)
+        self.assertEqual([row[:10] for row in result.rows], [
+            ["0", "1", "Order Date", "0", "61", "datetime", "8", "23", "3", None],
+            ["0", "2", "Total", "1", "106", "decimal(18,2)", "9", "18", "2", None],
+            ["0", "3", "Customer", "1", "231", "nvarchar(40)", "80", "0", "0",
+             "SQL_Latin1_General_CP1_CI_AS"]])
+        unnamed = self.connection.execute("sp_describe_first_result_set N'exec ListRegions'")
+        self.assertEqual([row[2] for row in unnamed.rows], ["RegionId", "Region", None])
+        none = self.connection.execute(
+            "sp_describe_first_result_set N'exec [GetCustomer] NULL, NULL, NULL'")
+        self.assertEqual((len(none.columns), none.rows), (39, []))
+
+    def test_running_a_procedure_returns_its_columns_without_rows(self):
+        result = self.connection.execute("exec [Order Totals] NULL, NULL, NULL")
+        self.assertEqual(result.names(), ["Order Date", "Total", "Customer"])
+        self.assertEqual(result.rows, [])
+        self.assertIsNone(self.connection.execute("exec GetCustomer 1, NULL, NULL"))
+
+
+class OdditiesTests(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.endpoint = Endpoint(ODDITIES).__enter__()
+        cls.connection = cls.endpoint.connect("Odd")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.connection.close()
+        cls.endpoint.__exit__()
+
+    def test_fixture_overrides_of_the_catalogue_codes(self):
+        rows = self.connection.execute("sp_sproc_columns 'Semi;Colon;Name'").rows
+        self.assertEqual([(r[2], r[3], r[4], r[5], r[6], r[8]) for r in rows], [
+            ("Semi;Colon;Name;1", "@RETURN_VALUE", "5", "4", "int", "4"),
+            ("Semi;Colon;Name;1", "@Result", "4", "4", "int", "4"),
+            ("Semi;Colon;Name;1", "@Weird", "7", "4", "int", "4"),
+            ("Semi;Colon;Name;1", "@Phone", "1", "-99", "PhoneNumber", "12345")])
+
+    def test_sproc_columns_for_every_type(self):
+        expected = {  # DATA_TYPE, PRECISION, LENGTH, SCALE (ODBC 2, as SQL Server answers)
+            "@int": ("4", "10", "4", "0"), "@smallint": ("5", "5", "2", "0"),
+            "@tinyint": ("-6", "3", "1", "0"), "@bigint": ("-5", "19", "8", "0"),
+            "@bit": ("-7", "1", "1", None), "@char": ("1", "10", "10", None),
+            "@varchar": ("12", "50", "50", None), "@varcharmax": ("12", "0", "0", None),
+            "@nchar": ("-8", "10", "20", None), "@nvarchar": ("-9", "50", "100", None),
+            "@nvarcharmax": ("-9", "0", "0", None), "@datetime": ("11", "23", "16", "3"),
+            "@date": ("-9", "10", "20", None), "@decimal": ("3", "18", "20", "2"),
+            "@numeric": ("2", "5", "7", "3"), "@money": ("3", "19", "21", "4"),
+            "@float": ("6", "15", "8", None), "@real": ("7", "7", "4", None),
+            "@uniqueidentifier": ("-11", "36", "16", None),
+            "@varbinary": ("-3", "16", "16", None), "@varbinarymax": ("-3", "0", "0", None),
+        }
+        rows = self.connection.execute("exec sp_sproc_columns AllTypes").rows[1:]
+        self.assertEqual({r[3]: (r[5], r[7], r[8], r[9]) for r in rows}, expected)
+
+    def test_result_columns_of_every_type_as_freetds_reports_them(self):
+        # (SQL type, column size, decimal digits) that the FreeTDS driver gives for each wire type
+        expected = [
+            (4, 10, 0), (5, 5, 0), (-6, 3, 0), (-5, 19, 0), (-7, 1, 0), (1, 10, 0), (12, 50, 0),
+            (12, 0, 0), (-8, 10, 0), (-9, 50, 0), (-9, 0, 0), (93, 23, 3), (91, 10, 0),
+            (2, 18, 2), (2, 5, 3), (3, 19, 4), (8, 53, 0), (7, 24, 0), (-11, 36, 0), (-3, 16, 0),
+            (-3, 0, 0)]
+        self.connection.execute("SET NOEXEC ON")
+        try:
+            probe = self.connection.execute("exec AllTypes " + ", ".join(["NULL"] * 21))
+        finally:
+            self.connection.execute("SET NOEXEC OFF")
+        self.assertEqual(probe.names()[:3], ["int", "smallint", "tinyint"])
+        self.assertEqual([c[1:4] for c in probe.columns], expected)
+        described = self.connection.execute(
+            "sp_describe_first_result_set N'exec AllTypes " + ", ".join(["NULL"] * 21) + "'")
+        self.assertEqual([(r[5], r[6]) for r in described.rows], [
+            ("int", "4"), ("smallint", "2"), ("tinyint", "1"), ("bigint", "8"), ("bit", "1"),
+            ("char(10)", "10"), ("varchar(50)", "50"), ("varchar(max)", "-1"),
+            ("nchar(10)", "20"), ("nvarchar(50)", "100"), ("nvarchar(max)", "-1"),
+            ("datetime", "8"), ("date", "3"), ("decimal(18,2)", "9"), ("numeric(5,3)", "5"),
+            ("money", "8"), ("float", "8"), ("real", "4"), ("uniqueidentifier", "16"),
+            ("varbinary(16)", "16"), ("varbinary(max)", "-1")])
+
+    def test_procedure_names_are_like_patterns(self):
+        # SQL Server's sp_sproc_columns takes the name as a LIKE pattern: _ matches any character
+        rows = self.connection.execute("sp_sproc_columns 'Get_Order'").rows
+        self.assertEqual([(r[2], r[3]) for r in rows], [
+            ("Get_Order;1", "@RETURN_VALUE"), ("Get_Order;1", "@Id"),
+            ("GetXOrder;1", "@RETURN_VALUE"), ("GetXOrder;1", "@Key")])
+        rows = self.connection.execute("sp_sproc_columns 'Get[_]Order'").rows
+        self.assertEqual({r[2] for r in rows}, {"Get_Order;1"})
+
+    def test_optional_parameters_and_a_described_failure_of_the_fixtures_own(self):
+        self.assertIsNone(self.connection.execute("exec Lookup 1"))
+        with self.assertRaises(odbc.OdbcError) as raised:
+            self.connection.execute("sp_describe_first_result_set N'exec Lookup NULL, NULL'")
+        self.assertEqual(raised.exception.natives(), [11514])
+
+    def test_type_info_as_the_driver_asks_for_it(self):
+        before = len(self.endpoint.batches())
+        result = self.connection.type_info(4)
+        self.assertEqual(self.endpoint.batches()[before:], [(1, "sp_datatype_info_100 4,3")])
+        self.assertEqual([row[:3] for row in result.rows], [["int", "4", "10"]])
+        self.assertEqual(len(self.connection.type_info(0).rows), 18)
+
+
+class BatchLogTests(unittest.TestCase):
+    def test_every_batch_is_logged_in_order_with_its_connection(self):
+        with Endpoint(SALES) as endpoint:
+            code, output = endpoint.isql("sp_sproc_columns 'Customer''s Orders'", "SET NOEXEC ON",
+                                         "exec [Customer's Orders] NULL", "SET NOEXEC OFF")
+            self.assertEqual(code, 0, output)
+            with endpoint.connect() as connection:
+                connection.execute("  EXEC   sp_stored_procedures ; ")
+                connection.execute("sp_describe_first_result_set N'exec [Archive]]Orders] "
+                                   "NULL, NULL'\n")
+            self.assertEqual(endpoint.batches(), [
+                (1, "sp_sproc_columns 'Customer''s Orders'"), (1, "SET NOEXEC ON"),
+                (1, "exec [Customer's Orders] NULL"), (1, "SET NOEXEC OFF"),
+                (2, "  EXEC   sp_stored_procedures ; "),
+                (2, "sp_describe_first_result_set N'exec [Archive]]Orders] NULL, NULL'\n")])
+            self.assertEqual(endpoint.stderr(), "")
+
+
+class FaultTests(unittest.TestCase):
+    def test_refused_noexec(self):
+        with Endpoint(SALES, "--refuse-noexec") as endpoint, endpoint.connect() as connection:
+            with self.assertRaises(odbc.OdbcError) as raised:
+                connection.execute("SET NOEXEC ON")
+            self.assertEqual(raised.exception.natives(), [15247])
+            self.assertEqual(len(connection.execute("exec [Order Totals] 1, NULL, NULL").columns), 3)
+
+    def test_failing_parameter_query(self):
+        with Endpoint(SALES, "--fail-parameter-query") as endpoint, endpoint.connect() as connection:
+            with self.assertRaises(odbc.OdbcError) as raised:
+                connection.execute("sp_sproc_columns 'ListOrders'")
+            self.assertEqual(raised.exception.natives(), [229])
+            self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
+
+    def test_dropped_connection_after_some_rows(self):
+        with Endpoint(SALES, "--drop-after-rows", "3") as endpoint:
+            with endpoint.connect() as connection:
+                # fewer rows than the limit: the whole result
+                self.assertEqual(
+                    len(connection.execute("sp_sproc_columns 'Customer''s Orders'").rows), 2)
+            with endpoint.connect() as connection:
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    connection.execute("sp_stored_procedures")
+                self.assertEqual([row[2] for row in raised.exception.rows],
+                                 ["AddOrder;1", "Archive]Orders;1", "Customer's Orders;1"])
+                with self.assertRaises(odbc.OdbcError):
+                    connection.execute("sp_stored_procedures")  # the connection is gone
+            self.assertEqual(endpoint.stderr(), "")
+
+    def test_delay_with_a_query_timeout_leaves_the_connection_usable(self):
+        with Endpoint(SALES, "--delay-ms", "1500") as endpoint, endpoint.connect() as connection:
+            with self.assertRaises(odbc.OdbcError) as raised:
+                connection.execute("sp_stored_procedures", query_timeout=1)
+            self.assertIn("HYT00", raised.exception.states())
+            self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
+
+    def test_server_that_never_answers_ends_in_a_login_timeout(self):
+        with Endpoint(SALES, "--never-answer") as endpoint:
+            started = time.monotonic()
+            with self.assertRaises(odbc.OdbcError) as raised:
+                endpoint.connect(login_timeout=1)
+            self.assertIn("HYT00", raised.exception.states())
+            self.assertLess(time.monotonic() - started, 30)
+            self.assertEqual(endpoint.batches(), [])
+
+
+class LifecycleTests(unittest.TestCase):
+    def test_listens_on_loopback_only(self):
+        with Endpoint(SALES) as endpoint, open("/proc/net/tcp") as table:
+            listening = [line.split()[1] for line in table.readlines()[1:]
+                         if line.split()[3] == "0A"]
+            self.assertIn(f"0100007F:{endpoint.port:04X}", listening)
+            self.assertFalse([a for a in listening if a.endswith(f":{endpoint.port:04X}")
+                              and not a.startswith("0100007F")])
+
+    def test_ends_when_stdin_closes_or_on_sigterm(self):
+        for stop in ("stdin", "sigterm"):
+            with self.subTest(stop=stop):
+                with Endpoint(SALES) as endpoint, endpoint.connect():
+                    if stop == "stdin":
+                        endpoint.process.stdin.close()
+                    else:
+                        endpoint.process.send_signal(signal.SIGTERM)
+                    self.assertEqual(endpoint.process.wait(timeout=10), 0)
+
+    def test_bad_fixture_is_refused_at_start(self):
+        folder = tempfile.mkdtemp()
+        try:
+            path = os.path.join(folder, "bad.json")
+            with open(path, "w") as out:
+                json.dump({"logins": [], "databases": [{"name": "X", "procedures": [
+                    {"name": "P", "parameters": [{"name": "@a", "type": "integer"}]}]}]}, out)
+            done = subprocess.run([sys.executable, ENDPOINT, "--fixture", path],
+                                  capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn("unknown type 'integer'", done.stderr)
+            self.assertNotIn("PORT", done.stdout)
+        finally:
+            shutil.rmtree(folder)
+
+
+class FixtureGeneratorTests(unittest.TestCase):
+    def test_generated_fixture_is_deterministic_and_served(self):
+        folder = tempfile.mkdtemp()
+        try:
+            paths = [os.path.join(folder, f"{n}.json") for n in (1, 2)]
+            for path in paths:
+                subprocess.run([sys.executable, os.path.join(HERE, "make_fixture.py"),
+                                "--procedures", "3000", "--parameters", "4", "--columns", "2",
+                                "--out", path], check=True, timeout=60)
+            with open(paths[0], "rb") as first, open(paths[1], "rb") as second:
+                self.assertEqual(first.read(), second.read())
+            with open(paths[0]) as stream:
+                procedures = json.load(stream)["databases"][0]["procedures"]
+            self.assertEqual(len(procedures), 3000)
+            self.assertEqual({(len(p["parameters"]), len(p["resultColumns"])) for p in procedures},
+                             {(4, 2)})
+            with Endpoint(paths[0]) as endpoint, endpoint.connect("Big") as connection:
+                rows = connection.execute("sp_stored_procedures").rows  # many packets
+                self.assertEqual(len(rows), 3000)
+                keys = [(r[1].casefold(), r[2].casefold()) for r in rows]
+                self.assertEqual(keys, sorted(keys))
+                name = rows[-1][2].rsplit(";", 1)[0]
+                self.assertEqual(len(connection.execute(
+                    "sp_sproc_columns N'" + name.replace("'", "''") + "', 'reporting'").rows), 5)
+        finally:
+            shutil.rmtree(folder)
+
+
+if __name__ == "__main__":
+    unittest.main()
