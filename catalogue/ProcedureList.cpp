@@ -3,6 +3,8 @@
 #include "database/AdoRecordset.h"
 #include "generator/lists/SortedNameList.h"
 
+#include <vector>
+
 namespace tolvane {
 
 std::string ProcedureItemText(const std::string& procedureNameField)
@@ -21,11 +23,18 @@ ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& pr
     if (!recordset.Open("sp_stored_procedures"))
         return result;
     result.opened = true;
+    // Sorted into the box in one go: a long catalogue arrives in the server's order.
+    std::vector<std::string> names;
+    struct AddOnExit {
+        SortedNameList& box;
+        std::vector<std::string>& names;
+        ~AddOnExit() { box.AddStrings(std::move(names)); }
+    } addOnExit{procedureBox, names};
     try {
         while (!recordset.m_pRecordset->IsEOF()) {
             std::string name;
             if (recordset.GetFieldText("PROCEDURE_NAME", name))
-                procedureBox.AddString(ProcedureItemText(name));
+                names.push_back(ProcedureItemText(name));
             ++result.rows;
             if (onRow)
                 onRow(result.rows);

@@ -1,6 +1,7 @@
 #include "generator/lists/SortedNameList.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tolvane {
 
@@ -34,6 +35,21 @@ int SortedNameList::AddString(const std::string& name)
     if (m_observer)
         m_observer(Change{Change::ItemInserted, index});
     return index;
+}
+
+void SortedNameList::AddStrings(std::vector<std::string> names)
+{
+    const auto less = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; };
+    std::stable_sort(names.begin(), names.end(), less);
+    std::vector<std::string> merged;
+    merged.reserve(m_items.size() + names.size());
+    // Among equal names the ones already there came first.
+    std::merge(std::make_move_iterator(m_items.begin()), std::make_move_iterator(m_items.end()),
+               std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()),
+               std::back_inserter(merged), less);
+    m_items = std::move(merged);
+    if (m_observer)
+        m_observer(Change{Change::Reset, -1});
 }
 
 void SortedNameList::ResetContent()

@@ -12,6 +12,8 @@ class SortedNameList {
 public:
     // Inserts the name at its sorted place; returns that index.
     int AddString(const std::string& name);
+    // Adds many names at once (one Reset notification), as if added one by one.
+    void AddStrings(std::vector<std::string> names);
     void ResetContent();
 
     int GetCount() const { return static_cast<int>(m_items.size()); }

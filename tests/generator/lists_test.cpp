@@ -15,6 +15,21 @@ TEST(SortedNames, KeepCaseInsensitiveOrderAndDuplicates)
     EXPECT_EQ(box.Items(), expected);
 }
 
+TEST(SortedNames, ManyAtOnceSortLikeOneByOne)
+{
+    const std::vector<std::string> names = {"usp_b", "Usp_A", "alpha", "usp_B", "Zeta", "usp_a", "beta", "ALPHA"};
+    SortedNameList one, many;
+    one.AddString("Beta");
+    many.AddString("Beta");
+    for (const std::string& name : names)
+        one.AddString(name);
+    int resets = 0;
+    many.SetObserver([&](const SortedNameList::Change& c) { resets += c.kind == SortedNameList::Change::Reset; });
+    many.AddStrings(names);
+    EXPECT_EQ(many.Items(), one.Items());
+    EXPECT_EQ(resets, 1);
+}
+
 TEST(SortedNames, SelectByPrefixIgnoresCaseAndTakesTheFirst)
 {
     SortedNameList box;
