@@ -17,13 +17,31 @@ int CountDirection(const RowList* list, const char* direction)
     }
     return count;
 }
+// One line per parameter of the direction: the fill stands after the
+// accessor's name (by name) or after the comma behind the literal (by index).
+void WriteParameterLines(WrapperWriter& w, const RowList* params, const char* direction, bool byName,
+                         const char* byNameFormat, const char* byIndexFormat)
+{
+    const int width = w.MaxNameWidth(params, 1, direction);
+    for (int row = 1; row < RowCount(params); ++row) {
+        if (!IsDirection(params->GetItemText(row, 2), direction))
+            continue;
+        const std::string id = w.ParamIdentifier(params->GetItemText(row, 1));
+        const std::string fill = w.Blanks(width - Length(id));
+        const std::string type = w.SqlTypeWithSize(params->GetItemText(row, 3), params->GetItemText(row, 4));
+        if (byName)
+            w.WriteLine(byNameFormat, id, fill, type);
+        else
+            w.WriteLine(byIndexFormat, EscapeForLiteral(id), fill, type);
+    }
+}
+
 }  // namespace
 
 void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
 {
     const RowList* params = settings.m_pParamList;
     const RowList* results = settings.m_pResultList;
-    const int n = RowCount(params);
     const int m = RowCount(results);
     const bool byName = settings.m_bCallByName;
     const std::string& className = settings.m_strClassName;
@@ -47,22 +65,13 @@ void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
 
     // B. Input parameters
     if (CountDirection(params, "INPUT") > 0) {
-        const int width = MaxNameWidth(params, 1, "INPUT");
         WriteLine("            // TODO: Add your initialization for the input parameters !!!");
         WriteNewLine();
         WriteLine("            _variant_t vIn;");
         WriteNewLine();
-        for (int row = 1; row < n; ++row) {
-            if (!IsDirection(params->GetItemText(row, 2), "INPUT"))
-                continue;
-            const std::string id = ParamIdentifier(params->GetItemText(row, 1));
-            const std::string fill = Blanks(width - Length(id));
-            const std::string type = SqlTypeWithSize(params->GetItemText(row, 3), params->GetItemText(row, 4));
-            if (byName)
-                WriteLine("            usp.Set_%s%s( vIn); // %s", id, fill, type);
-            else
-                WriteLine("            usp.SetParam( _T(\"%s\"),%s vIn); // %s", EscapeForLiteral(id), fill, type);
-        }
+        WriteParameterLines(*this, params, "INPUT", byName,
+                            "            usp.Set_%s%s( vIn); // %s",
+                            "            usp.SetParam( _T(\"%s\"),%s vIn); // %s");
     }
 
     // C. Call
@@ -73,23 +82,14 @@ void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
 
     // D1. Output parameters
     if (CountDirection(params, "OUTPUT") > 0) {
-        const int width = MaxNameWidth(params, 1, "OUTPUT");
         WriteNewLine();
         WriteLine("                // TODO: Get the output parameters and do something useful with them !!!");
         WriteNewLine();
         WriteLine("                _variant_t vOut;");
         WriteNewLine();
-        for (int row = 1; row < n; ++row) {
-            if (!IsDirection(params->GetItemText(row, 2), "OUTPUT"))
-                continue;
-            const std::string id = ParamIdentifier(params->GetItemText(row, 1));
-            const std::string fill = Blanks(width - Length(id));
-            const std::string type = SqlTypeWithSize(params->GetItemText(row, 3), params->GetItemText(row, 4));
-            if (byName)
-                WriteLine("                usp.Get_%s%s( vOut); // %s", id, fill, type);
-            else
-                WriteLine("                usp.GetParam( _T(\"%s\"),%s vOut); // %s", EscapeForLiteral(id), fill, type);
-        }
+        WriteParameterLines(*this, params, "OUTPUT", byName,
+                            "                usp.Get_%s%s( vOut); // %s",
+                            "                usp.GetParam( _T(\"%s\"),%s vOut); // %s");
     }
 
     // D2. Returned records
