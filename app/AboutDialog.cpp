@@ -1,0 +1,19 @@
+#include "app/AboutDialog.h"
+
+#include <QPushButton>
+
+namespace tolvane {
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_pLayout(std::make_unique<DialogLayout>(*this, resources::AboutDialogTemplate()))
+{
+    auto* ok = m_pLayout->ControlAs<QPushButton>(resources::kIdOk);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok->setFocus(Qt::OtherFocusReason);
+}
+
+AboutDialog::~AboutDialog() = default;
+
+}  // namespace tolvane

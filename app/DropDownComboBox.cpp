@@ -1,0 +1,21 @@
+#include "app/DropDownComboBox.h"
+
+#include <QLineEdit>
+
+namespace tolvane {
+
+DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent)
+{
+    auto* edit = new QLineEdit(this);
+    // Connected before and after the box's own handling of the same
+    // signal, so the flag covers exactly the box's reaction to it.
+    connect(edit, &QLineEdit::editingFinished, this, [this] { m_bCommittingText = true; });
+    setLineEdit(edit);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { m_bCommittingText = false; });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_bCommittingText)
+            emit selectionChanged(index);
+    });
+}
+
+}  // namespace tolvane

@@ -1,0 +1,318 @@
+#include "app/MainDialog.h"
+
+#include "app/AboutDialog.h"
+#include "app/DropDownComboBox.h"
+#include "app/HandlerGuard.h"
+#include "app/QtText.h"
+#include "app/ResourceImages.h"
+#include "app/SecretText.h"
+#include "app/UserPrompts.h"
+#include "app/WaitCursor.h"
+#include "app/WrapperClassDialog.h"
+#include "catalogue/ConnectionValues.h"
+#include "catalogue/DataSources.h"
+#include "catalogue/ProcedureDescription.h"
+#include "catalogue/ProcedureList.h"
+#include "generator/creation/CreationCommand.h"
+#include "generator/vocabulary/DirectionName.h"
+#include "resources/ResourceIds.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+
+namespace tolvane {
+
+namespace {
+
+constexpr Qt::WindowFlags kMainWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowCloseButtonHint;
+
+// The width the columns share: the client width less a vertical scroll bar.
+int ColumnSpace(const QTableView& view)
+{
+    const int client = view.width() - 2 * view.frameWidth();
+    return client - view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+}
+
+void SetListStyle(QTableView& view)
+{
+    view.setShowGrid(true);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+}  // namespace
+
+MainDialog::MainDialog(QWidget* parent)
+    : QDialog(parent, kMainWindowFlags),
+      m_icon(ResourceIcon(resources::kIconMain)),
+      m_pLayout(std::make_unique<DialogLayout>(*this, resources::MainDialogTemplate())),
+      m_resultModel(m_resultRows),
+      m_parameterModel(m_parameterRows),
+      m_procedureModel(m_procedureNames),
+      m_databaseModel(m_databaseNames)
+{
+    m_pLayout->ControlAs<QTableView>(kIdResultList)->setModel(&m_resultModel);
+    m_pLayout->ControlAs<QTableView>(kIdParameterList)->setModel(&m_parameterModel);
+    ProcedureBox()->setModel(&m_procedureModel);
+    DatabaseBox()->setModel(&m_databaseModel);
+    ConnectHandlers();
+}
+
+MainDialog::~MainDialog() = default;
+
+QComboBox* MainDialog::DatabaseBox() const { return m_pLayout->ControlAs<QComboBox>(kIdDatabase); }
+
+QComboBox* MainDialog::ProcedureBox() const
+{
+    return m_pLayout->ControlAs<QComboBox>(kIdProcedure);
+}
+
+std::string MainDialog::SecretInUse() const
+{
+    return m_strPassword.empty() ? m_settings.m_strPassword : m_strPassword;
+}
+
+void MainDialog::ConnectHandlers()
+{
+    auto guarded = [this](const char* name, void (MainDialog::*handler)()) {
+        return [this, name, handler] {
+            RunHandler(name, [this, handler] { (this->*handler)(); }, SecretInUse());
+        };
+    };
+    connect(m_pLayout->ControlAs<QPushButton>(kIdExit), &QPushButton::clicked, this,
+            &QDialog::reject);
+    connect(m_pLayout->ControlAs<QPushButton>(kIdConnect), &QPushButton::clicked, this,
+            guarded("OnConnectToDb", &MainDialog::OnConnectToDb));
+    connect(m_pLayout->ControlAs<QPushButton>(kIdCreateWrapper), &QPushButton::clicked, this,
+            guarded("OnCreateWrapperClass", &MainDialog::OnCreateWrapperClass));
+    connect(m_pLayout->ControlAs<DropDownComboBox>(kIdDatabase), &DropDownComboBox::selectionChanged,
+            this, guarded("OnSelchangeDatabase", &MainDialog::OnSelchangeDatabase));
+    connect(m_pLayout->ControlAs<DropDownComboBox>(kIdProcedure), &DropDownComboBox::selectionChanged,
+            this, guarded("OnSelchangeProcedure", &MainDialog::OnSelchangeProcedure));
+}
+
+void MainDialog::UpdateData(bool saveAndValidate)
+{
+    auto* login = m_pLayout->ControlAs<QLineEdit>(kIdLogin);
+    auto* password = m_pLayout->ControlAs<QLineEdit>(kIdPassword);
+    if (saveAndValidate) {
+        m_strLogin = ToStdString(login->text());
+        m_strPassword = ToStdString(password->text());
+    } else {
+        login->setText(ToQString(m_strLogin));
+        password->setText(ToQString(m_strPassword));
+    }
+}
+
+void MainDialog::showEvent(QShowEvent* event)
+{
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        RunHandler("OnInitDialog", [this] { OnInitDialog(); });
+    }
+    QDialog::showEvent(event);
+}
+
+void MainDialog::OnInitDialog()
+{
+    setWindowIcon(m_icon);
+    SetupListColumns();
+    FillDatabaseCombo();
+    const int saved = m_databaseNames.FindStringPrefix(m_settings.m_strSelectedDB);
+    if (saved >= 0)
+        DatabaseBox()->setCurrentIndex(saved);
+    m_strLogin = m_settings.m_strUserId;
+    UpdateData(false);
+    if (QWidget* first = m_pLayout->FirstFocusControl())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+void MainDialog::SetupListColumns()
+{
+    auto* parameters = m_pLayout->ControlAs<QTableView>(kIdParameterList);
+    SetListStyle(*parameters);
+    for (const char* heading : {"No", "Name", "Direction", "Type", "Size"})
+        m_parameterModel.InsertColumn(QString::fromLatin1(heading));
+    {
+        const int w = ColumnSpace(*parameters);
+        const int c = (w - 30) / 2;
+        const int d = (w - c - 30) / 10;
+        const int widths[] = {30, c, 5 * d, 3 * d, w - c - 8 * d - 30};
+        for (int column = 0; column < 5; ++column)
+            parameters->setColumnWidth(column, widths[column]);
+    }
+
+    auto* results = m_pLayout->ControlAs<QTableView>(kIdResultList);
+    SetListStyle(*results);
+    for (const char* heading : {"No", "Name", "Type", "Size"})
+        m_resultModel.InsertColumn(QString::fromLatin1(heading));
+    {
+        const int w = ColumnSpace(*results);
+        const int g = (2 * w - 60) / 3;
+        const int h = (w - g - 30) / 2;
+        const int widths[] = {30, g, h, h};
+        for (int column = 0; column < 4; ++column)
+            results->setColumnWidth(column, widths[column]);
+    }
+}
+
+void MainDialog::FillDatabaseCombo() { ::tolvane::FillDatabaseCombo(m_databaseNames); }
+
+void MainDialog::LoadProcedureList()
+{
+    const ProcedureListResult result = ::tolvane::LoadProcedureList(m_database, m_procedureNames);
+    if (result.reachedEnd)
+        ProcedureBox()->setEnabled(true);
+}
+
+void MainDialog::LoadProcedureDescription()
+{
+    // The item picked in the list, not what may be typed in the field.
+    const int selected = ProcedureBox()->currentIndex();
+    const std::string procedure = selected >= 0 ? m_procedureNames.GetText(selected) : std::string();
+    if (procedure.empty())
+        return;
+    UpdateData(false);
+    ::tolvane::LoadProcedureDescription(m_database, procedure, m_parameterRows, m_resultRows);
+}
+
+std::string MainDialog::DirectionName(const std::string& parameterKind)
+{
+    return ::tolvane::DirectionName(parameterKind);
+}
+
+void MainDialog::OnConnectToDb()
+{
+    WaitCursor wait;
+    UpdateData(true);
+    bool open = true;
+    try {
+        open = m_database.IsOpen();
+    } catch (const ComError&) {
+        // The state could not be read: close to be sure; a close of a
+        // closed connection only gives false.
+    }
+    if (open)
+        m_database.DoAction(dbClose);
+
+    // Taken before the attempt, so a failed one changes it too.
+    m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
+    const std::string connection = ConnectionStringFor(m_settings.m_strSelectedDB);
+
+    HeldDatabaseMessages messages(m_messageRoute);
+    const bool opened =
+        m_database.Open(connection, m_strLogin, m_strPassword, kProvider, kCursorLocationServer);
+    messages.Release(
+        opened ? std::string()
+               : WithoutSecret(m_database.LastDiagnostic().ToString(), m_strPassword));
+    if (!opened)
+        return;
+    m_settings.m_strUserId = m_strLogin;
+    m_settings.m_strPassword = m_strPassword;
+    LoadProcedureList();
+}
+
+void MainDialog::OnSelchangeDatabase()
+{
+    const int selected = DatabaseBox()->currentIndex();
+    const std::string database = selected >= 0 ? m_databaseNames.GetText(selected) : std::string();
+    if (database == m_settings.m_strSelectedDB)
+        return;
+    m_strLogin.clear();
+    m_strPassword.clear();
+    m_parameterRows.DeleteAllItems();
+    m_resultRows.DeleteAllItems();
+    m_procedureNames.ResetContent();
+    ProcedureBox()->setEnabled(false);
+    UpdateData(false);
+}
+
+void MainDialog::OnSelchangeProcedure()
+{
+    WaitCursor wait;
+    LoadProcedureDescription();
+}
+
+void MainDialog::OnCreateWrapperClass()
+{
+    UpdateData(true);
+    const std::string procedure = ToStdString(ProcedureBox()->currentText());
+    if (procedure.empty())
+        return;
+    SetProcedureNames(m_settings, procedure);
+    m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
+    m_settings.m_strUserId = m_strLogin;
+    m_settings.m_strPassword = m_strPassword;
+    m_settings.m_pParamList = &m_parameterRows;
+    m_settings.m_pResultList = &m_resultRows;
+
+    WrapperClassDialog dialog(this);
+    dialog.m_pSettings = &m_settings;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    const CreationReport report = WriteWrapperFiles(m_settings);
+    Prompts().ShowMessage(this, kReportCaption, report.text, report.style);
+}
+
+std::unique_ptr<QMenu> MainDialog::CreateSystemMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    menu->addAction(QStringLiteral("&Close"))->setData(kCommandClose);
+    const std::string about = resources::LoadResourceString(resources::kStringAboutBox);
+    if (!about.empty()) {
+        menu->addSeparator();
+        menu->addAction(ToQString(about))->setData(kCommandAbout);
+    }
+    return menu;
+}
+
+void MainDialog::OnSysCommand(unsigned command)
+{
+    switch (command & 0xFFF0u) {
+    case kCommandAbout: {
+        AboutDialog about(this);
+        about.exec();
+        break;
+    }
+    case kCommandClose:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    RunHandler("OnSysCommand", [this, event] {
+        std::unique_ptr<QMenu> menu = CreateSystemMenu();
+        if (QAction* chosen = menu->exec(event->globalPos()))
+            OnSysCommand(chosen->data().toUInt());
+    });
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event)
+{
+    // With no default button, Enter ends the window as accepted, the
+    // fields taken first; a focused button takes Enter itself.
+    if (IsEnterKey(*event)) {
+        if (!ClickFocusedButton(*this))
+            RunHandler("OnOK", [this] {
+                UpdateData(true);
+                accept();
+            });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/DatabaseMessageRoute.h"
+#include "app/DialogLayout.h"
+#include "app/NameListModel.h"
+#include "app/RowTableModel.h"
+#include "app/SettingsProfile.h"
+#include "database/AdoDatabase.h"
+#include "generator/lists/RowTable.h"
+#include "generator/lists/SortedNameList.h"
+#include "generator/settings/WrapperSettings.h"
+
+#include <QDialog>
+#include <QIcon>
+
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace tolvane {
+
+// The program's one window: pick a database, log in, pick a procedure,
+// see its parameters and result columns, create its wrapper class.
+class MainDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Control numbers of the main window's template.
+    static constexpr int kIdExit = 2;
+    static constexpr int kIdDatabase = 1000;
+    static constexpr int kIdLogin = 1001;
+    static constexpr int kIdPassword = 1002;
+    static constexpr int kIdConnect = 1003;
+    static constexpr int kIdProcedure = 1004;
+    static constexpr int kIdCreateWrapper = 1005;
+    static constexpr int kIdParameterList = 1006;
+    static constexpr int kIdResultList = 1007;
+
+    static constexpr unsigned kCommandAbout = 0x0010;
+    static constexpr unsigned kCommandClose = 0xF060;
+
+    explicit MainDialog(QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Dialog data exchange: true copies the two edit fields into the
+    // login and password texts, false shows the texts in the fields.
+    void UpdateData(bool saveAndValidate);
+
+    void SetupListColumns();
+    void FillDatabaseCombo();
+    void LoadProcedureList();
+    void LoadProcedureDescription();
+    static std::string DirectionName(const std::string& parameterKind);
+
+    void OnConnectToDb();
+    void OnSelchangeDatabase();
+    void OnSelchangeProcedure();
+    void OnCreateWrapperClass();
+    void OnSysCommand(unsigned command);
+
+    // The stand-in for the system menu: the window system offers none here.
+    std::unique_ptr<QMenu> CreateSystemMenu();
+
+    const DialogLayout& Layout() const { return *m_pLayout; }
+    WrapperSettings& Settings() { return m_settings; }
+    CADODatabase& Database() { return m_database; }
+    const RowTable& ParameterRows() const { return m_parameterRows; }
+    const RowTable& ResultRows() const { return m_resultRows; }
+    const SortedNameList& DatabaseNames() const { return m_databaseNames; }
+    const SortedNameList& ProcedureNames() const { return m_procedureNames; }
+    const std::string& LoginText() const { return m_strLogin; }
+    const std::string& PasswordText() const { return m_strPassword; }
+    QIcon MainWindowIcon() const { return m_icon; }
+
+protected:
+    void OnInitDialog();
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void ConnectHandlers();
+    QComboBox* DatabaseBox() const;
+    QComboBox* ProcedureBox() const;
+    std::string SecretInUse() const;
+
+    // First, so the database layer's boxes are routed from its start to
+    // its end.
+    DatabaseMessageRoute m_messageRoute;
+    // What the two list views and the two combo boxes show.
+    RowTable m_resultRows{4};
+    RowTable m_parameterRows{5};
+    SortedNameList m_procedureNames;
+    SortedNameList m_databaseNames;
+    std::string m_strLogin;
+    std::string m_strPassword;
+    // The profile outlives the record that writes it when destroyed.
+    SettingsProfile m_profile;
+    WrapperSettings m_settings{&m_profile};
+    // Destroyed first: the connection is closed before the profile is written.
+    CADODatabase m_database;
+    QIcon m_icon;
+
+    std::unique_ptr<DialogLayout> m_pLayout;
+    RowTableModel m_resultModel;
+    RowTableModel m_parameterModel;
+    NameListModel m_procedureModel;
+    NameListModel m_databaseModel;
+    bool m_bInitialised = false;
+};
+
+}  // namespace tolvane

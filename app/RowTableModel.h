@@ -1,0 +1,41 @@
+#pragma once
+
+#include "generator/lists/RowTable.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+namespace tolvane {
+
+// A list view's model over one of the core's row tables: the view shows
+// the rows the catalogue reader wrote and the generator reads.
+class RowTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowTableModel(RowTable& table, QObject* parent = nullptr);
+    ~RowTableModel() override;
+
+    // A column shows the table's column of the same number.
+    void InsertColumn(const QString& heading);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void OnTableChanged(const RowTable::Change& change);
+
+    RowTable& m_table;
+    QStringList m_headings;
+    // The rows announced to the views so far; the table itself is told
+    // of a change only after it happened.
+    int m_nRows = 0;
+    // While views hear of an insertion the table already holds the new
+    // row here; they still see the old rows.
+    int m_nInsertedRow = -1;
+    int TableRow(int row) const;
+};
+
+}  // namespace tolvane

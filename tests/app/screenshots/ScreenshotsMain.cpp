@@ -1,0 +1,108 @@
+// Takes the documentation's pictures of the windows: the main window
+// connected to the test endpoint, with a procedure picked, the
+// wrapper-class dialog and the About box. Usage: app_screenshots OUTPUT_FOLDER
+#include "../AppTestSupport.h"
+#include "../EndpointSession.h"
+
+#include "app/AboutDialog.h"
+#include "app/WrapperClassDialog.h"
+#include "support/TestEndpoint.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QAbstractItemView>
+#include <QEventLoop>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+void Settle()
+{
+    // Views lay out their rows and scroll bars from a timer.
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+// The window with an open drop-down list drawn where it lies over it.
+bool Save(QWidget& window, const QString& file, QComboBox* openBox = nullptr)
+{
+    if (openBox)
+        openBox->showPopup();
+    Settle();
+    QPixmap shot = window.grab();
+    if (openBox) {
+        QWidget* popup = openBox->view()->window();
+        QPainter painter(&shot);
+        painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        painter.end();
+        openBox->hidePopup();
+    }
+    const bool saved = shot.save(file, "PNG");
+    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: app_screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + "/.config");
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    {
+        QSettings profile(ProfileFile(), QSettings::IniFormat);
+        profile.setValue(ProfileSection() + "/SelectedDB", "Sales");
+        profile.setValue(ProfileSection() + "/UserId", kLogin);
+        profile.setValue(ProfileSection() + "/DestPath", "/home/user/src/sales/");
+    }
+
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    RecordingPrompts prompts;
+    MainDialog dialog;
+    dialog.show();
+    bool ok = true;
+
+    Field(dialog, MainDialog::kIdPassword)->setText(kPassword);
+    Button(dialog, MainDialog::kIdConnect)->click();
+    QComboBox* procedures = Box(dialog, MainDialog::kIdProcedure);
+    if (!prompts.messages.empty() || procedures->count() == 0) {
+        std::fprintf(stderr, "could not connect to the endpoint\n");
+        return 1;
+    }
+    ok = Save(dialog, out + "/main-window-connected.png", procedures) && ok;
+
+    Pick(procedures, "ProductSearch");
+    ok = Save(dialog, out + "/main-window-procedure.png") && ok;
+
+    auto shot = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
+        ok = Save(wrapper, out + "/wrapper-dialog.png") && ok;
+        wrapper.reject();
+    });
+    Button(dialog, MainDialog::kIdCreateWrapper)->click();
+    ok = *shot && ok;
+
+    auto about = WhenModal<AboutDialog>([&](AboutDialog& box) {
+        ok = Save(box, out + "/about-box.png") && ok;
+        box.accept();
+    });
+    dialog.OnSysCommand(MainDialog::kCommandAbout);
+    ok = *about && ok;
+    return ok ? 0 : 1;
+}
