@@ -2,11 +2,12 @@
 #include "generator/lists/RowTable.h"
 #include "generator/settings/WrapperSettings.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -56,10 +57,6 @@ class CreationFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("tolvane-creation-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         m_settings.m_strDestPath = DestinationPrefix(m_dir.string());
         SetProcedureNames(m_settings, "usp_Ping");
         const WrapperFileNames names = DefaultFileNames(m_settings.m_strProcName);
@@ -68,13 +65,8 @@ protected:
         m_settings.m_pParamList = &m_params;
         m_settings.m_pResultList = &m_results;
     }
-    void TearDown() override
-    {
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
-    }
-
-    fs::path m_dir;
+    test::TempDir m_tmp;
+    const fs::path m_dir = m_tmp.path();
     WrapperSettings m_settings;
     RowTable m_params{5};
     RowTable m_results{4};

@@ -2,12 +2,13 @@
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/WrapperWriter.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 
 class WriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("tolvane-writer-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
     static std::string Read(const std::string& path)
     {
@@ -45,7 +37,8 @@ protected:
         s.m_pResultList = &m_results;
     }
 
-    fs::path m_dir;
+    test::TempDir m_tmp;
+    const fs::path m_dir = m_tmp.path();
     RowTable m_params{5};
     RowTable m_results{4};
 };
