@@ -99,7 +99,6 @@ int GenerateNamed(const Options& options)
     run.Start(Chosen(options.database, options.databaseGiven, index.database),
               Chosen(options.login, options.loginGiven, index.login));
     for (const std::size_t at : chosen) {
-        // A procedure named twice is written twice, as asked.
         const ProcedureDescriptionRecord& p = *wanted.at(at);
         run.Generate(p.name, p.parameters, p.resultColumns);
     }

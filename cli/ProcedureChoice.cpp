@@ -1,5 +1,6 @@
 #include "cli/ProcedureChoice.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace tolvane::cli {
@@ -22,7 +23,9 @@ std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& availa
         const auto found = first.find(name);
         if (found == first.end())
             throw UsageError("no procedure named \"" + name + "\"");
-        chosen.push_back(found->second);
+        // Naming a procedure twice asks for its files once.
+        if (std::find(chosen.begin(), chosen.end(), found->second) == chosen.end())
+            chosen.push_back(found->second);
     }
     return chosen;
 }

@@ -15,7 +15,7 @@ public:
 };
 
 // Positions of the chosen procedures among `available`: all of them in
-// order for --all, else each --procedure in the order given. Throws
+// order for --all, else each --procedure in the order given (once). Throws
 // UsageError naming a procedure that is not there.
 std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& available, const Options& options);
 

@@ -61,8 +61,8 @@ TEST(LiveGeneration, ASnapshotRegeneratesTheSameBytesOffline)
         TOLVANE_GEN, {"--from", snapshot, "--all", "--out", (dir / "offline").string(), "--password-env",
                       "TOLVANE_TEST_PASSWORD"},
         WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
-    // "Order Totals" exists under two owners: its second description is refused in both runs.
-    EXPECT_EQ(offline.exitCode, live.exitCode) << offline.Describe();
+    // "Order Totals" exists under two owners and is described once.
+    EXPECT_EQ(offline.exitCode, 0) << offline.Describe();
     const std::vector<std::string> files = FilesIn(dir / "live");
     ASSERT_EQ(files, FilesIn(dir / "offline"));
     EXPECT_EQ(files.size(), 18u);

@@ -70,6 +70,66 @@ TEST_F(Report, AllWritesEveryProcedureInFileOrder)
                                                        "usp_Ping.cpp", "usp_Ping.h"}));
 }
 
+TEST_F(Report, NamedProceduresGoInTheGivenOrderAndOnce)
+{
+    const ProcessResult run =
+        Generate({"--procedure", "Order Totals", "--procedure", "usp_Ping", "--procedure", "Order Totals"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out, CreatedReport(OutPath("OrderTotals.h"), OutPath("OrderTotals.cpp")) +
+                           CreatedReport(OutPath("usp_Ping.h"), OutPath("usp_Ping.cpp")));
+}
+
+// Many procedures are written in parallel; the reports still come in file order, and two
+// procedures whose names give the same files behave as one after the other.
+class ManyProcedures : public CliTest {
+protected:
+    void WriteNames(const std::vector<std::string>& names)
+    {
+        std::string json = R"({"database": "D", "procedures": [)";
+        for (size_t i = 0; i < names.size(); ++i) {
+            json += (i ? "," : "") + std::string(R"({"name": ")") + names[i] +
+                    R"(", "parameters": [{"name": "@RETURN_VALUE", "direction": "RETURN_VALUE",
+                        "type": "int", "size": "4", "odbcType": 4}, {"name": "@P)" +
+                    std::to_string(i) + R"(", "direction": "INPUT", "type": "int", "size": "4", "odbcType": 4}]})";
+        }
+        WriteCatalogue(json + "]}");
+    }
+};
+
+TEST_F(ManyProcedures, ReportsFollowTheFileOrder)
+{
+    std::vector<std::string> names;
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("usp_" + std::to_string((i * 7919) % 1000));
+        expected += CreatedReport(OutPath(names.back() + ".h"), OutPath(names.back() + ".cpp"));
+    }
+    WriteNames(names);
+    const ProcessResult run = Generate({"--all"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(ListTree(m_out).size(), 600u);
+}
+
+TEST_F(ManyProcedures, ALaterProcedureWithTheSameFilesIsRefusedOrReplacesIt)
+{
+    WriteNames({"Order Totals", "usp_Ping", "OrderTotals"});
+    const ProcessResult refused = Generate({"--all"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.Describe();
+    EXPECT_TRUE(Contains(refused.err, "Following files already exists:\n\n" + OutPath("OrderTotals.h") + "\n" +
+                                          OutPath("OrderTotals.cpp") + "\n"))
+        << refused.err;
+    EXPECT_TRUE(Contains(ReadFile(m_out / "OrderTotals.cpp"), "[Order Totals]"));
+
+    fs::remove_all(m_out);
+    fs::create_directory(m_out);
+    const ProcessResult forced = Generate({"--all", "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.Describe();
+    const std::string source = ReadFile(m_out / "OrderTotals.cpp");
+    EXPECT_TRUE(Contains(source, "[OrderTotals]")) << "the later procedure wins";
+    EXPECT_TRUE(Contains(source, "_T(\"P2\")"));
+}
+
 TEST_F(Report, MissingOutputFolderIsAFailedHeaderAndNoSource)
 {
     const fs::path missing = m_root / "no-such-folder";
