@@ -111,6 +111,22 @@ TEST_F(ManyProcedures, ReportsFollowTheFileOrder)
     EXPECT_EQ(ListTree(m_out).size(), 600u);
 }
 
+TEST_F(ManyProcedures, AnErrorAtTheEndOfALongFileWritesNothing)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i)
+        names.push_back("usp_" + std::to_string(i));
+    WriteNames(names);
+    std::string json = ReadFile(m_catalogue);
+    json.insert(json.size() - 2, R"(, {"name": 5})");
+    WriteCatalogue(json);
+    const ProcessResult run = Generate({"--all"});
+    EXPECT_EQ(run.exitCode, 2) << run.Describe();
+    EXPECT_TRUE(Contains(run.err, "procedures[2000].name must be a text")) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(ListTree(m_out).empty());
+}
+
 TEST_F(ManyProcedures, ALaterProcedureWithTheSameFilesIsRefusedOrReplacesIt)
 {
     WriteNames({"Order Totals", "usp_Ping", "OrderTotals"});
