@@ -253,7 +253,9 @@ private:
             if (f.slot == Slot::Top)
                 continue;
             if (f.slot == Slot::Procedures || f.slot == Slot::Parameters || f.slot == Slot::ResultColumns) {
-                path += "[" + std::to_string(f.index) + "]";
+                path += '[';
+                path += std::to_string(f.index);
+                path += ']';
             } else {
                 if (!path.empty())
                     path += ".";
