@@ -6,7 +6,6 @@
 namespace tolvane {
 
 namespace {
-int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 int CountDirection(const RowList* list, const char* direction)
 {
@@ -27,7 +26,7 @@ void WriteParameterLines(WrapperWriter& w, const RowList* params, const char* di
         if (!IsDirection(params->GetItemText(row, 2), direction))
             continue;
         const std::string id = w.ParamIdentifier(params->GetItemText(row, 1));
-        const std::string fill = w.Blanks(width - Length(id));
+        const std::string fill = w.FillTo(id, width);
         const std::string type = w.SqlTypeWithSize(params->GetItemText(row, 3), params->GetItemText(row, 4));
         if (byName)
             w.WriteLine(byNameFormat, id, fill, type);
@@ -106,7 +105,7 @@ void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
         for (int row = 0; row < m; ++row) {
             const std::string id = RemoveBlanks(results->GetItemText(row, 1));
             const std::string type = SqlTypeWithSize(results->GetItemText(row, 2), results->GetItemText(row, 3));
-            WriteLine("                    vRec = rRec.v%s; %s", id, Blanks(width - Length(id)) + "// " + type);
+            WriteLine("                    vRec = rRec.v%s; %s", id, FillTo(id, width) + "// " + type);
         }
         WriteLine("                }");
     }

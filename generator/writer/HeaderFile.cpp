@@ -71,7 +71,7 @@ void WrapperWriter::WriteRecordSetTypedef(WrapperSettings& settings)
     const int width = MaxNameWidth(results, 0, nullptr);
     for (int row = 0; row < n; ++row) {
         const std::string name = RemoveBlanks(results->GetItemText(row, 1));
-        const std::string member = name + ";" + Blanks(width - static_cast<int>(name.size()));
+        const std::string member = name + ";" + FillTo(name, width);
         WriteLine("    _variant_t v%s // %s", member, results->GetItemText(row, 2));
     }
     WriteLine("} %s_RecordSet_Type;", baseName);

@@ -6,7 +6,6 @@
 namespace tolvane {
 
 namespace {
-int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 // The include line names the header without any folder part.
 std::string IncludeName(const std::string& headerFile)
@@ -71,12 +70,12 @@ void WrapperWriter::WriteAdAllParam(WrapperSettings& settings)
     WriteLine("    bool bRc = true;");
     const std::string returnName = n > 0 ? params->GetItemText(0, 1) : std::string();
     WriteLine("    bRc &= AdParam( %s adInteger, adParamReturnValue, 4);",
-              TextLiteral(returnName) + "," + Blanks(width - Length(returnName)));
+              TextLiteral(returnName) + "," + FillTo(returnName, width));
     for (int row = 1; row < n; ++row) {
         const std::string id = ParamIdentifier(params->GetItemText(row, 1));
         const bool input = IsDirection(params->GetItemText(row, 2), "INPUT");
         WriteLine("    bRc &= AdParam( %s %s, %s, %s);",
-                  TextLiteral(id) + "," + Blanks(width - Length(id)),
+                  TextLiteral(id) + "," + FillTo(id, width),
                   AdoTypeToken(static_cast<int>(params->GetItemData(row))),
                   input ? "adParamInput" : "adParamOutput", params->GetItemText(row, 4));
     }
@@ -151,7 +150,7 @@ void WrapperWriter::WriteGetNextRecordSet(WrapperSettings& settings)
         const std::string name = results->GetItemText(row, 1);
         const std::string member = RemoveBlanks(name);
         WriteLine("                recSet.v%s = m_pRS->Fields->GetItem( _T(\"%s\"))->Value;",
-                  member + Blanks(width - Length(member)), EscapeForLiteral(name));
+                  member + FillTo(member, width), EscapeForLiteral(name));
     }
     WriteLine("                m_pRS->MoveNext();");
     WriteLine("                return true;");

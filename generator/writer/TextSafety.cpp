@@ -32,13 +32,20 @@ std::string EscapeForLiteral(std::string_view text)
     return out;
 }
 
+void AppendOnOneLine(std::string& out, std::string_view text)
+{
+    const std::size_t from = out.size();
+    out.append(text);
+    for (std::size_t i = from; i < out.size(); ++i) {
+        if (IsLineBreaking(static_cast<unsigned char>(out[i])))
+            out[i] = '_';
+    }
+}
+
 std::string KeepOnOneLine(std::string_view text)
 {
-    std::string out(text);
-    for (char& ch : out) {
-        if (IsLineBreaking(static_cast<unsigned char>(ch)))
-            ch = '_';
-    }
+    std::string out;
+    AppendOnOneLine(out, text);
     return out;
 }
 

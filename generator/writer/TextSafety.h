@@ -11,6 +11,8 @@ std::string EscapeForLiteral(std::string_view text);
 // Text for generated code outside a literal: control bytes (TAB aside)
 // become '_' so that no name can start a new line.
 std::string KeepOnOneLine(std::string_view text);
+// The same, appended to `out`.
+void AppendOnOneLine(std::string& out, std::string_view text);
 
 // The text with every blank removed.
 std::string RemoveBlanks(std::string_view text);

@@ -11,7 +11,6 @@ namespace tolvane {
 
 namespace {
 constexpr std::size_t kFileBuffer = 1 << 16;
-bool IsLineBreaking(unsigned char c) { return c < 0x20 && c != '\t'; }
 }  // namespace
 
 WrapperWriter::~WrapperWriter()
@@ -70,14 +69,8 @@ void WrapperWriter::WriteFormatted(std::string_view format, const std::string_vi
         m_buffer.append(format.substr(from, i - from));
         const char spec = format[i + 1];
         if (spec == 's') {
-            if (next < count) {
-                const std::size_t at = m_buffer.size();
-                m_buffer.append(args[next]);
-                for (std::size_t k = at; k < m_buffer.size(); ++k) {
-                    if (IsLineBreaking(static_cast<unsigned char>(m_buffer[k])))
-                        m_buffer[k] = '_';
-                }
-            }
+            if (next < count)
+                AppendOnOneLine(m_buffer, args[next]);
             ++next;
         } else {
             m_buffer.append(format.substr(i, spec == '%' ? 1 : 2));
@@ -137,6 +130,11 @@ std::string WrapperWriter::TextLiteral(const std::string& text) const
 std::string WrapperWriter::Blanks(int count) const
 {
     return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string();
+}
+
+std::string WrapperWriter::FillTo(const std::string& text, int width) const
+{
+    return Blanks(width - static_cast<int>(text.size()));
 }
 
 int WrapperWriter::MaxNameWidth(const RowList* list, int firstRow, const char* direction) const

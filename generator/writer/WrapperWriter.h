@@ -40,6 +40,8 @@ public:
     std::string ParamIdentifier(const std::string& name) const;
     std::string TextLiteral(const std::string& text) const;
     std::string Blanks(int count) const;
+    // The blanks that bring `text` to `width` bytes.
+    std::string FillTo(const std::string& text, int width) const;
     int MaxNameWidth(const RowList* list, int firstRow, const char* direction) const;
     std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
     std::string AdoTypeToken(int odbcType) const;
