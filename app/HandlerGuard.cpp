@@ -1,7 +1,7 @@
 #include "app/HandlerGuard.h"
 
-#include "app/SecretText.h"
 #include "database/ComError.h"
+#include "database/DriverDiagnostic.h"
 
 #include <cstdio>
 #include <exception>

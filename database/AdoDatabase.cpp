@@ -13,9 +13,6 @@
 namespace tolvane {
 namespace {
 
-// Shown in place of the password, whatever it is.
-constexpr const char* kPasswordMask = "*****";
-
 std::string OpenErrorMessage(const std::string& connectionString, const std::string& userId,
                              const std::string& provider)
 {
@@ -30,18 +27,6 @@ bool IsOdbcProvider(const std::string& provider)
 
 // adUseNone, adUseServer, adUseClient.
 bool IsCursorLocation(int value) { return value >= 1 && value <= 3; }
-
-// The password as it may appear in a driver's echo of what it was given.
-std::string WithBracesDoubled(const std::string& password)
-{
-    std::string doubled;
-    for (char c : password) {
-        doubled += c;
-        if (c == '}')
-            doubled += '}';
-    }
-    return doubled;
-}
 
 }  // namespace
 
@@ -118,7 +103,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
         return true;
     } catch (const OdbcError& error) {
         // Drivers may echo what they were given, braced or not.
-        const std::string doubled = WithBracesDoubled(password);
+        const std::string doubled = WithClosingBracesDoubled(password);
         SetDiagnostic(WithSecretsMasked(error.Diagnostic(),
                                         {"{" + doubled + "}", doubled, password}, kPasswordMask));
     } catch (...) {

@@ -53,17 +53,7 @@ bool NeedsBraces(const std::string& value)
            kBlanks.find(value.back()) != std::string_view::npos;
 }
 
-std::string Braced(const std::string& value)
-{
-    std::string braced = "{";
-    for (char c : value) {
-        braced += c;
-        if (c == '}')
-            braced += '}';
-    }
-    braced += '}';
-    return braced;
-}
+std::string Braced(const std::string& value) { return "{" + WithClosingBracesDoubled(value) + "}"; }
 
 bool ContainsNoCase(const std::string& text, std::string_view part)
 {
@@ -115,6 +105,18 @@ std::string ServerHost(const std::string& server)
 std::string OdbcAttributeValue(const std::string& value)
 {
     return NeedsBraces(value) ? Braced(value) : value;
+}
+
+std::string WithClosingBracesDoubled(const std::string& value)
+{
+    std::string doubled;
+    doubled.reserve(value.size());
+    for (char c : value) {
+        doubled += c;
+        if (c == '}')
+            doubled += '}';
+    }
+    return doubled;
 }
 
 std::string DriverConnectString(const std::string& driver, const ConnectionTarget& target,

@@ -27,6 +27,8 @@ std::string ServerHost(const std::string& server);
 // A value as it may stand in an ODBC connection string: braced, with "}"
 // doubled, when it could otherwise end or change an attribute.
 std::string OdbcAttributeValue(const std::string& value);
+// The value with each "}" doubled, as inside braces.
+std::string WithClosingBracesDoubled(const std::string& value);
 
 // The SQLDriverConnect string for the road without a data source; always
 // ends with ";". The database is left out when empty.

@@ -16,6 +16,13 @@ struct DriverDiagnostic {
     std::string ToString() const;
 };
 
+// Shown in place of a password, whatever it is.
+inline constexpr const char* kPasswordMask = "*****";
+
+// The text with every occurrence of a non-empty secret replaced by the mask.
+std::string WithoutSecret(std::string text, const std::string& secret,
+                          const std::string& mask = kPasswordMask);
+
 // The diagnostic with every occurrence of each secret replaced by the mask;
 // empty secrets are left alone.
 DriverDiagnostic WithSecretsMasked(DriverDiagnostic diagnostic,

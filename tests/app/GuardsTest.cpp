@@ -3,9 +3,9 @@
 #include "AppTestSupport.h"
 
 #include "app/HandlerGuard.h"
-#include "app/SecretText.h"
 #include "app/WaitCursor.h"
 #include "database/ComError.h"
+#include "database/DriverDiagnostic.h"
 
 #include <QApplication>
 #include <QtTest>
