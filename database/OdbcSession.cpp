@@ -184,6 +184,9 @@ struct Connection::Impl {
     void RenewConnection();
     void FreeStatements();
     void ApplyTimeouts(const ConnectTimeouts& timeouts);
+    // One connection attempt: a failed one leaves a fresh handle behind.
+    template <class Connect>
+    void Attempt(const ConnectTimeouts& timeouts, Connect&& connect);
     void RequireConnected() const;
     void RequireClosed() const;
 };
@@ -263,6 +266,20 @@ void Connection::Impl::ApplyTimeouts(const ConnectTimeouts& timeouts)
     SQLSetConnectAttr(connection, SQL_ATTR_CONNECTION_TIMEOUT, Number(timeouts.connection), 0);
 }
 
+template <class Connect>
+void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connect)
+{
+    RequireClosed();
+    ApplyTimeouts(timeouts);
+    try {
+        connect(connection);
+    } catch (...) {
+        RenewConnection();
+        throw;
+    }
+    connected = true;
+}
+
 void Connection::Impl::RequireConnected() const
 {
     if (!connected)
@@ -297,10 +314,7 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
                                      const std::string& userId, const std::string& password,
                                      const ConnectTimeouts& timeouts)
 {
-    m_impl->RequireClosed();
-    const SQLHDBC connection = m_impl->connection;
-    m_impl->ApplyTimeouts(timeouts);
-    try {
+    m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
         if (!database.empty()) {
             Check(SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, Chars(database),
                                     static_cast<SQLINTEGER>(database.size())),
@@ -309,40 +323,23 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
         Check(SQLConnect(connection, Chars(dataSource), ShortLength(dataSource), Chars(userId),
                          ShortLength(userId), Chars(password), ShortLength(password)),
               "SQLConnect", SQL_HANDLE_DBC, connection);
-    } catch (...) {
-        m_impl->RenewConnection();
-        throw;
-    }
-    m_impl->connected = true;
+    });
 }
 
 void Connection::ConnectWithString(const std::string& connectionString,
                                    const ConnectTimeouts& timeouts)
 {
-    m_impl->RequireClosed();
-    const SQLHDBC connection = m_impl->connection;
-    m_impl->ApplyTimeouts(timeouts);
-    // The completed string comes back with the password in it: not kept.
-    SQLCHAR completed[1024];
-    SQLSMALLINT completedLength = 0;
-    SQLRETURN rc = SQL_ERROR;
-    try {
-        rc = SQLDriverConnect(connection, nullptr, Chars(connectionString),
-                              ShortLength(connectionString), completed, sizeof completed,
-                              &completedLength, SQL_DRIVER_NOPROMPT);
-    } catch (...) {
-        m_impl->RenewConnection();
-        throw;
-    }
-    std::fill(std::begin(completed), std::end(completed), SQLCHAR{0});
-    if (!SQL_SUCCEEDED(rc)) {
-        DriverDiagnostic diagnostic = ReadDiagnostic(SQL_HANDLE_DBC, connection);
-        m_impl->RenewConnection();
-        if (diagnostic.Empty())
-            diagnostic = {"HY000", 0, "SQLDriverConnect failed without a diagnostic"};
-        throw OdbcError(kE_FAIL, std::move(diagnostic));
-    }
-    m_impl->connected = true;
+    m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
+        // The completed string comes back with the password in it: not kept.
+        SQLCHAR completed[1024];
+        SQLSMALLINT completedLength = 0;
+        const SQLRETURN rc = SQLDriverConnect(connection, nullptr, Chars(connectionString),
+                                              ShortLength(connectionString), completed,
+                                              sizeof completed, &completedLength,
+                                              SQL_DRIVER_NOPROMPT);
+        std::fill(std::begin(completed), std::end(completed), SQLCHAR{0});
+        Check(rc, "SQLDriverConnect", SQL_HANDLE_DBC, connection);
+    });
 }
 
 void Connection::Disconnect()
