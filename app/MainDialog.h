@@ -6,6 +6,7 @@
 #include "app/RowTableModel.h"
 #include "app/SettingsProfile.h"
 #include "database/AdoDatabase.h"
+#include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
 #include "generator/lists/SortedNameList.h"
 #include "generator/settings/WrapperSettings.h"
@@ -92,8 +93,8 @@ private:
     // its end.
     DatabaseMessageRoute m_messageRoute;
     // What the two list views and the two combo boxes show.
-    RowTable m_resultRows{4};
-    RowTable m_parameterRows{5};
+    RowTable m_resultRows{kResultColumns};
+    RowTable m_parameterRows{kParameterColumns};
     SortedNameList m_procedureNames;
     SortedNameList m_databaseNames;
     std::string m_strLogin;

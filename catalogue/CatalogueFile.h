@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
 
 #include <functional>
@@ -13,8 +14,8 @@ namespace tolvane {
 // One procedure as the two lists describe it.
 struct ProcedureDescriptionRecord {
     std::string name;
-    RowTable parameters{5};
-    RowTable resultColumns{4};
+    RowTable parameters{kParameterColumns};
+    RowTable resultColumns{kResultColumns};
 };
 
 // A catalogue description file that cannot be used: the message names

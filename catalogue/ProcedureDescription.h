@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/lists/ListColumns.h"
+
 #include <string>
 #include <vector>
 
@@ -8,10 +10,6 @@ namespace tolvane {
 class CADODatabase;
 class CADORecordset;
 class RowTable;
-
-// Column layout of the two lists.
-inline constexpr int kParameterColumns = 5;  // No, Name, Direction, Type, Size
-inline constexpr int kResultColumns = 4;     // No, Name, Type, Size
 
 struct DescriptionResult {
     bool parametersRead = false;   // the parameter query ran to its end

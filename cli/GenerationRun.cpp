@@ -1,6 +1,7 @@
 #include "cli/GenerationRun.h"
 
 #include "generator/creation/CreationCommand.h"
+#include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
 
 #include <algorithm>
@@ -17,8 +18,8 @@ constexpr std::size_t kQueueLimit = 64;
 
 struct GenerationRun::Job {
     std::string procedure;
-    RowTable parameters{5};
-    RowTable resultColumns{4};
+    RowTable parameters{kParameterColumns};
+    RowTable resultColumns{kResultColumns};
     WrapperFileNames names;
     ExistingFiles replace;  // existing files that --force replaces
     bool refused = false;
