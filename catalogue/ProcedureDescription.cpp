@@ -1,5 +1,6 @@
 #include "catalogue/ProcedureDescription.h"
 
+#include "catalogue/RecordsetReading.h"
 #include "catalogue/ResultSetDescription.h"
 #include "database/AdoRecordset.h"
 #include "generator/lists/RowTable.h"
@@ -29,12 +30,6 @@ std::string FieldTextAt(CADORecordset& recordset, int position)
     std::string text;
     recordset.GetFieldTextAt(position, text);  // a field that cannot be read shows empty
     return text;
-}
-
-void CloseIfOpen(CADORecordset& recordset)
-{
-    if (recordset.m_pRecordset->State() != 0)
-        recordset.m_pRecordset->Close();
 }
 
 // Command 1: one parameter row per catalogue row. Returns the rows read.

@@ -1,5 +1,6 @@
 #include "catalogue/ProcedureList.h"
 
+#include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
 #include "generator/lists/SortedNameList.h"
 
@@ -42,8 +43,7 @@ ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& pr
             if (!recordset.DoAction(rsMoveNext))
                 return result;
         }
-        if (recordset.m_pRecordset->State() != 0)
-            recordset.m_pRecordset->Close();
+        CloseIfOpen(recordset);
         result.reachedEnd = true;
     } catch (const ComError&) {
         // The names read so far stay; the box is not enabled.

@@ -1,26 +1,19 @@
 #include "catalogue/ResultSetDescription.h"
 
 #include "catalogue/ProcedureDescription.h"
+#include "catalogue/RecordsetReading.h"
 #include "database/AdoFieldShape.h"
 #include "database/AdoRecordset.h"
+#include "database/TextCase.h"
 #include "generator/lists/RowTable.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 
 namespace tolvane {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string FieldText(CADORecordset& recordset, const std::string& name)
 {
@@ -34,7 +27,7 @@ std::string FieldText(CADORecordset& recordset, const std::string& name)
 
 OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLength)
 {
-    const std::string type = Lower(systemTypeName);
+    const std::string type = LowerAscii(systemTypeName);
     const std::size_t open = type.find('(');
     const std::string base = type.substr(0, open);
     const bool isMax = type.find("(max)") != std::string::npos || maxLength == -1;
@@ -82,8 +75,7 @@ bool DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, 
             if (!recordset.DoAction(rsMoveNext))
                 throw ComError(kE_FAIL);
         }
-        if (recordset.m_pRecordset->State() != 0)
-            recordset.m_pRecordset->Close();
+        CloseIfOpen(recordset);
     } catch (const ComError&) {
         // Half a description would generate a wrong record type.
         resultList.DeleteAllItems();
