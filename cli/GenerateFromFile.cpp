@@ -1,10 +1,10 @@
 #include "cli/GenerateFromFile.h"
 
 #include "catalogue/CatalogueFile.h"
+#include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/ProcedureChoice.h"
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <thread>
@@ -15,7 +15,7 @@ namespace {
 
 int InputError(const std::string& message)
 {
-    std::fprintf(stderr, "tolvane-gen: %s\n", message.c_str());
+    PrintError(message);
     return kExitUsage;
 }
 
@@ -56,7 +56,7 @@ int GenerateAll(const Options& options)
     run.Finish();
     if (!readError.empty()) {
         // The file changed between the check and the generation.
-        std::fprintf(stderr, "tolvane-gen: %s\n", readError.c_str());
+        PrintError(readError);
         return kExitNotCreated;
     }
     return run.ExitCode();
@@ -91,7 +91,7 @@ int GenerateNamed(const Options& options)
             return remaining > 0;
         });
     } catch (const CatalogueFileError& e) {
-        std::fprintf(stderr, "tolvane-gen: %s\n", e.what());
+        PrintError(e.what());
         return kExitNotCreated;
     }
 

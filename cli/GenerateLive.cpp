@@ -4,6 +4,7 @@
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/ProcedureDescription.h"
 #include "catalogue/ProcedureList.h"
+#include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
@@ -70,7 +71,7 @@ int RunLive(const Options& options)
         listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
     }
     if (!listing.reachedEnd) {
-        std::fprintf(stderr, "tolvane-gen: the procedure list could not be read to its end\n");
+        PrintError("the procedure list could not be read to its end");
         PrintDiagnostic(database);
         exitCode = kExitNotCreated;
     }
@@ -87,14 +88,14 @@ int RunLive(const Options& options)
         choice.all = options.all || (!options.snapshotFile.empty() && options.procedures.empty());
         names = ChosenNames(procedures, choice);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "tolvane-gen: %s\n", e.what());
+        PrintError(e.what());
         return kExitUsage;
     }
 
     CatalogueFileWriter snapshot;
     const bool snapshotting = !options.snapshotFile.empty();
     if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login)) {
-        std::fprintf(stderr, "tolvane-gen: %s cannot be created\n", options.snapshotFile.c_str());
+        PrintError(options.snapshotFile + " cannot be created");
         return kExitNotCreated;
     }
 
@@ -108,7 +109,7 @@ int RunLive(const Options& options)
         for (const std::string& name : names) {
             const DescriptionResult described = LoadProcedureDescription(database, name, parameters, resultColumns);
             if (described.failed) {
-                std::fprintf(stderr, "tolvane-gen: %s: %s\n", name.c_str(), described.error.c_str());
+                PrintError(name + ": " + described.error);
                 exitCode = kExitNotCreated;
             }
             if (snapshotting)
@@ -120,7 +121,7 @@ int RunLive(const Options& options)
     }
     run.Finish();
     if (snapshotting && !snapshot.Close()) {
-        std::fprintf(stderr, "tolvane-gen: %s could not be written\n", options.snapshotFile.c_str());
+        PrintError(options.snapshotFile + " could not be written");
         exitCode = kExitNotCreated;
     }
     if (run.ExitCode() != kExitOk)

@@ -111,7 +111,7 @@ void GenerationRun::Generate(const std::string& procedure, RowTable parameters, 
     // Files of an earlier procedure of this run count as existing: let them be written first.
     ExistingFiles existing;
     if (m_written.count(header) || m_written.count(source)) {
-        WaitForAll();
+        Finish();
         existing = FindExistingFiles(m_strDestPath, header, source);
     } else if (m_bListed) {
         existing = {m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0};
@@ -216,12 +216,10 @@ void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
     }
 }
 
-void GenerationRun::WaitForAll()
+void GenerationRun::Finish()
 {
     std::unique_lock lock(m_mutex);
     PrintFinished(lock, true);
 }
-
-void GenerationRun::Finish() { WaitForAll(); }
 
 }  // namespace tolvane::cli

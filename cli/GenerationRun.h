@@ -46,7 +46,6 @@ private:
     void Run(Job& job) const;
     void WorkerLoop();
     void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait);
-    void WaitForAll();
 
     const std::string m_strDestPath;
     const bool m_bCallByName;

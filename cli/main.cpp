@@ -1,10 +1,10 @@
+#include "cli/ErrorOutput.h"
 #include "cli/GenerateFromFile.h"
 #include "cli/GenerateLive.h"
 #include "cli/Options.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <exception>
 
 #ifndef TOLVANE_VERSION
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
             return tolvane::cli::RunLive(options);
         return tolvane::cli::GenerateFromFile(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tolvane-gen: %s\n", e.what());
+        tolvane::cli::PrintError(e.what());
         return tolvane::cli::kExitNotCreated;
     }
 }
