@@ -5,8 +5,7 @@
 namespace tolvane {
 
 AboutDialog::AboutDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, kDialogWindowFlags),
       m_pLayout(std::make_unique<DialogLayout>(*this, resources::AboutDialogTemplate()))
 {
     auto* ok = m_pLayout->ControlAs<QPushButton>(resources::kIdOk);

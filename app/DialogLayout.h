@@ -13,6 +13,12 @@ class QKeyEvent;
 
 namespace tolvane {
 
+// A dialog window: title bar, system menu and close button, no resizing.
+inline constexpr Qt::WindowFlags kDialogWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
+                                                      Qt::WindowTitleHint |
+                                                      Qt::WindowSystemMenuHint |
+                                                      Qt::WindowCloseButtonHint;
+
 // Builds a dialog's controls from its template: each at its converted
 // position, in template order, which is also the keyboard focus order.
 class DialogLayout {

@@ -31,10 +31,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr Qt::WindowFlags kMainWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                             Qt::WindowCloseButtonHint;
-
 // The width the columns share: the client width less a vertical scroll bar.
 int ColumnSpace(const QTableView& view)
 {
@@ -51,7 +47,7 @@ void SetListStyle(QTableView& view)
 }  // namespace
 
 MainDialog::MainDialog(QWidget* parent)
-    : QDialog(parent, kMainWindowFlags),
+    : QDialog(parent, kDialogWindowFlags),
       m_icon(ResourceIcon(resources::kIconMain)),
       m_pLayout(std::make_unique<DialogLayout>(*this, resources::MainDialogTemplate())),
       m_resultModel(m_resultRows),

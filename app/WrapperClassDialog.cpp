@@ -18,17 +18,13 @@ namespace tolvane {
 
 namespace {
 
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
-                                         Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                         Qt::WindowCloseButtonHint;
-
 // The title as the folder chooser has always had it.
 constexpr const char* kFolderChooserTitle = "Set destination path for creted files:";
 
 }  // namespace
 
 WrapperClassDialog::WrapperClassDialog(QWidget* parent)
-    : QDialog(parent, kDialogFlags),
+    : QDialog(parent, kDialogWindowFlags),
       m_pLayout(std::make_unique<DialogLayout>(*this, resources::WrapperClassDialogTemplate()))
 {
     setModal(true);
