@@ -1,5 +1,7 @@
 #include "OdbcTestSetup.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -27,14 +29,6 @@ std::filesystem::path FindDriverLibrary(const std::string& file)
     throw std::runtime_error("ODBC driver " + file + " is not installed (see scripts/setup)");
 }
 
-void Write(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::trunc);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
 OdbcTestSetup* g_setup = nullptr;
 
 class OdbcTestEnvironment : public ::testing::Environment {
@@ -53,7 +47,7 @@ public:
 
         const auto sqlite = FindDriverLibrary("libsqlite3odbc.so");
         const auto freetds = FindDriverLibrary("libtdsodbc.so");
-        Write(m_setup.folder / "odbcinst.ini",
+        WriteFile(m_setup.folder / "odbcinst.ini",
               "[ODBC]\nTrace=Yes\nTraceFile=" + m_setup.trace.string() +
                   "\n\n"
                   "[TDS Test]\nDriver=" +
@@ -61,7 +55,7 @@ public:
                   "\n\n"
                   "[" +
                   std::string(kSqliteDriver) + "]\nDriver=" + sqlite.string() + "\n");
-        Write(m_setup.folder / "odbc.ini",
+        WriteFile(m_setup.folder / "odbc.ini",
               "[" + std::string(kSystemDataSource) + "]\nDriver=" + kSqliteDriver +
                   "\nDatabase=" + m_setup.systemDatabase.string() +
                   "\n\n"
@@ -70,7 +64,7 @@ public:
                   "]\nDriver=TDS Test\nServer=127.0.0.1\n"
                   "Port=" +
                   std::to_string(m_setup.silentPort) + "\nTDS_Version=7.4\n");
-        Write(m_setup.folder / "user-odbc.ini",
+        WriteFile(m_setup.folder / "user-odbc.ini",
               "[" + std::string(kUserDataSource) + "]\nDriver=" + kSqliteDriver +
                   "\nDatabase=" + m_setup.userDatabase.string() + "\n");
 
