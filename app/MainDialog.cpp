@@ -13,7 +13,7 @@
 #include "catalogue/ProcedureDescription.h"
 #include "catalogue/ProcedureList.h"
 #include "database/DriverDiagnostic.h"
-#include "generator/creation/CreationCommand.h"
+#include "creation/CreationCommand.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "resources/ResourceIds.h"
 

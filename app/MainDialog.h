@@ -8,7 +8,7 @@
 #include "database/AdoDatabase.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
-#include "generator/lists/SortedNameList.h"
+#include "catalogue/SortedNameList.h"
 #include "generator/settings/WrapperSettings.h"
 
 #include <QDialog>

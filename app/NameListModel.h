@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/lists/SortedNameList.h"
+#include "catalogue/SortedNameList.h"
 
 #include <QAbstractListModel>
 

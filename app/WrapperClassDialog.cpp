@@ -3,7 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
 #include "app/UserPrompts.h"
-#include "generator/creation/CreationCommand.h"
+#include "creation/CreationCommand.h"
 #include "generator/settings/WrapperSettings.h"
 
 #include <QDir>

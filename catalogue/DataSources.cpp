@@ -1,7 +1,7 @@
 #include "catalogue/DataSources.h"
 
 #include "database/AdoDatabase.h"
-#include "generator/lists/SortedNameList.h"
+#include "catalogue/SortedNameList.h"
 
 namespace tolvane {
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
-#include "generator/lists/SortedNameList.h"
+#include "catalogue/SortedNameList.h"
 
 #include <vector>
 

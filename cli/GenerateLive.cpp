@@ -11,7 +11,7 @@
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
 #include "generator/lists/RowTable.h"
-#include "generator/lists/SortedNameList.h"
+#include "catalogue/SortedNameList.h"
 
 #include <cstdio>
 #include <set>

@@ -1,6 +1,6 @@
 #include "cli/GenerationRun.h"
 
-#include "generator/creation/CreationCommand.h"
+#include "creation/CreationCommand.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
 

@@ -1,7 +1,7 @@
 #include "LiveCatalogue.h"
 
 #include "catalogue/ProcedureList.h"
-#include "generator/lists/SortedNameList.h"
+#include "catalogue/SortedNameList.h"
 
 namespace tolvane::test {
 namespace {

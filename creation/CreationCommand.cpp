@@ -1,4 +1,4 @@
-#include "generator/creation/CreationCommand.h"
+#include "creation/CreationCommand.h"
 
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/TextSafety.h"

@@ -1,4 +1,4 @@
-#include "generator/lists/SortedNameList.h"
+#include "catalogue/SortedNameList.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "generator/creation/CreationCommand.h"
+#include "creation/CreationCommand.h"
 #include "generator/lists/RowTable.h"
 #include "generator/settings/WrapperSettings.h"
 
