@@ -5,6 +5,7 @@
 #include "generator/writer/WrapperWriter.h"
 
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 
 namespace tolvane {
@@ -83,6 +84,23 @@ CreationReport WriteWrapperFiles(WrapperSettings& settings)
             "Following files has been created:\n\n" + dest + settings.m_strHeaderFile + "\n" + dest +
                 settings.m_strSourceFile + "\n",
             kStyleInformation};
+}
+
+}  // namespace tolvane
+
+namespace tolvane {
+
+RenderedWrapper RenderWrapperFiles(WrapperSettings& settings)
+{
+    std::map<std::string, std::string> files;
+    WrapperWriter writer;
+    writer.CaptureInMemory(&files);
+    writer.WriteHeaderFile(settings);
+    const std::string headerPath = settings.m_strDestPath + settings.m_strHeaderFile;
+    RenderedWrapper rendered{std::move(files[headerPath]), {}};
+    writer.WriteSourceFile(settings);
+    rendered.source = std::move(files[settings.m_strDestPath + settings.m_strSourceFile]);
+    return rendered;
 }
 
 }  // namespace tolvane

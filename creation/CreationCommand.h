@@ -59,4 +59,11 @@ struct CreationReport {
 };
 CreationReport WriteWrapperFiles(WrapperSettings& settings);
 
+// The bytes the creation would write, touching no file.
+struct RenderedWrapper {
+    std::string header;
+    std::string source;
+};
+RenderedWrapper RenderWrapperFiles(WrapperSettings& settings);
+
 }  // namespace tolvane

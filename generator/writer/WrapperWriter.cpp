@@ -15,14 +15,21 @@ constexpr std::size_t kFileBuffer = 1 << 16;
 
 WrapperWriter::~WrapperWriter()
 {
-    if (m_pFile)
+    if (IsOpen())
         Close();
 }
 
 bool WrapperWriter::OpenForWriting(const std::string& path)
 {
-    if (m_pFile)
+    if (IsOpen())
         Close();
+    if (m_pCaptured) {
+        m_bWriteFailed = false;
+        m_buffer.clear();
+        m_pCapture = &(*m_pCaptured)[path];
+        m_pCapture->clear();
+        return true;
+    }
     // Binary mode: the line ends are written as CR LF by WriteNewLine.
     m_pFile = std::fopen(path.c_str(), "wb");
     m_bWriteFailed = false;
@@ -32,6 +39,11 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
 
 bool WrapperWriter::Flush()
 {
+    if (m_pCapture) {
+        m_pCapture->append(m_buffer);
+        m_buffer.clear();
+        return true;
+    }
     if (!m_pFile)
         return false;
     if (!m_bWriteFailed && !m_buffer.empty() &&
@@ -43,6 +55,11 @@ bool WrapperWriter::Flush()
 
 bool WrapperWriter::Close()
 {
+    if (m_pCapture) {
+        Flush();
+        m_pCapture = nullptr;
+        return true;
+    }
     if (!m_pFile)
         return !m_bWriteFailed;
     Flush();

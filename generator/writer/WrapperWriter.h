@@ -3,6 +3,7 @@
 #include "generator/lists/RowList.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,15 @@ public:
     WrapperWriter(const WrapperWriter&) = delete;
     WrapperWriter& operator=(const WrapperWriter&) = delete;
 
+    // Files opened from now on are kept in `files` (path -> bytes) instead of
+    // being written to disk; nullptr writes to disk again.
+    void CaptureInMemory(std::map<std::string, std::string>* files) { m_pCaptured = files; }
+
     // Creates or empties the file; false (and nothing reported) on failure.
     bool OpenForWriting(const std::string& path);
     // Flushes and closes; false when any write since the open failed.
     bool Close();
-    bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsOpen() const { return m_pFile != nullptr || m_pCapture != nullptr; }
 
     virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
                            std::string_view a3, std::string_view a4);
@@ -66,6 +71,8 @@ private:
     bool Flush();
 
     std::FILE* m_pFile = nullptr;
+    std::map<std::string, std::string>* m_pCaptured = nullptr;
+    std::string* m_pCapture = nullptr;  // the captured file being written
     bool m_bWriteFailed = false;
     std::string m_buffer;  // written in one piece at the close or when large
 };

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace tolvane {
 namespace {
@@ -112,6 +113,26 @@ TEST_F(CreationFiles, SourceFailureNamesTheSourceAndKeepsTheHeader)
     EXPECT_FALSE(report.success);
     EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.cpp\n");
     EXPECT_TRUE(fs::is_regular_file(m_dir / "usp_Ping.h"));
+}
+
+TEST_F(CreationFiles, RenderingGivesTheBytesOfTheFilesAndTouchesNoFile)
+{
+    m_params.InsertItem("0");
+    m_params.SetItemText(0, 1, "@RETURN_VALUE");
+    m_results.InsertItem("0");
+    m_results.SetItemText(0, 1, "Id");
+    m_results.SetItemText(0, 2, "Integer");
+    const RenderedWrapper rendered = RenderWrapperFiles(m_settings);
+    EXPECT_TRUE(fs::is_empty(m_dir));
+
+    ASSERT_TRUE(WriteWrapperFiles(m_settings).success);
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(rendered.header, read(m_dir / "usp_Ping.h"));
+    EXPECT_EQ(rendered.source, read(m_dir / "usp_Ping.cpp"));
+    EXPECT_NE(rendered.source.find("GetNextRecordSet(usp_Ping_RecordSet_Type &recSet)"), std::string::npos);
 }
 
 }  // namespace
