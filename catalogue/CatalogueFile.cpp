@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueFile.h"
+#include "platform/FileNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -300,7 +301,7 @@ private:
 // The file read in blocks, as the characters the parser asks for one by one.
 class FileChars {
 public:
-    explicit FileChars(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")), m_buffer(1 << 20) {}
+    explicit FileChars(const std::string& path) : m_file(OpenFile(path, "rb")), m_buffer(1 << 20) {}
     ~FileChars()
     {
         if (m_file)

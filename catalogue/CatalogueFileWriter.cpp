@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueFile.h"
+#include "platform/FileNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,7 @@ struct CatalogueFileWriter::Impl {
 bool CatalogueFileWriter::Open(const std::string& path, const std::string& database, const std::string& login)
 {
     Close();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = OpenFile(path, "wb");
     if (!file)
         return false;
     m_pImpl = std::make_unique<Impl>();

@@ -2,10 +2,16 @@
 #include "cli/GenerateFromFile.h"
 #include "cli/GenerateLive.h"
 #include "cli/Options.h"
+#include "platform/CommandLine.h"
+#include "platform/Console.h"
+#include "platform/FileNames.h"
 
 #include <CLI/CLI.hpp>
 
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #ifndef TOLVANE_VERSION
 #define TOLVANE_VERSION "unknown"
@@ -15,16 +21,32 @@ namespace {
 
 using tolvane::cli::Options;
 
+// CLI::ExistingFile, with the name read as UTF-8 (CLI11 reads it in the ANSI
+// code page on Windows); the same texts.
+std::string CheckExistingFile(std::string& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_type type = fs::status(tolvane::PathFromUtf8(name), error).type();
+    if (error || type == fs::file_type::none || type == fs::file_type::not_found)
+        return "File does not exist: " + name;
+    if (type == fs::file_type::directory)
+        return "File is actually a directory: " + name;
+    return {};
+}
+
 void DeclareOptions(CLI::App& app, Options& o)
 {
     app.description(
         "Writes C++ wrapper classes (a header and a source file per stored procedure) from a\n"
         "catalogue description file (--from) or from a SQL Server reached through an ODBC data\n"
         "source (--dsn).");
+    // "/name" is a value, not an option, on every platform.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("tolvane-gen ") + TOLVANE_VERSION);
 
     auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON)")
-                     ->check(CLI::ExistingFile)->group("Source");
+                     ->check(CLI::Validator(CheckExistingFile, "FILE"))->group("Source");
     auto* dsn = app.add_option("--dsn", o.dsn, "ODBC data source of the database, as in the Data Base box")
                     ->group("Source");
     from->excludes(dsn);
@@ -67,15 +89,18 @@ void DeclareOptions(CLI::App& app, Options& o)
     });
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(const std::vector<std::string>& arguments)
 {
+    tolvane::UseUtf8ByteOutput();
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+
     Options options;
     CLI::App app{"tolvane-gen"};
     DeclareOptions(app, options);
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
         if (!options.dataSources && options.fromFile.empty() && options.dsn.empty())
             throw CLI::RequiredError("--from or --dsn");
     } catch (const CLI::ParseError& e) {
@@ -94,3 +119,11 @@ int main(int argc, char** argv)
         return tolvane::cli::kExitNotCreated;
     }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return Run(tolvane::Utf8Arguments(argc, argv)); }
+#else
+int main(int argc, char** argv) { return Run(tolvane::Utf8Arguments(argc, argv)); }
+#endif

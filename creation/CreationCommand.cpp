@@ -4,9 +4,11 @@
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
+#include "platform/FileNames.h"
+
 #include <cstdio>
+#include <filesystem>
 #include <map>
-#include <sys/stat.h>
 
 namespace tolvane {
 
@@ -26,15 +28,26 @@ WrapperFileNames DefaultFileNames(const std::string& procName)
 
 std::string DestinationPrefix(const std::string& folder)
 {
-    if (folder.empty() || folder.back() == '/')
+    if (folder.empty() || EndsInSeparator(folder))
         return folder;
-    return folder + "/";
+    return folder + SeparatorFor(folder);
 }
+
+namespace {
+void RemoveFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(PathFromUtf8(path), ignored);
+}
+}  // namespace
 
 bool FileExists(const std::string& path)
 {
-    struct stat info {};
-    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+    // A dangling link counts too: writing would follow it.
+    std::error_code error;
+    return !path.empty() && std::filesystem::symlink_status(PathFromUtf8(path), error).type() !=
+                                std::filesystem::file_type::not_found &&
+           !error;
 }
 
 ExistingFiles FindExistingFiles(const std::string& destination, const std::string& headerFile,
@@ -65,9 +78,9 @@ void DeleteExistingFiles(const std::string& destination, const std::string& head
                          const std::string& sourceFile, ExistingFiles existing)
 {
     if (existing.header)
-        std::remove((destination + headerFile).c_str());
+        RemoveFile(destination + headerFile);
     if (existing.source)
-        std::remove((destination + sourceFile).c_str());
+        RemoveFile(destination + sourceFile);
 }
 
 CreationReport WriteWrapperFiles(WrapperSettings& settings)

@@ -1,8 +1,7 @@
 #include "database/AdoDatabase.h"
 #include "database/OdbcInstallation.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include "database/OdbcHeaders.h"
 
 #include <functional>
 

@@ -3,8 +3,7 @@
 #include "database/AdoStatus.h"
 #include "database/OdbcError.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include "database/OdbcHeaders.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "generator/vocabulary/DirectionName.h"
 
+#include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace tolvane {
 
@@ -23,9 +23,11 @@ std::string DirectionName(const std::string& parameterKind)
 
 bool IsDirection(const std::string& direction, const char* expected)
 {
+    // ASCII letters fold, as strncasecmp does in the C locale; an embedded NUL never matches.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return std::strlen(expected) == direction.size() &&
-           strncasecmp(direction.data(), expected, direction.size()) == 0 &&
-           direction.find('\0') == std::string::npos;
+           std::equal(direction.begin(), direction.end(), expected,
+                      [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 }  // namespace tolvane

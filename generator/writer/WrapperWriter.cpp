@@ -3,6 +3,7 @@
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/writer/TextSafety.h"
+#include "platform/FileNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +32,7 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
         return true;
     }
     // Binary mode: the line ends are written as CR LF by WriteNewLine.
-    m_pFile = std::fopen(path.c_str(), "wb");
+    m_pFile = OpenFile(path, "wb");
     m_bWriteFailed = false;
     m_buffer.clear();
     return m_pFile != nullptr;

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 
 namespace tolvane {
 namespace {
@@ -36,12 +38,31 @@ TEST(CreationNames, FileNamesStayInTheFolderWhileTheClassKeepsItsRule)
     EXPECT_EQ(names.className, "C../x/y");
 }
 
-TEST(CreationNames, DestinationGetsOneSeparator)
+TEST(CreationNames, DestinationGetsOneSeparatorOfTheKindTheUserWrote)
 {
-    EXPECT_EQ(DestinationPrefix(""), "");
-    EXPECT_EQ(DestinationPrefix("/tmp/out"), "/tmp/out/");
-    EXPECT_EQ(DestinationPrefix("/tmp/out/"), "/tmp/out/");
-    EXPECT_EQ(DestinationPrefix("rel"), "rel/");
+    const struct {
+        const char* folder;
+        const char* prefix;
+    } cases[] = {
+        {"", ""},
+        {"/tmp/out", "/tmp/out/"},
+        {"/tmp/out/", "/tmp/out/"},
+        {"rel", "rel/"},
+#ifdef _WIN32
+        {"C:\\out", "C:\\out\\"},
+        {"C:\\out\\", "C:\\out\\"},
+        {"C:\\", "C:\\"},
+        {"X:", "X:"},
+        {"C:/out\\sub", "C:/out\\sub/"},
+        {"C:/out/", "C:/out/"},
+#else
+        // A backslash is an ordinary character in a Linux file name.
+        {"back\\slash\\", "back\\slash\\/"},
+        {"X:", "X:/"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DestinationPrefix(c.folder), c.prefix) << "folder " << c.folder;
 }
 
 TEST(CreationQuestion, ListsOnlyTheFilesThatExist)
@@ -85,6 +106,41 @@ TEST_F(CreationFiles, ExistenceCountsFoldersAndDeletionRemovesOnlyWhatExists)
     EXPECT_FALSE(existing.source);
     DeleteExistingFiles(d, "usp_Ping.h", "usp_Ping.cpp", existing);
     EXPECT_FALSE(FileExists(d + "usp_Ping.h"));
+}
+
+TEST_F(CreationFiles, UnicodeProcedureNamesGiveTheSameFileNamesAsUtf8)
+{
+    // Outside every ANSI code page: a name read as ANSI would lose these letters.
+    const std::string name = "usp_\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
+    SetProcedureNames(m_settings, name);
+    m_settings.m_strHeaderFile = name + ".h";
+    m_settings.m_strSourceFile = name + ".cpp";
+    ASSERT_TRUE(WriteWrapperFiles(m_settings).success);
+
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        const std::u8string utf8 = entry.path().filename().u8string();
+        written.insert(std::string(utf8.begin(), utf8.end()));
+    }
+    EXPECT_EQ(written, (std::set<std::string>{name + ".h", name + ".cpp"}));
+
+    const std::string d = m_settings.m_strDestPath;
+    const ExistingFiles existing = FindExistingFiles(d, name + ".h", name + ".cpp");
+    EXPECT_TRUE(existing.header);
+    EXPECT_TRUE(existing.source);
+    DeleteExistingFiles(d, name + ".h", name + ".cpp", existing);
+    EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+TEST_F(CreationFiles, ADanglingLinkCountsAsExisting)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
+#else
+    // Writing would follow the link out of the folder.
+    fs::create_symlink(m_dir / "nowhere", m_dir / "usp_Ping.h");
+    EXPECT_TRUE(FileExists(m_settings.m_strDestPath + "usp_Ping.h"));
+#endif
 }
 
 TEST_F(CreationFiles, SuccessReportNamesBothPaths)
