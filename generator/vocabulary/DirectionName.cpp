@@ -1,7 +1,6 @@
 #include "generator/vocabulary/DirectionName.h"
 
-#include <algorithm>
-#include <cstring>
+#include "generator/text/AsciiCase.h"
 
 namespace tolvane {
 
@@ -23,11 +22,8 @@ std::string DirectionName(const std::string& parameterKind)
 
 bool IsDirection(const std::string& direction, const char* expected)
 {
-    // ASCII letters fold, as strncasecmp does in the C locale; an embedded NUL never matches.
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::strlen(expected) == direction.size() &&
-           std::equal(direction.begin(), direction.end(), expected,
-                      [&](char a, char b) { return lower(a) == lower(b); });
+    // An embedded NUL never matches: the expected texts have none.
+    return EqualAsciiNoCase(direction, expected);
 }
 
 }  // namespace tolvane
