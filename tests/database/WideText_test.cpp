@@ -81,7 +81,8 @@ TEST_F(SqliteWideTextTest, NonAsciiNamesAndValuesComeBackAsTheSameUtf8)
     ASSERT_TRUE(recordset.Open("select \"Größe\" as \"Сумма\" from \"Straße\""));
     EXPECT_EQ(recordset.GetFieldNameAt(0), "Сумма");
     std::string text;
-    EXPECT_TRUE(recordset.GetFieldText("сумма", text) || recordset.GetFieldText("Сумма", text));
+    // Looked up by the name it was given.
+    EXPECT_TRUE(recordset.GetFieldText("Сумма", text));
     EXPECT_EQ(text, "Отчёт");
 }
 
