@@ -150,6 +150,15 @@ TEST_F(FreeTdsWideTextTest, NamesSentInTheCommandReachTheServerAndComeBack)
               std::vector<std::string>{"Сумма"});
 }
 
+TEST_F(FreeTdsWideTextTest, NonAsciiLoginReachesTheServerAsTyped)
+{
+    EXPECT_FALSE(database.Open(MainWindowConnectionString("Owners"), "Jürgen Straße", "s3cret;{x}",
+                               "MSDASQL", 2));
+    const std::string diagnostic = database.LastDiagnostic().ToString();
+    EXPECT_NE(diagnostic.find("Login failed for user 'Jürgen Straße'."), std::string::npos)
+        << diagnostic;
+}
+
 TEST_F(FreeTdsWideTextTest, ServerErrorTextKeepsNonAsciiNames)
 {
     Connect();
