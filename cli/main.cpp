@@ -91,7 +91,7 @@ void DeclareOptions(CLI::App& app, Options& o)
 
 int Run(const std::vector<std::string>& arguments)
 {
-    tolvane::UseUtf8ByteOutput();
+    tolvane::UseUtf8ByteStreams();
     std::vector<const char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
