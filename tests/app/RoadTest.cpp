@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
-#include <QSettings>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,13 +54,7 @@ void Road::startConnectPickCreate()
 {
     TempDir out;
     QDir().mkpath(QDir::homePath() + "/Desktop");
-    {
-        QSettings profile(ProfileFile(), QSettings::IniFormat);
-        profile.clear();
-        profile.setValue(ProfileSection() + "/SelectedDB", "sa");
-        profile.setValue(ProfileSection() + "/UserId", kLogin);
-        profile.setValue(ProfileSection() + "/CallByName", "1");
-    }
+    WriteProfile({{"SelectedDB", "sa"}, {"UserId", kLogin}, {"CallByName", "1"}});
     RecordingPrompts prompts;
     prompts.folderAnswer = out.path().string();
     std::string windowHeader;
@@ -162,12 +155,10 @@ void Road::startConnectPickCreate()
     QVERIFY(ReadWholeFile(cliOut.path().string() + "/ListOrders.cpp") == windowSource);
 
     // Exit: the profile holds the run's values, never the password.
-    QSettings profile(ProfileFile(), QSettings::IniFormat);
-    profile.beginGroup(ProfileSection());
-    QCOMPARE(profile.value("SelectedDB").toString(), QStringLiteral("Sales"));
-    QCOMPARE(profile.value("UserId").toString(), QStringLiteral("app"));
-    QCOMPARE(profile.value("DestPath").toString(), QString::fromStdString(out.path().string() + "/"));
-    QCOMPARE(profile.value("CallByName").toString(), QStringLiteral("0"));
+    QCOMPARE(SavedValue("SelectedDB"), std::optional<std::string>("Sales"));
+    QCOMPARE(SavedValue("UserId"), std::optional<std::string>("app"));
+    QCOMPARE(SavedValue("DestPath"), std::optional<std::string>(out.path().string() + "/"));
+    QCOMPARE(SavedValue("CallByName"), std::optional<std::string>("0"));
     QVERIFY(ReadWholeFile(ProfileFile().toStdString()).find(kPassword) == std::string::npos);
 }
 
