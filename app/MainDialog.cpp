@@ -205,14 +205,15 @@ int MainDialog::ListedProcedure(const std::string& text) const
             return static_cast<int>(i);
     }
     // The server's names ignore case: a different spelling names the
-    // procedure too, unless two items share it.
+    // procedure too, unless it fits two differently spelt items.
     int found = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (CompareNoCase(items[i], text) == 0) {
-            if (found >= 0)
-                return -1;
+        if (CompareNoCase(items[i], text) != 0)
+            continue;
+        if (found < 0)
             found = static_cast<int>(i);
-        }
+        else if (items[i] != items[static_cast<std::size_t>(found)])
+            return -1;
     }
     return found;
 }

@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -27,6 +29,19 @@ bool Sent(const std::vector<std::string>& batches, const std::string& text)
     return std::find(batches.begin(), batches.end(), text) != batches.end();
 }
 
+// Notches of the mouse wheel (up when positive) over the middle of the
+// box, as its edit field passes them on to it.
+void TurnWheel(QComboBox* box, int notches)
+{
+    const QPointF middle = box->rect().center();
+    const QPoint notch(0, notches > 0 ? 120 : -120);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(middle, box->mapToGlobal(middle), QPoint(), notch, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+    }
+}
+
 }  // namespace
 
 class Road : public QObject {
@@ -36,6 +51,7 @@ private slots:
     void cleanupTestCase();
     void startConnectPickCreate();
     void changeOfDatabaseEmptiesTheProcedureSide();
+    void theWheelChangesOnlyTheFocusedBox();
     void failedConnectShowsTheMaskAndTheDriversReason_data();
     void failedConnectShowsTheMaskAndTheDriversReason();
 
@@ -199,12 +215,50 @@ void Road::changeOfDatabaseEmptiesTheProcedureSide()
     QVERIFY(procedures->isEnabled());
 }
 
+void Road::theWheelChangesOnlyTheFocusedBox()
+{
+    RecordingPrompts prompts;
+    MainDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    Connect(dialog, "Sales", kLogin, kPassword);
+    QComboBox* databases = Box(dialog, MainDialog::kIdDatabase);
+    QComboBox* procedures = Box(dialog, MainDialog::kIdProcedure);
+    QVERIFY(Pick(databases, "Sales"));
+    QVERIFY(Pick(procedures, "AddOrder"));
+    const QStringList parameters = Cells(dialog, MainDialog::kIdParameterList);
+    Button(dialog, MainDialog::kIdConnect)->setFocus();
+    m_endpoint->ClearBatches();
+
+    // Passed over while scrolling: nothing is chosen, nothing is sent.
+    TurnWheel(databases, 1);
+    TurnWheel(procedures, -5);
+    QCOMPARE(databases->currentText(), QStringLiteral("Sales"));
+    QCOMPARE(Field(dialog, MainDialog::kIdLogin)->text(), QStringLiteral("app"));
+    QCOMPARE(procedures->currentText(), QStringLiteral("AddOrder"));
+    QCOMPARE(Cells(dialog, MainDialog::kIdParameterList), parameters);
+    QVERIFY(m_endpoint->Batches().empty());
+
+    // With the keyboard focus the wheel chooses, as the arrow keys do.
+    procedures->setFocus();
+    QVERIFY(procedures->hasFocus());
+    TurnWheel(procedures, -1);
+    QCOMPARE(procedures->currentText(), QStringLiteral("Archive]Orders"));
+    QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns 'Archive]Orders'"));
+    QCOMPARE(Cells(dialog, MainDialog::kIdParameterList).size(), 3);
+}
+
 void Road::failedConnectShowsTheMaskAndTheDriversReason_data()
 {
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("password");
     QTest::newRow("wrong password") << "Sales" << "wrong;{pw}=x";
     QTest::newRow("typed name of no data source") << "Nowhere" << kPassword;
+    QTest::newRow("one letter, in the driver's words") << "Sales" << "e";
+    QTest::newRow("one digit, in the state") << "Sales" << "0";
+    QTest::newRow("equal to the login") << "Sales" << kLogin;
+    QTest::newRow("one letter, no data source") << "Nowhere" << "o";
 }
 
 void Road::failedConnectShowsTheMaskAndTheDriversReason()
@@ -219,6 +273,13 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
     const QStringList listed = Items(procedures);
     QVERIFY(!listed.isEmpty());
 
+    // The driver's reason does not depend on the password: whatever
+    // letters it shares with that reason, Show Details reads the same.
+    Connect(dialog, database, kLogin, "Wr0ng;{pw}=x");
+    QCOMPARE(prompts.messages.size(), std::size_t(1));
+    const std::string reason = prompts.messages[0].detail;
+    prompts.messages.clear();
+
     Connect(dialog, database, kLogin, password);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(prompts.messages.size(), std::size_t(1));
@@ -231,9 +292,16 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
                            "\nProvider = MSDASQL");
     QVERIFY(!box.owned);
     QVERIFY2(!box.detail.empty(), "the driver's reason is shown as the detailed text");
+    QCOMPARE(box.detail, reason);
+    if (name == "Sales")
+        QVERIFY2(box.detail.starts_with("[42000] (18456) ") &&
+                     box.detail.find("[SQL Server]Login failed for user 'app'.") != std::string::npos,
+                 box.detail.c_str());
     for (const std::string& secret : {password.toStdString(), std::string(kPassword)}) {
-        QVERIFY(box.text.find(secret) == std::string::npos);
-        QVERIFY(box.detail.find(secret) == std::string::npos);
+        if (secret.size() > 3) {
+            QVERIFY(box.text.find(secret) == std::string::npos);
+            QVERIFY(box.detail.find(secret) == std::string::npos);
+        }
     }
     // The attempt changed the saved database; the box keeps the earlier
     // connection's procedures, but the connection is closed.
