@@ -251,20 +251,23 @@ void Road::theWheelChangesOnlyTheFocusedBox()
 
 void Road::failedConnectShowsTheMaskAndTheDriversReason_data()
 {
+    // Another wrong password, which the driver's reason must not tell apart.
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("password");
-    QTest::newRow("wrong password") << "Sales" << "wrong;{pw}=x";
-    QTest::newRow("typed name of no data source") << "Nowhere" << kPassword;
-    QTest::newRow("one letter, in the driver's words") << "Sales" << "e";
-    QTest::newRow("one digit, in the state") << "Sales" << "0";
-    QTest::newRow("equal to the login") << "Sales" << kLogin;
-    QTest::newRow("one letter, no data source") << "Nowhere" << "o";
+    QTest::addColumn<QString>("another");
+    QTest::newRow("wrong password") << "Sales" << "wrong;{pw}=x" << "Wr0ng;pw=x";
+    QTest::newRow("typed name of no data source") << "Nowhere" << kPassword << "other;{x}";
+    QTest::newRow("one letter, in the driver's words") << "Sales" << "e" << "Wr0ng;pw=x";
+    QTest::newRow("one digit, in the state") << "Sales" << "0" << "Wr0ng;pw=x";
+    QTest::newRow("equal to the login") << "Sales" << kLogin << "Wr0ng;pw=x";
+    QTest::newRow("one letter, no data source") << "Nowhere" << "o" << "Wr0ng;pw=x";
 }
 
 void Road::failedConnectShowsTheMaskAndTheDriversReason()
 {
     QFETCH(QString, database);
     QFETCH(QString, password);
+    QFETCH(QString, another);
     RecordingPrompts prompts;
     MainDialog dialog;
     dialog.show();
@@ -275,7 +278,7 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
 
     // The driver's reason does not depend on the password: whatever
     // letters it shares with that reason, Show Details reads the same.
-    Connect(dialog, database, kLogin, "Wr0ng;{pw}=x");
+    Connect(dialog, database, kLogin, another);
     QCOMPARE(prompts.messages.size(), std::size_t(1));
     const std::string reason = prompts.messages[0].detail;
     prompts.messages.clear();
