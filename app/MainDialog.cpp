@@ -27,6 +27,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -200,10 +202,8 @@ void MainDialog::DescribeListedProcedure(int item)
 int MainDialog::ListedProcedure(const std::string& text) const
 {
     const std::vector<std::string>& items = m_procedureNames.Items();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i] == text)
-            return static_cast<int>(i);
-    }
+    if (const auto exact = std::find(items.begin(), items.end(), text); exact != items.end())
+        return static_cast<int>(exact - items.begin());
     // The server's names ignore case: a different spelling names the
     // procedure too, unless it fits two differently spelt items.
     int found = -1;
