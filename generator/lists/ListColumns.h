@@ -6,4 +6,17 @@ namespace tolvane {
 inline constexpr int kParameterColumns = 5;  // No, Name, Direction, Type, Size
 inline constexpr int kResultColumns = 4;     // No, Name, Type, Size
 
+// The cells the generator reads, by position.
+struct ParameterColumn {
+    static constexpr int Name = 1;
+    static constexpr int Direction = 2;
+    static constexpr int Type = 3;
+    static constexpr int Size = 4;
+};
+struct ResultColumnCell {
+    static constexpr int Name = 1;
+    static constexpr int Type = 2;
+    static constexpr int Size = 3;
+};
+
 }  // namespace tolvane
