@@ -16,15 +16,15 @@ int Longer(int width, const std::string& text) { return std::max(width, static_c
 Parameter ReadParameter(const RowList& list, int row)
 {
     Parameter p;
-    p.name = list.GetItemText(row, ParameterColumn::Name);
+    p.name = list.GetItemText(row, ParameterCell::Name);
     p.literalName = ParamIdentifier(p.name);
-    const std::string direction = list.GetItemText(row, ParameterColumn::Direction);
+    const std::string direction = list.GetItemText(row, ParameterCell::Direction);
     if (IsDirection(direction, "INPUT"))
         p.direction = ParamDirection::Input;
     else if (IsDirection(direction, "OUTPUT"))
         p.direction = ParamDirection::Output;
-    p.type = list.GetItemText(row, ParameterColumn::Type);
-    p.size = list.GetItemText(row, ParameterColumn::Size);
+    p.type = list.GetItemText(row, ParameterCell::Type);
+    p.size = list.GetItemText(row, ParameterCell::Size);
     p.odbcType = static_cast<int>(list.GetItemData(row));
     return p;
 }
@@ -63,10 +63,10 @@ void DescribeColumns(const RowList* list, WrapperDescription& d)
     IdentifierScope members;
     for (int row = 0; row < count; ++row) {
         ResultColumn c;
-        c.name = list->GetItemText(row, ResultColumnCell::Name);
+        c.name = list->GetItemText(row, ResultCell::Name);
         c.member = members.Claim(CppIdentifier(RemoveBlanks(c.name)));
-        c.type = list->GetItemText(row, ResultColumnCell::Type);
-        c.size = list->GetItemText(row, ResultColumnCell::Size);
+        c.type = list->GetItemText(row, ResultCell::Type);
+        c.size = list->GetItemText(row, ResultCell::Size);
         d.columnWidth = Longer(d.columnWidth, c.name);
         d.columns.push_back(std::move(c));
     }

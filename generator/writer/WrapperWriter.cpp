@@ -161,9 +161,9 @@ int WrapperWriter::MaxNameWidth(const RowList* list, int firstRow, const char* d
     int width = 0;
     const int count = list->GetItemCount();
     for (int row = std::max(firstRow, 0); row < count; ++row) {
-        std::string name = list->GetItemText(row, ParameterColumn::Name);
+        std::string name = list->GetItemText(row, ParameterCell::Name);
         if (direction) {
-            if (!IsDirection(list->GetItemText(row, ParameterColumn::Direction), direction))
+            if (!IsDirection(list->GetItemText(row, ParameterCell::Direction), direction))
                 continue;
             name = ParamIdentifier(name);
         }

@@ -44,9 +44,9 @@ const char* const kLiteralTextsCatalogue = R"json({
 })json";
 
 // Names a real catalogue can hold that are no C++ identifiers as they
-// stand; the section 1 and 2 cases of the golden folder hostile_names_by_name
-// come on top. Names of 300 characters are too long for a file name, so the
-// long procedure name stays below that.
+// stand, beyond those of the golden case hostile_names_by_name: other
+// scripts, keywords, and names of 300 characters (too long for a file name,
+// so the procedure's name stays shorter).
 std::string WideNamesCatalogue()
 {
     const std::string longName = [] {

@@ -15,18 +15,18 @@ protected:
                const std::string& size = "4", long odbcType = 4)
     {
         const int row = m_params.InsertItem(std::to_string(m_params.GetItemCount()));
-        m_params.SetItemText(row, 1, name);
-        m_params.SetItemText(row, 2, direction);
-        m_params.SetItemText(row, 3, type);
-        m_params.SetItemText(row, 4, size);
+        m_params.SetItemText(row, ParameterCell::Name, name);
+        m_params.SetItemText(row, ParameterCell::Direction, direction);
+        m_params.SetItemText(row, ParameterCell::Type, type);
+        m_params.SetItemText(row, ParameterCell::Size, size);
         m_params.SetItemData(row, odbcType);
     }
     void Column(const std::string& name, const std::string& type = "Integer", const std::string& size = "4")
     {
         const int row = m_results.InsertItem(std::to_string(m_results.GetItemCount()));
-        m_results.SetItemText(row, 1, name);
-        m_results.SetItemText(row, 2, type);
-        m_results.SetItemText(row, 3, size);
+        m_results.SetItemText(row, ResultCell::Name, name);
+        m_results.SetItemText(row, ResultCell::Type, type);
+        m_results.SetItemText(row, ResultCell::Size, size);
     }
     WrapperDescription Describe() const { return DescribeWrapper(&m_params, &m_results); }
 
