@@ -1,0 +1,81 @@
+#include "generator/writer/PlatformFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tolvane::platform {
+
+#ifdef _WIN32
+
+std::FILE* CreateNewFile(const std::string& path)
+{
+    const std::filesystem::path native(path);
+    const int fd = ::_wopen(native.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
+                            _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::_fdopen(fd, "w+b");
+    if (!file)
+        ::_close(fd);
+    return file;
+}
+
+PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+    const std::filesystem::path source(from);
+    const std::filesystem::path target(to);
+    if (::MoveFileExW(source.c_str(), target.c_str(), 0))
+        return PlaceOutcome::Placed;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return PlaceOutcome::Exists;
+    return PlaceOutcome::Failed;
+}
+
+#else
+
+std::FILE* CreateNewFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
+{
+    // A hard link fails when the name exists; the temporary name is then dropped.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return PlaceOutcome::Placed;
+    }
+    if (errno == EEXIST)
+        return PlaceOutcome::Exists;
+#ifdef RENAME_NOREPLACE
+    // File systems without hard links.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return PlaceOutcome::Placed;
+    if (errno == EEXIST)
+        return PlaceOutcome::Exists;
+#endif
+    return PlaceOutcome::Failed;
+}
+
+#endif
+
+}  // namespace tolvane::platform

@@ -1,0 +1,21 @@
+#pragma once
+
+// The file operations the standard library does not offer; the one place
+// with platform calls.
+
+#include "generator/writer/FilePlacement.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tolvane::platform {
+
+// Creates the file only if nothing of that name exists (a symlink is not
+// followed) and opens it for reading and writing; nullptr with errno set
+// (EEXIST when the name is taken) on failure.
+std::FILE* CreateNewFile(const std::string& path);
+
+// Moves `from` to `to` only if nothing of the name `to` exists at that moment.
+PlaceOutcome MoveExclusive(const std::string& from, const std::string& to);
+
+}  // namespace tolvane::platform
