@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 namespace tolvane::cli {
@@ -51,6 +52,13 @@ GenerationRun::GenerationRun(const Options& options, unsigned workers)
       m_strPassword(PasswordFromEnvironment(options)),
       m_bForce(options.force)
 {
+    if (workers > 0) {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(m_strDestPath.empty() ? "." : m_strDestPath, error))
+            m_existingAtStart.insert(entry.path().filename().string());
+        m_bListed = !error;
+    }
     for (unsigned i = 0; i < workers; ++i)
         m_workers.emplace_back([this] { WorkerLoop(); });
 }
@@ -103,23 +111,20 @@ void GenerationRun::Generate(const std::string& procedure, RowTable parameters, 
     const std::string& header = job->names.headerFile;
     const std::string& source = job->names.sourceFile;
 
-    // A procedure never writes over the files of an earlier one of this run.
-    const std::string headerKey = LowerAscii(header);
-    const std::string sourceKey = LowerAscii(source);
-    auto earlier = m_taken.find(headerKey);
-    if (earlier == m_taken.end())
-        earlier = m_taken.find(sourceKey);
-    if (earlier != m_taken.end()) {
+    // A procedure never writes over the files of an earlier one of this run;
+    // both names share the stem, so the header's name stands for the pair.
+    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(header), procedure);
+    if (!isNew) {
         std::unique_lock lock(m_mutex);
         Refuse(lock, "tolvane-gen: \"" + Printable(procedure) + "\" was not written: its files " + m_strDestPath +
                          header + " and " + m_strDestPath + source + " are those of \"" +
                          Printable(earlier->second) + "\", written earlier in this run\n");
         return;
     }
-    m_taken.emplace(headerKey, procedure);
-    m_taken.emplace(sourceKey, procedure);
 
-    const ExistingFiles existing = FindExistingFiles(m_strDestPath, header, source);
+    const ExistingFiles existing =
+        m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
+                  : FindExistingFiles(m_strDestPath, header, source);
     std::unique_lock lock(m_mutex);
     if (existing.Any() && !m_bForce) {
         Refuse(lock, ExistingFilesList(m_strDestPath, header, source, existing));

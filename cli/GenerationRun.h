@@ -7,11 +7,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tolvane::cli {
@@ -56,9 +57,14 @@ private:
     std::string m_strLogin;
     bool m_bFailed = false;
 
-    // File names (case folded, as folders on Windows and macOS compare them)
-    // given to earlier procedures of this run, and those procedures.
-    std::map<std::string, std::string> m_taken;
+    // Header names (case folded, as folders on Windows and macOS compare
+    // them) given to earlier procedures of this run, and those procedures.
+    std::unordered_map<std::string, std::string> m_taken;
+    // For long runs: the folder's entries when the run began, read once
+    // instead of asking for every file. A file that appears later is still
+    // never replaced: it is created exclusively.
+    bool m_bListed = false;
+    std::unordered_set<std::string> m_existingAtStart;
 
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;

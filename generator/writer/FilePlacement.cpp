@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 namespace tolvane {
 
@@ -71,9 +72,12 @@ std::FILE* CreateTemporaryFile(const std::string& folder, std::string& path)
 bool PendingFile::Open(const std::string& path)
 {
     Discard();
-    m_pFile = CreateTemporaryFile(FolderOf(path), m_strTemporary);
     m_strPath = path;
     m_bFailed = false;
+    m_pFile = platform::CreateUnnamedFile(FolderOf(path));
+    m_bUnnamed = m_pFile != nullptr;
+    if (!m_pFile)
+        m_pFile = CreateTemporaryFile(FolderOf(path), m_strTemporary);
     return m_pFile != nullptr;
 }
 
@@ -89,19 +93,51 @@ PlaceOutcome PendingFile::Commit(Placement placement)
 {
     if (!m_pFile)
         return PlaceOutcome::Failed;
-    const bool closed = std::fclose(m_pFile) == 0;
-    m_pFile = nullptr;
-    if (!closed || m_bFailed) {
-        Discard();
+    const PlaceOutcome outcome = m_bUnnamed ? PlaceUnnamed(placement) : PlaceNamed(placement);
+    Discard();
+    return outcome;
+}
+
+PlaceOutcome PendingFile::PlaceUnnamed(Placement placement)
+{
+    if (std::fflush(m_pFile) != 0 || m_bFailed)
         return PlaceOutcome::Failed;
+    if (placement == Placement::Exclusive) {
+        const PlaceOutcome outcome = platform::NameExclusive(m_pFile, m_strPath);
+        if (outcome != PlaceOutcome::Placed)
+            return outcome;
+        if (std::fclose(std::exchange(m_pFile, nullptr)) != 0) {
+            // The bytes may not all have reached the file: it is not left under the name.
+            std::error_code ignored;
+            fs::remove(m_strPath, ignored);
+            return PlaceOutcome::Failed;
+        }
+        return PlaceOutcome::Placed;
     }
+    // Replacing takes a name first, then the rename.
+    for (int attempt = 0; attempt < 16 && m_strTemporary.empty(); ++attempt) {
+        const std::string name = FolderOf(m_strPath) + FreshName();
+        const PlaceOutcome named = platform::NameExclusive(m_pFile, name);
+        if (named == PlaceOutcome::Placed)
+            m_strTemporary = name;
+        else if (named != PlaceOutcome::Exists)
+            return PlaceOutcome::Failed;
+    }
+    return m_strTemporary.empty() ? PlaceOutcome::Failed : PlaceNamed(placement);
+}
+
+PlaceOutcome PendingFile::PlaceNamed(Placement placement)
+{
+    const bool closed = std::fclose(std::exchange(m_pFile, nullptr)) == 0;
+    if (!closed || m_bFailed)
+        return PlaceOutcome::Failed;
 
     PlaceOutcome outcome = PlaceOutcome::Failed;
-    const EntryKind there = EntryKindAt(m_strPath);
-    if (there == EntryKind::Directory || there == EntryKind::Other) {
-        outcome = placement == Placement::Exclusive ? PlaceOutcome::Exists : PlaceOutcome::NotAFile;
-    } else if (placement == Placement::Exclusive) {
+    if (placement == Placement::Exclusive) {
         outcome = platform::MoveExclusive(m_strTemporary, m_strPath);
+    } else if (const EntryKind there = EntryKindAt(m_strPath);
+               there == EntryKind::Directory || there == EntryKind::Other) {
+        outcome = PlaceOutcome::NotAFile;
     } else {
         // rename replaces a file or a symlink itself; it refuses a folder.
         std::error_code error;
@@ -113,7 +149,6 @@ PlaceOutcome PendingFile::Commit(Placement placement)
     }
     if (outcome == PlaceOutcome::Placed)
         m_strTemporary.clear();
-    Discard();
     return outcome;
 }
 

@@ -23,10 +23,10 @@ enum class PlaceOutcome {
     Failed,    // the temporary file could not be written, closed or moved
 };
 
-// A file written under a temporary name in its destination folder and moved
-// into place with one rename when complete, so the destination holds either
-// what was there before or the whole new file, never part of one. What is not
-// put in place is removed.
+// A file written under a temporary name (or none, where the system allows)
+// in its destination folder and moved into place with one rename or link when
+// complete, so the destination holds either what was there before or the
+// whole new file, never part of one. What is not put in place is removed.
 class PendingFile {
 public:
     PendingFile() = default;
@@ -45,7 +45,11 @@ public:
     void Discard();
 
 private:
+    PlaceOutcome PlaceUnnamed(Placement placement);
+    PlaceOutcome PlaceNamed(Placement placement);
+
     std::FILE* m_pFile = nullptr;
+    bool m_bUnnamed = false;  // no name until placed (else m_strTemporary)
     std::string m_strPath;
     std::string m_strTemporary;
     bool m_bFailed = false;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -31,6 +32,10 @@ std::FILE* CreateNewFile(const std::string& path)
     return file;
 }
 
+std::FILE* CreateUnnamedFile(const std::string&) { return nullptr; }
+
+PlaceOutcome NameExclusive(std::FILE*, const std::string&) { return PlaceOutcome::Failed; }
+
 PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
@@ -57,23 +62,48 @@ std::FILE* CreateNewFile(const std::string& path)
     return file;
 }
 
+std::FILE* CreateUnnamedFile(const std::string& folder)
+{
+#ifdef O_TMPFILE
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file)
+        ::close(fd);
+    return file;
+#else
+    (void)folder;
+    return nullptr;
+#endif
+}
+
+PlaceOutcome NameExclusive(std::FILE* file, const std::string& to)
+{
+    // linkat fails when the name exists; through /proc it needs no privilege.
+    const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return PlaceOutcome::Placed;
+    return errno == EEXIST ? PlaceOutcome::Exists : PlaceOutcome::Failed;
+}
+
 PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 {
-    // A hard link fails when the name exists; the temporary name is then dropped.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return PlaceOutcome::Placed;
-    }
-    if (errno == EEXIST)
-        return PlaceOutcome::Exists;
 #ifdef RENAME_NOREPLACE
-    // File systems without hard links.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return PlaceOutcome::Placed;
     if (errno == EEXIST)
         return PlaceOutcome::Exists;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return PlaceOutcome::Failed;
 #endif
-    return PlaceOutcome::Failed;
+    // Where the file system cannot rename exclusively: a hard link fails when
+    // the name exists, and the temporary name is then dropped.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return PlaceOutcome::Placed;
+    }
+    return errno == EEXIST ? PlaceOutcome::Exists : PlaceOutcome::Failed;
 }
 
 #endif

@@ -18,4 +18,12 @@ std::FILE* CreateNewFile(const std::string& path);
 // Moves `from` to `to` only if nothing of the name `to` exists at that moment.
 PlaceOutcome MoveExclusive(const std::string& from, const std::string& to);
 
+// A file without a name in `folder` (empty: the current one), opened for
+// reading and writing, where the system offers one; nullptr otherwise.
+// Nothing of it is left if the program ends before it is named.
+std::FILE* CreateUnnamedFile(const std::string& folder);
+
+// Gives the unnamed file the name `to`, only if nothing of that name exists.
+PlaceOutcome NameExclusive(std::FILE* file, const std::string& to);
+
 }  // namespace tolvane::platform
