@@ -25,7 +25,7 @@ void PrintDiagnostic(const CADODatabase& database)
 {
     const std::string diagnostic = database.LastDiagnostic().ToString();
     if (!diagnostic.empty())
-        std::fprintf(stderr, "%s\n", diagnostic.c_str());
+        std::fprintf(stderr, "%s\n", Printable(diagnostic, true).c_str());
 }
 
 // The chosen names, each described once even when two owners share it.
@@ -53,7 +53,7 @@ int ListDataSources()
 int RunLive(const Options& options)
 {
     SetMessageHandler([](const std::string&, const std::string& text, unsigned) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", Printable(text, true).c_str());
     });
 
     const std::string password = PasswordFromEnvironment(options);

@@ -446,3 +446,22 @@ TEST_F(SafeWriting, SnapshotOntoAnExistingFileNeedsForceAndIsReplacedWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SafeWriting, ListShowsControlCharactersOfServerNamesEscaped)
+{
+    const fs::path fixture = m_root / "fixture.json";
+    WriteFile(fixture, json{{"logins", {{{"login", "app"}, {"password", "pw"}}}},
+                            {"databases", {{{"name", "Test"},
+                                            {"procedures", {{{"name", "Esc\x1b]0;owned\x07"}},
+                                                            {{"name", "Plain"}}}}}}}}
+                           .dump());
+    TestEndpoint endpoint(fixture.string());
+    const ProcessResult run = Run({"--dsn", "Test", "--login", "app", "--password-env", "TOLVANE_SAFE_PW", "--list"},
+                                  WithEnv("TOLVANE_SAFE_PW", "pw"));
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out, "Esc\\x1b]0;owned\\x07\nPlain\n");
+}
+
+}  // namespace
