@@ -19,17 +19,23 @@ namespace tolvane::platform {
 
 #ifdef _WIN32
 
-std::FILE* CreateNewFile(const std::string& path)
+namespace {
+std::FILE* StreamOf(int fd)
 {
-    const std::filesystem::path native(path);
-    const int fd = ::_wopen(native.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return nullptr;
     std::FILE* file = ::_fdopen(fd, "w+b");
     if (!file)
         ::_close(fd);
     return file;
+}
+}  // namespace
+
+std::FILE* CreateNewFile(const std::string& path)
+{
+    const std::filesystem::path native(path);
+    return StreamOf(::_wopen(native.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
+                             _S_IREAD | _S_IWRITE));
 }
 
 std::FILE* CreateUnnamedFile(const std::string&) { return nullptr; }
@@ -51,9 +57,9 @@ PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 
 #else
 
-std::FILE* CreateNewFile(const std::string& path)
+namespace {
+std::FILE* StreamOf(int fd)
 {
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
     std::FILE* file = ::fdopen(fd, "w+b");
@@ -61,17 +67,17 @@ std::FILE* CreateNewFile(const std::string& path)
         ::close(fd);
     return file;
 }
+}  // namespace
+
+std::FILE* CreateNewFile(const std::string& path)
+{
+    return StreamOf(::open(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0666));
+}
 
 std::FILE* CreateUnnamedFile(const std::string& folder)
 {
 #ifdef O_TMPFILE
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = ::fdopen(fd, "w+b");
-    if (!file)
-        ::close(fd);
-    return file;
+    return StreamOf(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
 #else
     (void)folder;
     return nullptr;
