@@ -465,3 +465,23 @@ TEST_F(SafeWriting, ListShowsControlCharactersOfServerNamesEscaped)
 }
 
 }  // namespace
+
+namespace {
+
+// Memory running out (here a 100 MB name under a limit on the address space)
+// is a reported failure, never std::terminate.
+TEST_F(SafeWriting, RunningOutOfMemoryIsReportedAndWritesNothing)
+{
+    WriteCatalogue(R"({"procedures": [{"name": ")" + std::string(100'000'000, 'A') + R"("}]})");
+    const ProcessResult run = RunProcess(
+        "bash", {"-c", "ulimit -v 350000 && exec '" + std::string(TOLVANE_GEN) + "' --from '" + m_catalogue.string() +
+                           "' --all --out '" + m_out.string() + "'"});
+    if (Contains(run.err, "ReserveShadowMemoryRange"))
+        GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
+    EXPECT_EQ(run.exitCode, 1) << run.Describe();
+    EXPECT_TRUE(Contains(run.err, "tolvane-gen: out of memory")) << run.err;
+    EXPECT_FALSE(Contains(run.err, "terminate")) << run.err;
+    EXPECT_TRUE(ListTree(m_out).empty());
+}
+
+}  // namespace
