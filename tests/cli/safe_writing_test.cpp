@@ -184,7 +184,7 @@ TEST_P(Collisions, TheLaterProcedureIsNotWrittenAndNamesTheEarlier)
     std::set<std::string> files = {"OrderTotals.cpp", "OrderTotals.h", "usp_Ping.cpp", "usp_Ping.h", "a_b.h",
                                    "Esc_[2J.cpp", "Esc_[2J.h"};
     if (GetParam().force) {
-        EXPECT_TRUE(Contains(ReadOut("a_b.h"), "class Ca/b")) << "--force replaces what was there before";
+        EXPECT_TRUE(Contains(ReadOut("a_b.h"), "class Ca_b")) << "--force replaces what was there before";
         EXPECT_TRUE(Contains(ReadOut("a_b.cpp"), "[a/b]"));
         files.insert("a_b.cpp");
     } else {
