@@ -1,15 +1,18 @@
+#include "catalogue/CatalogueFile.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerateFromFile.h"
 #include "cli/GenerateLive.h"
+#include "cli/Interruption.h"
 #include "cli/Options.h"
+#include "cli/ProcedureChoice.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
-#include "platform/FileNames.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <exception>
-#include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,20 +24,6 @@ namespace {
 
 using tolvane::cli::Options;
 
-// CLI::ExistingFile, with the name read as UTF-8 (CLI11 reads it in the ANSI
-// code page on Windows); the same texts.
-std::string CheckExistingFile(std::string& name)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_type type = fs::status(tolvane::PathFromUtf8(name), error).type();
-    if (error || type == fs::file_type::none || type == fs::file_type::not_found)
-        return "File does not exist: " + name;
-    if (type == fs::file_type::directory)
-        return "File is actually a directory: " + name;
-    return {};
-}
-
 void DeclareOptions(CLI::App& app, Options& o)
 {
     app.description(
@@ -45,8 +34,8 @@ void DeclareOptions(CLI::App& app, Options& o)
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("tolvane-gen ") + TOLVANE_VERSION);
 
-    auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON)")
-                     ->check(CLI::Validator(CheckExistingFile, "FILE"))->group("Source");
+    auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON); - is standard input")
+                     ->group("Source");
     auto* dsn = app.add_option("--dsn", o.dsn, "ODBC data source of the database, as in the Data Base box")
                     ->group("Source");
     from->excludes(dsn);
@@ -89,6 +78,55 @@ void DeclareOptions(CLI::App& app, Options& o)
     });
 }
 
+int Dispatch(const Options& options)
+{
+    if (options.dataSources)
+        return tolvane::cli::ListDataSources();
+    if (!options.dsn.empty())
+        return tolvane::cli::RunLive(options);
+    return tolvane::cli::GenerateFromFile(options);
+}
+
+// Every failure leaves here: a message naming what failed, and the exit code.
+int RunGuarded(const Options& options)
+{
+    using namespace tolvane::cli;
+    try {
+        return Dispatch(options);
+    } catch (const tolvane::CatalogueFileError& e) {
+        PrintError(e.what());
+        return kExitUsage;
+    } catch (const UsageError& e) {
+        PrintError(e.what());
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        PrintError("out of memory; the files written so far are complete, the rest were not written");
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+    } catch (...) {
+        PrintError("unexpected failure");
+    }
+    return kExitNotCreated;
+}
+
+// A stop by a signal or a closed standard output decides the exit code.
+int Concluded(int exitCode)
+{
+    using namespace tolvane::cli;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        StopForClosedOutput();
+    if (const int signal = StopSignal()) {
+        PrintError("stopped by signal " + std::to_string(signal) +
+                   "; the files written are complete, no other file was started");
+        return 128 + signal;
+    }
+    if (OutputClosed()) {
+        PrintError("standard output is closed; the run stopped");
+        return kExitNotCreated;
+    }
+    return exitCode;
+}
+
 int Run(const std::vector<std::string>& arguments)
 {
     tolvane::UseUtf8ByteStreams();
@@ -108,16 +146,8 @@ int Run(const std::vector<std::string>& arguments)
         return code == 0 ? tolvane::cli::kExitOk : tolvane::cli::kExitUsage;
     }
 
-    try {
-        if (options.dataSources)
-            return tolvane::cli::ListDataSources();
-        if (!options.dsn.empty())
-            return tolvane::cli::RunLive(options);
-        return tolvane::cli::GenerateFromFile(options);
-    } catch (const std::exception& e) {
-        tolvane::cli::PrintError(e.what());
-        return tolvane::cli::kExitNotCreated;
-    }
+    tolvane::cli::InstallStopHandlers();
+    return Concluded(RunGuarded(options));
 }
 
 }  // namespace
