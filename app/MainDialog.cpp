@@ -173,8 +173,8 @@ void MainDialog::LoadProcedureDescription()
 {
     // The item picked in the list, not what may be typed in the field.
     const int selected = ProcedureBox()->currentIndex();
-    const std::string procedure = selected >= 0 ? m_procedureNames.GetText(selected) : std::string();
-    if (procedure.empty())
+    const ProcedureName procedure = m_procedureNames.GetItemData(selected);
+    if (procedure.name.empty())
         return;
     UpdateData(false);
     ::tolvane::LoadProcedureDescription(m_database, procedure, m_parameterRows, m_resultRows);
@@ -243,7 +243,12 @@ void MainDialog::OnCreateWrapperClass()
     const std::string procedure = ToStdString(ProcedureBox()->currentText());
     if (procedure.empty())
         return;
-    SetProcedureNames(m_settings, procedure);
+    // The owner comes from the picked item; a typed text is a dbo procedure's name.
+    const int selected = ProcedureBox()->currentIndex();
+    const ProcedureName item = m_procedureNames.GetText(selected) == procedure
+                                   ? m_procedureNames.GetItemData(selected)
+                                   : ProcedureName{"dbo", procedure};
+    SetProcedureNames(m_settings, procedure, item.owner, item.name);
     m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strPassword;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ProcedureName.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
 
@@ -11,11 +12,16 @@
 
 namespace tolvane {
 
-// One procedure as the two lists describe it.
+// One procedure as the two lists describe it. A description that failed
+// keeps the failure in `error`, with empty lists.
 struct ProcedureDescriptionRecord {
     std::string name;
+    std::string owner = "dbo";
+    std::string error;
     RowTable parameters{kParameterColumns};
     RowTable resultColumns{kResultColumns};
+
+    ProcedureName Procedure() const { return {owner, name}; }
 };
 
 // A catalogue description file that cannot be used: the message names
@@ -30,6 +36,10 @@ struct CatalogueIndex {
     std::string database;
     std::string login;
     std::vector<std::string> procedureNames;
+    std::vector<std::string> procedureOwners;  // beside the names
+
+    // What the lists show for each procedure, as --procedure names it.
+    std::vector<std::string> ProcedureTexts() const;
 };
 
 // Checks the whole file and lists its procedures; throws CatalogueFileError.
@@ -48,7 +58,9 @@ public:
     CatalogueFileWriter& operator=(const CatalogueFileWriter&) = delete;
     // False when the file cannot be created.
     bool Open(const std::string& path, const std::string& database, const std::string& login);
-    void Add(const std::string& name, const RowList& parameters, const RowList& resultColumns);
+    void Add(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns);
+    // A procedure whose description failed: the failure, no lists.
+    void AddFailed(const ProcedureName& procedure, const std::string& error);
     // False when any write failed.
     bool Close();
     ~CatalogueFileWriter();

@@ -4,6 +4,8 @@
 
 namespace tolvane::cli {
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "tolvane-gen: %s\n", message.c_str()); }
+std::string ErrorLine(const std::string& message) { return "tolvane-gen: " + message + "\n"; }
+
+void PrintError(const std::string& message) { std::fputs(ErrorLine(message).c_str(), stderr); }
 
 }  // namespace tolvane::cli

@@ -24,6 +24,15 @@ std::string Chosen(const std::string& given, bool isGiven, const std::string& fr
     return isGiven ? given : fromFile;
 }
 
+// A snapshot keeps a failed description only to say so: it gets no files.
+void Generate(GenerationRun& run, ProcedureDescriptionRecord& p)
+{
+    if (!p.error.empty())
+        run.Refuse(p.Procedure().Text() + ": not generated, its description failed: " + p.error);
+    else
+        run.Generate(p.Procedure(), std::move(p.parameters), std::move(p.resultColumns));
+}
+
 // --all: the file is checked on a second thread while it is read for
 // generation; nothing is written until the check has passed.
 int GenerateAll(const Options& options)
@@ -44,7 +53,7 @@ int GenerateAll(const Options& options)
     std::string readError;
     try {
         ForEachProcedure(options.fromFile, [&](ProcedureDescriptionRecord& p) {
-            run.Generate(p.name, std::move(p.parameters), std::move(p.resultColumns));
+            Generate(run, p);
             return true;
         });
     } catch (const CatalogueFileError& e) {
@@ -69,7 +78,7 @@ int GenerateNamed(const Options& options)
     std::vector<std::size_t> chosen;
     try {
         index = ReadCatalogueIndex(options.fromFile);
-        chosen = ChooseProcedures(index.procedureNames, options);
+        chosen = ChooseProcedures(index.ProcedureTexts(), options);
     } catch (const CatalogueFileError& e) {
         return InputError(e.what());
     } catch (const UsageError& e) {
@@ -98,10 +107,8 @@ int GenerateNamed(const Options& options)
     GenerationRun run(options, 0);
     run.Start(Chosen(options.database, options.databaseGiven, index.database),
               Chosen(options.login, options.loginGiven, index.login));
-    for (const std::size_t at : chosen) {
-        const ProcedureDescriptionRecord& p = *wanted.at(at);
-        run.Generate(p.name, p.parameters, p.resultColumns);
-    }
+    for (const std::size_t at : chosen)
+        Generate(run, *wanted.at(at));
     run.Finish();
     return run.ExitCode();
 }

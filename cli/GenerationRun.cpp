@@ -1,5 +1,6 @@
 #include "cli/GenerationRun.h"
 
+#include "cli/ErrorOutput.h"
 #include "creation/CreationCommand.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
@@ -17,7 +18,7 @@ constexpr std::size_t kQueueLimit = 64;
 }  // namespace
 
 struct GenerationRun::Job {
-    std::string procedure;
+    ProcedureName procedure;
     RowTable parameters{kParameterColumns};
     RowTable resultColumns{kResultColumns};
     WrapperFileNames names;
@@ -96,14 +97,14 @@ void GenerationRun::Cancel()
     m_jobDone.notify_all();
 }
 
-void GenerationRun::Generate(const std::string& procedure, RowTable parameters, RowTable resultColumns)
+void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters, RowTable resultColumns)
 {
     auto job = std::make_shared<Job>();
     job->procedure = procedure;
     job->parameters = std::move(parameters);
     job->resultColumns = std::move(resultColumns);
     WrapperSettings names;
-    SetProcedureNames(names, procedure);
+    SetProcedureNames(names, procedure.Text(), procedure.owner, procedure.name);
     job->names = DefaultFileNames(names.m_strProcName);
     const std::string& header = job->names.headerFile;
     const std::string& source = job->names.sourceFile;
@@ -155,6 +156,19 @@ void GenerationRun::Generate(const std::string& procedure, RowTable parameters, 
     PrintFinished(lock, false);
 }
 
+void GenerationRun::Refuse(const std::string& message)
+{
+    auto job = std::make_shared<Job>();
+    job->refused = true;
+    job->report = ErrorLine(message);
+    job->done = true;
+    std::unique_lock lock(m_mutex);
+    if (m_bCancelled)
+        return;
+    m_inOrder.push_back(job);
+    PrintFinished(lock, false);
+}
+
 void GenerationRun::Run(Job& job) const
 {
     // One record per procedure: what the creation command sets for it.
@@ -164,7 +178,7 @@ void GenerationRun::Run(Job& job) const
     settings.m_strSelectedDB = m_strDatabase;
     settings.m_strUserId = m_strLogin;
     settings.m_strPassword = m_strPassword;
-    SetProcedureNames(settings, job.procedure);
+    SetProcedureNames(settings, job.procedure.Text(), job.procedure.owner, job.procedure.name);
     settings.m_strClassName = job.names.className;
     settings.m_strHeaderFile = job.names.headerFile;
     settings.m_strSourceFile = job.names.sourceFile;

@@ -17,6 +17,21 @@ void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
     settings.m_strClassName = "C" + settings.m_strProcName;
 }
 
+void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+                       const std::string& name)
+{
+    SetProcedureNames(settings, boxText);
+    if (owner.empty() || owner == "dbo")
+        return;
+    const auto bracketed = [](const std::string& part) {
+        std::string out = "[";
+        for (const char c : part)
+            out += c == ']' ? "]]" : std::string(1, c);
+        return out + "]";
+    };
+    settings.m_strProcNameQuoted = bracketed(owner) + "." + bracketed(name);
+}
+
 WrapperFileNames DefaultFileNames(const std::string& procName)
 {
     // File names must stay inside the chosen folder whatever the catalogue calls the procedure.
