@@ -44,6 +44,10 @@ class SqlType:
             raise ValueError(f"bad type {text!r}")
         self.name = match.group(1).lower()
         size, scale = match.group(2), match.group(3)
+        # sysname is SQL Server's alias of nvarchar(128); catalogue answers keep its own name.
+        self.alias = None
+        if self.name == "sysname" and not size:
+            self.alias, self.name, size = "sysname", "nvarchar", "128"
         self.is_max = bool(size) and size.lower() == "max"
         if self.name == "float" and size and int(size) <= 24:
             self.name = "real"
@@ -310,7 +314,7 @@ def sproc_columns_rows(database, pattern, owner=None):
             kind = parameter.get("columnType", 2 if parameter.get("output") else 1)
             rows.append(head + [
                 parameter["name"], kind, parameter.get("dataType", data_type),
-                parameter.get("typeName", declared.name), precision,
+                parameter.get("typeName", declared.alias or declared.name), precision,
                 parameter.get("length", length), scale, radix, 1, None, None, sql_data_type, sub,
                 octets, position, "YES", ss_type])
     return [tds.row(SPROC_COLUMNS, values) for values in rows]
