@@ -32,7 +32,7 @@ TEST(LiveGeneration, ListShowsTheProcedureBoxNames)
     ASSERT_EQ(r.exitCode, 0) << r.Describe();
     EXPECT_EQ(r.out,
               "AddOrder\nArchive]Orders\nCustomer's Orders\nGetCustomer\nListOrders\nListRegions\n"
-              "MonthlyReport\nOrder Totals\nOrder Totals\nProductSearch\n");
+              "MonthlyReport\nOrder Totals\nProductSearch\nreporting.Order Totals\n");
 }
 
 TEST(LiveGeneration, DataSourcesAreListed)
@@ -61,11 +61,12 @@ TEST(LiveGeneration, ASnapshotRegeneratesTheSameBytesOffline)
         TOLVANE_GEN, {"--from", snapshot, "--all", "--out", (dir / "offline").string(), "--password-env",
                       "TOLVANE_TEST_PASSWORD"},
         WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
-    // "Order Totals" exists under two owners and is described once.
     EXPECT_EQ(offline.exitCode, 0) << offline.Describe();
     const std::vector<std::string> files = FilesIn(dir / "live");
     ASSERT_EQ(files, FilesIn(dir / "offline"));
-    EXPECT_EQ(files.size(), 18u);
+    // "Order Totals" exists under two owners: two wrappers.
+    EXPECT_EQ(files.size(), 20u);
+    EXPECT_NE(std::find(files.begin(), files.end(), "reporting.OrderTotals.h"), files.end());
     for (const std::string& name : files)
         EXPECT_EQ(ReadFile(dir / "live" / name), ReadFile(dir / "offline" / name)) << name;
     // The password went into Connect, and the database is the data source's name.
