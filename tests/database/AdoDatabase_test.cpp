@@ -65,24 +65,24 @@ TEST_F(AdoDatabaseTest, ConnectsToADataSourceWithSeparateNamesAndTheDatabaseAsCa
     EXPECT_EQ(FirstField(database, "select 40 + 2"), "42");
 
     const auto calls = setup.CallsSince(mark);
-    const auto connects = CallsNamed(calls, "SQLConnect");
+    const auto connects = CallsNamed(calls, "SQLConnectW");
     ASSERT_EQ(connects.size(), 1u);
     EXPECT_EQ(connects[0].entry.at("Server Name"), "[TolvaneSystem][length = 13]");
     // Empty strings, not missing values.
     EXPECT_EQ(connects[0].entry.at("User Name"), "[][length = 0]");
     EXPECT_EQ(connects[0].entry.at("Authentication"), "[][length = 0]");
-    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnect").empty());
+    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnectW").empty());
 
     // The catalog and the timeouts are set before the connect.
     std::map<std::string, std::map<std::string, std::string>> before;
     for (const auto& call : calls) {
-        if (call.function == "SQLConnect")
+        if (call.function == "SQLConnectW")
             break;
-        if (call.function == "SQLSetConnectAttr")
+        if (call.function.rfind("SQLSetConnectAttr", 0) == 0)
             before[call.entry.at("Attribute")] = call.entry;
     }
     ASSERT_EQ(before.count("SQL_ATTR_CURRENT_CATALOG"), 1u);
-    EXPECT_EQ(before["SQL_ATTR_CURRENT_CATALOG"]["StrLen"], "13");      // "TolvaneSystem"
+    EXPECT_EQ(before["SQL_ATTR_CURRENT_CATALOG"]["StrLen"], "-3");      // wide, zero-ended
     EXPECT_EQ(before["SQL_ATTR_LOGIN_TIMEOUT"]["Value"], "0xf");        // 15 s
     EXPECT_EQ(before["SQL_ATTR_CONNECTION_TIMEOUT"]["Value"], "0x1e");  // 30 s
 }
@@ -96,7 +96,7 @@ TEST_F(AdoDatabaseTest, ConnectsToAUserDataSourceNamedInAnyCase)
     ASSERT_TRUE(RunCommand(database, "create table if not exists marker(name text)"));
     EXPECT_GT(std::filesystem::file_size(setup.userDatabase), 0u);
 
-    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLConnect");
+    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLConnectW");
     ASSERT_EQ(connects.size(), 1u);
     EXPECT_EQ(connects[0].entry.at("Server Name"), "[TolvaneUser][length = 11]");
     EXPECT_EQ(connects[0].entry.at("User Name"), "[reader][length = 6]");
@@ -113,7 +113,7 @@ TEST_F(AdoDatabaseTest, WithoutADataSourceConnectsThroughTheSqlServerDriver)
     ASSERT_TRUE(RunCommand(database, "create table road(x integer)"));
     EXPECT_TRUE(std::filesystem::exists(file));
 
-    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLDriverConnect");
+    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLDriverConnectW");
     ASSERT_EQ(connects.size(), 1u);
     // The trace hides the password's value itself.
     EXPECT_EQ(
@@ -160,8 +160,8 @@ TEST_F(AdoDatabaseTest, OtherProviderIsRefusedWithoutAnyConnectAttempt)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, OpenErrorText(connection, "sa", "SQLOLEDB"));
     const auto calls = setup.CallsSince(mark);
-    EXPECT_TRUE(CallsNamed(calls, "SQLConnect").empty());
-    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnect").empty());
+    EXPECT_TRUE(CallsNamed(calls, "SQLConnectW").empty());
+    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnectW").empty());
 }
 
 TEST_F(AdoDatabaseTest, MalformedConnectionStringIsAnOpenError)
