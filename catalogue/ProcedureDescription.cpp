@@ -174,8 +174,12 @@ DescriptionResult LoadProcedureDescription(CADODatabase& database, const Procedu
         result.Fail(recordset, "SET NOEXEC OFF");
 
     // Servers do not describe results while NOEXEC is on: ask them to describe the probe.
-    if (resultList.GetItemCount() == 0)
-        result.described = !StillOpen(recordset) && DescribeFirstResultSet(recordset, probe, resultList);
+    if (resultList.GetItemCount() == 0 && !StillOpen(recordset)) {
+        const DescribeOutcome outcome = DescribeFirstResultSet(recordset, probe, resultList);
+        result.described = outcome == DescribeOutcome::Described;
+        if (outcome == DescribeOutcome::Failed)
+            result.Fail(recordset, "sp_describe_first_result_set");
+    }
     return result;
 }
 

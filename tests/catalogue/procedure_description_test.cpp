@@ -153,6 +153,19 @@ TEST_F(DescriptionTest, DescribedColumnsMatchWhatTheProbeReports)
     EXPECT_EQ(Cells(m_results, false), fromProbe);
 }
 
+TEST_F(DescriptionTest, AConnectionLostWhileDescribingIsAFailure)
+{
+    EndpointOptions options;
+    options.dropAfterRows = 6;  // the parameter query has 4 rows, the description 14
+    Open(FixturePath("sales.json"), options);
+    const DescriptionResult result = Describe("ProductSearch");
+    EXPECT_TRUE(result.failed);
+    // FreeTDS reports the end of the stream as a warning state with its own number.
+    EXPECT_NE(result.error.find("sp_describe_first_result_set failed: [01000] (20017)"), std::string::npos)
+        << result.error;
+    EXPECT_EQ(m_results.GetItemCount(), 0);
+}
+
 TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)
 {
     EndpointOptions options;
