@@ -135,8 +135,7 @@ bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value)
 {
     SQLWCHAR buffer[4096];
     constexpr SQLLEN room = static_cast<SQLLEN>(std::size(buffer)) - 1;  // and the zero
-    std::vector<SQLWCHAR> units;
-    value.clear();
+    std::vector<SQLWCHAR> pieces;  // only for a value longer than one piece
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc =
@@ -146,16 +145,19 @@ bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value)
         Check(rc, "SQLGetData", SQL_HANDLE_STMT, statement);
         if (indicator == SQL_NULL_DATA)
             return false;
-        const SQLLEN length = indicator == SQL_NO_TOTAL
-                                  ? room
-                                  : std::min(room, indicator / static_cast<SQLLEN>(sizeof(SQLWCHAR)));
-        // Whole pieces are joined before converting: a surrogate pair may
-        // straddle two of them.
-        units.insert(units.end(), buffer, buffer + length);
-        if (indicator != SQL_NO_TOTAL && indicator / static_cast<SQLLEN>(sizeof(SQLWCHAR)) <= room)
+        const bool last = indicator != SQL_NO_TOTAL &&
+                          indicator / static_cast<SQLLEN>(sizeof(SQLWCHAR)) <= room;
+        const SQLLEN length = last ? indicator / static_cast<SQLLEN>(sizeof(SQLWCHAR)) : room;
+        if (last && pieces.empty()) {
+            value = Utf16ToUtf8(buffer, static_cast<std::size_t>(length));
+            return true;
+        }
+        // Joined before converting: a surrogate pair may straddle two pieces.
+        pieces.insert(pieces.end(), buffer, buffer + length);
+        if (last)
             break;
     }
-    value = Utf16ToUtf8(units.data(), units.size());
+    value = Utf16ToUtf8(pieces.data(), pieces.size());
     return true;
 }
 

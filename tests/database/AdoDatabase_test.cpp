@@ -2,6 +2,7 @@
 #include "database/AdoRecordset.h"
 #include "MessageCapture.h"
 #include "OdbcTestSetup.h"
+#include "support/TestEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,67 @@ TEST_F(AdoDatabaseTest, MissingDataSourceShowsTheOpenErrorWithTheMaskAndStaysClo
     EXPECT_TRUE(
         database.Open(MainWindowConnectionString(test::kSystemDataSource), "", "", "MSDASQL", 2));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AdoDatabaseTest, ClosingBraceWithoutADataSourceIsRefusedBeforeConnecting)
+{
+    const std::string file = (setup.folder / "braces.db").string();
+    const std::string refusal =
+        " contains '}', which this driver cannot take without a data source; configure a data "
+        "source";
+    struct Case {
+        const char* name;
+        std::string connection;
+        std::string login;
+        std::string password;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"password", MainWindowConnectionString(file), "bob", "pa}}ss", "the password" + refusal},
+        {"password ending in a brace", MainWindowConnectionString(file), "bob", "x};UID=sa",
+         "the password" + refusal},
+        {"login", MainWindowConnectionString(file), "b}ob", "secret", "the login" + refusal},
+        {"database", MainWindowConnectionString(file + "}"), "bob", "secret",
+         "the database" + refusal},
+    };
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        CADODatabase database;
+        const auto mark = setup.TraceMark();
+        EXPECT_FALSE(database.Open(c.connection, c.login, c.password, "MSDASQL", 2)) << c.name;
+        EXPECT_FALSE(database.IsOpen()) << c.name;
+        EXPECT_TRUE(CallsNamed(setup.CallsSince(mark), "SQLDriverConnectW").empty()) << c.name;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(messages.shown[0].text, OpenErrorText(c.connection, c.login, "MSDASQL"))
+            << c.name;
+        EXPECT_EQ(database.LastDiagnostic().message, c.message) << c.name;
+        EXPECT_EQ(database.LastDiagnostic().ToString().find(c.password), std::string::npos)
+            << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Through a data source the names and the password go as separate
+// arguments, so a "}" reaches the server as typed.
+TEST(AdoDatabaseServerTest, ClosingBraceThroughADataSourceReachesTheServerAsTyped)
+{
+    test::TestEndpoint endpoint(test::FixturePath("owners.json"));
+    test::MessageCapture messages;
+    const std::string connection = MainWindowConnectionString("Owners");
+    const std::string password = "s3cret;{x}";  // the fixture's
+    {
+        CADODatabase database;
+        EXPECT_TRUE(database.Open(connection, "app", password, "MSDASQL", 2))
+            << database.LastDiagnostic().ToString();
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    CADODatabase database;
+    EXPECT_FALSE(database.Open(connection, "ap}p", password, "MSDASQL", 2));
+    const std::string diagnostic = database.LastDiagnostic().ToString();
+    EXPECT_NE(diagnostic.find("Login failed for user 'ap}p'."), std::string::npos) << diagnostic;
+    EXPECT_EQ(diagnostic.find(password), std::string::npos) << diagnostic;
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.find(password), std::string::npos);
 }
 
 TEST_F(AdoDatabaseTest, OtherProviderIsRefusedWithoutAnyConnectAttempt)
