@@ -25,14 +25,24 @@ std::vector<std::string> FilesIn(const fs::path& dir)
     return names;
 }
 
+// Sorted without regard to case; any owner but dbo shown before the name.
 TEST(LiveGeneration, ListShowsTheProcedureBoxNames)
 {
-    TestEndpoint endpoint(FixturePath("sales.json"));
-    const ProcessResult r = Gen({"--dsn", "Sales", "--list"});
-    ASSERT_EQ(r.exitCode, 0) << r.Describe();
-    EXPECT_EQ(r.out,
-              "AddOrder\nArchive]Orders\nCustomer's Orders\nGetCustomer\nListOrders\nListRegions\n"
-              "MonthlyReport\nOrder Totals\nProductSearch\nreporting.Order Totals\n");
+    const struct { const char* fixture; const char* dsn; const char* list; } cases[] = {
+        {"sales.json", "Sales",
+         "AddOrder\nArchive]Orders\nCustomer's Orders\nGetCustomer\nListOrders\nListRegions\n"
+         "MonthlyReport\nOrder Totals\nProductSearch\nreporting.Order Totals\n"},
+        {"owners.json", "Owners",
+         "Archive]Orders\nBr[ket]\nGet_Order\nGetXOrder\nOrder Totals\nPct%Done\nPctXDone\n"
+         "reporting.Order Totals\nreporting.OrderSummary\nsys.sp_columns\nsys.sp_help\nsys.sp_who\n"
+         "Übersicht\nОтчёт\n"},
+    };
+    for (const auto& c : cases) {
+        TestEndpoint endpoint(FixturePath(c.fixture));
+        const ProcessResult r = Gen({"--dsn", c.dsn, "--list"});
+        ASSERT_EQ(r.exitCode, 0) << r.Describe();
+        EXPECT_EQ(r.out, c.list) << c.fixture;
+    }
 }
 
 TEST(LiveGeneration, DataSourcesAreListed)
@@ -44,31 +54,39 @@ TEST(LiveGeneration, DataSourcesAreListed)
     EXPECT_NE(r.out.find("Empty\n"), std::string::npos);
 }
 
-TEST(LiveGeneration, ASnapshotRegeneratesTheSameBytesOffline)
+// --all live into dir/live, --snapshot into dir/snapshot.json, and --from
+// that snapshot into dir/offline; both folders must hold the same files
+// with the same bytes. Returns the file names.
+std::vector<std::string> LiveAndFromItsSnapshot(const std::string& dsn, const TempDir& dir)
 {
-    TestEndpoint endpoint(FixturePath("sales.json"));
-    TempDir dir;
     fs::create_directories(dir / "live");
     fs::create_directories(dir / "offline");
-    const ProcessResult live = Gen({"--dsn", "Sales", "--all", "--out", (dir / "live").string()});
-    ASSERT_EQ(live.exitCode, 0) << live.Describe();
-    const std::string snapshot = (dir / "sales-snapshot.json").string();
-    const ProcessResult snap = Gen({"--dsn", "Sales", "--snapshot", snapshot});
-    ASSERT_EQ(snap.exitCode, 0) << snap.Describe();
+    const ProcessResult live = Gen({"--dsn", dsn, "--all", "--out", (dir / "live").string()});
+    EXPECT_EQ(live.exitCode, 0) << live.Describe();
+    const std::string snapshot = (dir / "snapshot.json").string();
+    const ProcessResult snap = Gen({"--dsn", dsn, "--snapshot", snapshot});
+    EXPECT_EQ(snap.exitCode, 0) << snap.Describe();
     EXPECT_EQ(ReadFile(snapshot).find(kPassword), std::string::npos);
-
     const ProcessResult offline = RunProcess(
         TOLVANE_GEN, {"--from", snapshot, "--all", "--out", (dir / "offline").string(), "--password-env",
                       "TOLVANE_TEST_PASSWORD"},
         WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
     EXPECT_EQ(offline.exitCode, 0) << offline.Describe();
     const std::vector<std::string> files = FilesIn(dir / "live");
-    ASSERT_EQ(files, FilesIn(dir / "offline"));
+    EXPECT_EQ(files, FilesIn(dir / "offline"));
+    for (const std::string& name : files)
+        EXPECT_EQ(ReadFile(dir / "live" / name), ReadFile(dir / "offline" / name)) << name;
+    return files;
+}
+
+TEST(LiveGeneration, ASnapshotRegeneratesTheSameBytesOffline)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    TempDir dir;
+    const std::vector<std::string> files = LiveAndFromItsSnapshot("Sales", dir);
     // "Order Totals" exists under two owners: two wrappers.
     EXPECT_EQ(files.size(), 20u);
     EXPECT_NE(std::find(files.begin(), files.end(), "reporting.OrderTotals.h"), files.end());
-    for (const std::string& name : files)
-        EXPECT_EQ(ReadFile(dir / "live" / name), ReadFile(dir / "offline" / name)) << name;
     // The password went into Connect, and the database is the data source's name.
     EXPECT_NE(ReadFile(dir / "live" / "OrderTotals.cpp").find("_T(\"Sales\"), _T(\"app\"), _T(\"s3cret;{x}\")"),
               std::string::npos);
@@ -103,35 +121,13 @@ TEST(LiveGeneration, AFailedConnectionShowsTheMessageAndTheDiagnosticButNoPasswo
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST(LiveOwners, ListShowsEveryProcedureWithItsOwner)
-{
-    TestEndpoint endpoint(FixturePath("owners.json"));
-    const ProcessResult r = Gen({"--dsn", "Owners", "--list"});
-    ASSERT_EQ(r.exitCode, 0) << r.Describe();
-    EXPECT_EQ(r.out,
-              "Archive]Orders\nBr[ket]\nGet_Order\nGetXOrder\nOrder Totals\nPct%Done\nPctXDone\n"
-              "reporting.Order Totals\nreporting.OrderSummary\nsys.sp_columns\nsys.sp_help\nsys.sp_who\n"
-              "Übersicht\nОтчёт\n");
-}
-
 // Owners, pattern characters and names outside ASCII, live and from the
 // snapshot, with identical bytes; the server's own procedures are left out.
 TEST(LiveOwners, AllAndItsSnapshotWriteTheSameFilesForEveryOwnerAndName)
 {
     TestEndpoint endpoint(FixturePath("owners.json"));
     TempDir dir;
-    fs::create_directories(dir / "live");
-    fs::create_directories(dir / "offline");
-    const ProcessResult live = Gen({"--dsn", "Owners", "--all", "--out", (dir / "live").string()});
-    ASSERT_EQ(live.exitCode, 0) << live.Describe();
-    const std::string snapshot = (dir / "owners.json").string();
-    const ProcessResult snap = Gen({"--dsn", "Owners", "--snapshot", snapshot});
-    ASSERT_EQ(snap.exitCode, 0) << snap.Describe();
-    const ProcessResult offline = RunProcess(
-        TOLVANE_GEN, {"--from", snapshot, "--all", "--out", (dir / "offline").string(), "--password-env",
-                      "TOLVANE_TEST_PASSWORD"},
-        WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
-    ASSERT_EQ(offline.exitCode, 0) << offline.Describe();
+    const std::vector<std::string> files = LiveAndFromItsSnapshot("Owners", dir);
 
     std::vector<std::string> expected;
     for (const char* stem : {"Archive]Orders", "Br[ket]", "GetXOrder", "Get_Order", "OrderTotals", "Pct%Done",
@@ -140,13 +136,9 @@ TEST(LiveOwners, AllAndItsSnapshotWriteTheSameFilesForEveryOwnerAndName)
         expected.push_back(std::string(stem) + ".h");
     }
     std::sort(expected.begin(), expected.end());
-    const std::vector<std::string> files = FilesIn(dir / "live");
-    EXPECT_EQ(files, expected);
-    ASSERT_EQ(FilesIn(dir / "offline"), files);
-    for (const std::string& name : files)
-        EXPECT_EQ(ReadFile(dir / "live" / name), ReadFile(dir / "offline" / name)) << name;
+    ASSERT_EQ(files, expected);
 
-    const std::string text = ReadFile(snapshot);
+    const std::string text = ReadFile(dir / "snapshot.json");
     EXPECT_TRUE(Has(text, "\"owner\": \"reporting\"")) << text;
     EXPECT_FALSE(Has(text, "sp_help"));
     EXPECT_TRUE(Has(text, "\"name\": \"@Größe\""));
