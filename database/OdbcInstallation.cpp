@@ -7,8 +7,9 @@
 namespace tolvane {
 namespace {
 
-using ListCall = SQLRETURN (*)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                               SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*);
+// SQL_API: the calling convention of 32-bit Windows' driver manager.
+using ListCall = SQLRETURN(SQL_API*)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                     SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*);
 
 // The first column of SQLDataSources or SQLDrivers, on an environment of
 // its own; empty when the driver manager cannot be reached.

@@ -33,8 +33,8 @@ DriverDiagnostic ReadDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
         }
         if (!SQL_SUCCEEDED(rc))
             break;
-        const std::size_t units =
-            std::min<std::size_t>(static_cast<std::size_t>(length < 0 ? 0 : length), text.size() - 1);
+        const std::size_t units = std::min<std::size_t>(
+            static_cast<std::size_t>(length < 0 ? 0 : length), text.size() - 1);
         if (record == 1) {
             diagnostic.sqlState = FromWide(state, SQL_SQLSTATE_SIZE);
             diagnostic.nativeError = native;

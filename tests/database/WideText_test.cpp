@@ -81,7 +81,8 @@ TEST_F(SqliteWideTextTest, NonAsciiNamesAndValuesComeBackAsTheSameUtf8)
     ASSERT_TRUE(recordset.Open("select \"Größe\" as \"Сумма\" from \"Straße\""));
     EXPECT_EQ(recordset.GetFieldNameAt(0), "Сумма");
     std::string text;
-    EXPECT_TRUE(recordset.GetFieldText("сумма", text) || recordset.GetFieldText("Сумма", text));
+    // Looked up by the name it was given.
+    EXPECT_TRUE(recordset.GetFieldText("Сумма", text));
     EXPECT_EQ(text, "Отчёт");
 }
 
@@ -147,6 +148,15 @@ TEST_F(FreeTdsWideTextTest, NamesSentInTheCommandReachTheServerAndComeBack)
               batches.end());
     EXPECT_EQ(ColumnTexts(database, "sp_describe_first_result_set N'exec [dbo].[Отчёт] NULL'", 2),
               std::vector<std::string>{"Сумма"});
+}
+
+TEST_F(FreeTdsWideTextTest, NonAsciiLoginReachesTheServerAsTyped)
+{
+    EXPECT_FALSE(database.Open(MainWindowConnectionString("Owners"), "Jürgen Straße", "s3cret;{x}",
+                               "MSDASQL", 2));
+    const std::string diagnostic = database.LastDiagnostic().ToString();
+    EXPECT_NE(diagnostic.find("Login failed for user 'Jürgen Straße'."), std::string::npos)
+        << diagnostic;
 }
 
 TEST_F(FreeTdsWideTextTest, ServerErrorTextKeepsNonAsciiNames)
