@@ -106,6 +106,29 @@ def isql_rows(output):
             if "|" in line and not line.startswith("[")]
 
 
+def assert_sql_error(test, connection, command, native, text):
+    with test.assertRaises(odbc.OdbcError) as raised:
+        connection.execute(command)
+    test.assertEqual(raised.exception.natives(), [native])
+    test.assertIn(text, str(raised.exception))
+
+
+def check_errors_with_and_without_noexec(test, connection, cases):
+    """cases: (command, error number, text, whether compiling finds it). Under NOEXEC only
+    the errors that compiling finds come; the other commands give nothing."""
+    try:
+        for noexec in ("OFF", "ON"):
+            connection.execute(f"SET NOEXEC {noexec}")
+            for command, native, text, compiled in cases:
+                with test.subTest(command=command, noexec=noexec):
+                    if noexec == "ON" and not compiled:
+                        test.assertIsNone(connection.execute(command))
+                    else:
+                        assert_sql_error(test, connection, command, native, text)
+    finally:
+        connection.execute("SET NOEXEC OFF")
+
+
 class LoginTests(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -278,18 +301,7 @@ class CatalogueTests(unittest.TestCase):
             ("exec [Order Totals] @Unknown", 137, 'Must declare the scalar variable "@Unknown".',
              True),
         ]
-        for noexec in ("OFF", "ON"):
-            self.connection.execute(f"SET NOEXEC {noexec}")
-            for command, native, text, compiled in cases:
-                with self.subTest(command=command, noexec=noexec):
-                    if noexec == "ON" and not compiled:
-                        self.assertIsNone(self.connection.execute(command))
-                        continue
-                    with self.assertRaises(odbc.OdbcError) as raised:
-                        self.connection.execute(command)
-                    self.assertEqual(raised.exception.natives(), [native])
-                    self.assertIn(text, str(raised.exception))
-        self.connection.execute("SET NOEXEC OFF")
+        check_errors_with_and_without_noexec(self, self.connection, cases)
 
     def test_describe_first_result_set(self):
         result = self.connection.execute(
@@ -547,20 +559,7 @@ class OwnersTests(unittest.TestCase):
              "The database name component of the object qualifier must be the name of the "
              "current database.", False),
         ]
-        try:
-            for noexec in (False, True):
-                self.noexec(noexec)
-                for command, native, text, compiled in cases:
-                    with self.subTest(command=command, noexec=noexec):
-                        if noexec and not compiled:
-                            self.assertIsNone(self.connection.execute(command))
-                            continue
-                        with self.assertRaises(odbc.OdbcError) as raised:
-                            self.connection.execute(command)
-                        self.assertEqual(raised.exception.natives(), [native])
-                        self.assertIn(text, str(raised.exception))
-        finally:
-            self.noexec(False)
+        check_errors_with_and_without_noexec(self, self.connection, cases)
 
     def test_exec_resolves_names_as_sql_server_does(self):
         # (command, result columns or the error number and text); under NOEXEC every one of
@@ -596,10 +595,7 @@ class OwnersTests(unittest.TestCase):
                         if noexec:
                             self.assertIsNone(self.connection.execute(command))
                         elif isinstance(expected, tuple):
-                            with self.assertRaises(odbc.OdbcError) as raised:
-                                self.connection.execute(command)
-                            self.assertEqual(raised.exception.natives(), [expected[0]])
-                            self.assertIn(expected[1], str(raised.exception))
+                            assert_sql_error(self, self.connection, command, *expected)
                         else:
                             result = self.connection.execute(command)
                             self.assertEqual(result and result.names(), expected)
@@ -623,10 +619,7 @@ class OwnersTests(unittest.TestCase):
         for command, expected in cases:
             with self.subTest(command=command):
                 if isinstance(expected, tuple):
-                    with self.assertRaises(odbc.OdbcError) as raised:
-                        self.connection.execute(command)
-                    self.assertEqual(raised.exception.natives(), [expected[0]])
-                    self.assertIn(expected[1], str(raised.exception))
+                    assert_sql_error(self, self.connection, command, *expected)
                 else:
                     rows = self.connection.execute(command).rows
                     self.assertEqual([(r[2], r[5], r[6]) for r in rows], expected)
