@@ -29,7 +29,7 @@ ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& pr
     struct AddOnExit {
         SortedNameList& box;
         std::vector<ProcedureName>& names;
-        ~AddOnExit() { box.AddItems(names); }
+        ~AddOnExit() { box.AddItems(std::move(names)); }
     } addOnExit{procedureBox, names};
     try {
         while (!recordset.m_pRecordset->IsEOF()) {

@@ -69,12 +69,14 @@ void SortedNameList::AddStrings(std::vector<std::string> texts)
     Merge(std::move(added));
 }
 
-void SortedNameList::AddItems(const std::vector<ProcedureName>& procedures)
+void SortedNameList::AddItems(std::vector<ProcedureName> procedures)
 {
     std::vector<Pending> added;
     added.reserve(procedures.size());
-    for (const ProcedureName& procedure : procedures)
-        added.push_back({procedure.Text(), OwnerId(procedure.owner)});
+    for (ProcedureName& procedure : procedures) {
+        const std::uint32_t owner = OwnerId(procedure.owner);
+        added.push_back({procedure.ShowsOwner() ? procedure.Text() : std::move(procedure.name), owner});
+    }
     Merge(std::move(added));
 }
 
@@ -127,8 +129,7 @@ ProcedureName SortedNameList::GetItemData(int index) const
         return {"", ""};
     const std::string& text = m_items[static_cast<std::size_t>(index)];
     ProcedureName item{m_ownerNames[m_ownerOf[static_cast<std::size_t>(index)]], text};
-    // The text is owner.name exactly when the owner is shown.
-    if (item.Text() != text)
+    if (item.ShowsOwner())
         item.name = text.substr(item.owner.size() + 1);
     return item;
 }

@@ -22,7 +22,7 @@ public:
     int AddItem(const ProcedureName& procedure);
     // Adds many at once (one Reset notification), as if added one by one.
     void AddStrings(std::vector<std::string> texts);
-    void AddItems(const std::vector<ProcedureName>& procedures);
+    void AddItems(std::vector<ProcedureName> procedures);
     void ResetContent();
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
