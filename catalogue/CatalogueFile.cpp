@@ -21,7 +21,8 @@ Key KeyOf(const std::string& k)
 {
     static const std::pair<const char*, Key> kKeys[] = {
         {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
-        {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters}, {"resultColumns", Key::ResultColumns},
+        {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters},
+        {"resultColumns", Key::ResultColumns},
         {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
     };
     for (const auto& [text, key] : kKeys) {

@@ -19,7 +19,8 @@ std::string Entry(bool& first, const ProcedureName& procedure, const std::string
 {
     std::string text = first ? "\n" : ",\n";
     first = false;
-    text += "    {\n      \"name\": " + Quoted(procedure.name) + ",\n      \"owner\": " + Quoted(procedure.owner) + ",\n";
+    text += "    {\n      \"name\": " + Quoted(procedure.name) + ",\n";
+    text += "      \"owner\": " + Quoted(procedure.owner) + ",\n";
     if (!error.empty())
         text += "      \"error\": " + Quoted(error) + ",\n";
     text += "      \"parameters\": [";

@@ -145,7 +145,8 @@ TEST(LiveOwners, AllAndItsSnapshotWriteTheSameFilesForEveryOwnerAndName)
 
     const fs::path out = dir / "live";
     // Connect names the procedure under its owner; a dbo one as before.
-    EXPECT_TRUE(Has(ReadFile(out / "reporting.OrderTotals.cpp"), "Initialize( _T(\"[reporting].[Order Totals]\"), pDB)"));
+    EXPECT_TRUE(
+        Has(ReadFile(out / "reporting.OrderTotals.cpp"), "Initialize( _T(\"[reporting].[Order Totals]\"), pDB)"));
     EXPECT_TRUE(Has(ReadFile(out / "OrderTotals.cpp"), "Initialize( _T(\"[Order Totals]\"), pDB)"));
     EXPECT_TRUE(Has(ReadFile(out / "reporting.OrderTotals.h"), "Set_Region"));
     EXPECT_FALSE(Has(ReadFile(out / "OrderTotals.h"), "Set_Region"));

@@ -90,7 +90,8 @@ TEST_F(OwnersTest, AnotherOwnersProcedureIsQueriedAndProbedUnderItsOwner)
     EXPECT_EQ(m_endpoint->Batches(), expected);
     EXPECT_EQ(m_params.GetItemText(1, 3), "nvarchar");
     EXPECT_EQ(Cells(m_results, false),
-              (std::vector<std::vector<std::string>>{{"0", "Region", "VarWChar", "20"}, {"1", "Total", "Numeric", "19"}}));
+              (std::vector<std::vector<std::string>>{{"0", "Region", "VarWChar", "20"},
+                                                     {"1", "Total", "Numeric", "19"}}));
 }
 
 TEST_F(OwnersTest, NamesOutsideAsciiAreSentAsTheyCame)

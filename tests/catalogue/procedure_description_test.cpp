@@ -176,7 +176,8 @@ TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)
     EXPECT_EQ(m_params.GetItemCount(), 4);
     EXPECT_EQ(m_results.GetItemCount(), 0);
     EXPECT_EQ(m_endpoint->Batches(),
-              (std::vector<std::string>{"sp_sproc_columns N'Order Totals', N'dbo', @fUsePattern = 0", "SET NOEXEC ON"}));
+              (std::vector<std::string>{"sp_sproc_columns N'Order Totals', N'dbo', @fUsePattern = 0",
+                                        "SET NOEXEC ON"}));
 }
 
 TEST_F(DescriptionTest, AFailingParameterQueryStillProbesWithoutArguments)

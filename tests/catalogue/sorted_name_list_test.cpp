@@ -43,7 +43,8 @@ TEST(SortedNames, ItemsKeepTheirOwnerAndNameBesideTheText)
     for (const ProcedureName& p : procedures)
         one.AddItem(p);
     many.AddItems(procedures);
-    const std::vector<std::string> texts = {"a.b", "Beta", "Order Totals", "reporting.Order Totals", "sys.sp_help", "Zeta"};
+    const std::vector<std::string> texts = {"a.b", "Beta", "Order Totals", "reporting.Order Totals",
+                                            "sys.sp_help", "Zeta"};
     for (const SortedNameList* box : {&one, &many}) {
         EXPECT_EQ(box->Items(), texts);
         const std::pair<int, ProcedureName> expected[] = {
