@@ -202,7 +202,8 @@ class Session:
                              "'sp_sproc_columns', database 'mssqlsystemresource', schema 'sys'.",
                              "sp_sproc_columns")
             use_pattern = values["fusepattern"] == 1
-            procedures = self.reported(name, values["procedure_name"], values["procedure_owner"],
+            pattern = values["procedure_name"] if values["procedure_name"] is not None else "%"
+            procedures = self.reported(name, pattern, values["procedure_owner"],
                                        values["procedure_qualifier"], use_pattern,
                                        [self.schema, "dbo"])
             rows = cat.sproc_columns_rows(database, procedures, values["column_name"],
