@@ -7,6 +7,7 @@
 #include "generator/lists/RowTable.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
+#include "generator/writer/TextSafety.h"
 
 #include <cstdlib>
 
@@ -121,7 +122,7 @@ std::string ParameterQueryText(const ProcedureName& procedure)
 
 std::string ProbeText(const ProcedureName& procedure, int parameterRows)
 {
-    std::string probe = "exec [" + Doubled(procedure.owner, ']') + "].[" + Doubled(procedure.name, ']') + "]";
+    std::string probe = "exec " + BracketedName(procedure.owner) + "." + BracketedName(procedure.name);
     if (parameterRows > 1) {
         for (int i = 1; i < parameterRows; ++i)
             probe += " NULL,";

@@ -6,6 +6,7 @@
 #include "catalogue/ProcedureList.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
+#include "cli/Interruption.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
 #include "database/AdoDatabase.h"
@@ -23,7 +24,7 @@ void PrintDiagnostic(const CADODatabase& database)
 {
     const std::string diagnostic = database.LastDiagnostic().ToString();
     if (!diagnostic.empty())
-        std::fprintf(stderr, "%s\n", diagnostic.c_str());
+        std::fprintf(stderr, "%s\n", Printable(diagnostic, true).c_str());
 }
 
 // The chosen items: each --procedure once, in the order given; for --all
@@ -49,14 +50,14 @@ std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, co
 int ListDataSources()
 {
     for (const std::string& name : ListOdbcDataSources())
-        std::printf("%s\n", name.c_str());
+        PrintLine(name);
     return kExitOk;
 }
 
 int RunLive(const Options& options)
 {
     SetMessageHandler([](const std::string&, const std::string& text, unsigned) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", Printable(text, true).c_str());
     });
 
     const std::string password = PasswordFromEnvironment(options);
@@ -81,8 +82,10 @@ int RunLive(const Options& options)
     }
 
     if (options.list) {
-        for (const std::string& name : procedures.Items())
-            std::printf("%s\n", name.c_str());
+        for (const std::string& name : procedures.Items()) {
+            if (!PrintLine(name))
+                break;
+        }
         return exitCode;
     }
 
@@ -96,8 +99,8 @@ int RunLive(const Options& options)
 
     CatalogueFileWriter snapshot;
     const bool snapshotting = !options.snapshotFile.empty();
-    if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login)) {
-        PrintError(options.snapshotFile + " cannot be created");
+    if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login, options.force)) {
+        PrintError(options.snapshotFile + " " + snapshot.Failure());
         return kExitNotCreated;
     }
 
@@ -109,6 +112,8 @@ int RunLive(const Options& options)
         Progress progress("describing procedures");
         std::size_t done = 0;
         for (const ProcedureName& procedure : chosen) {
+            if (StopRequested())
+                break;
             const DescriptionResult described =
                 LoadProcedureDescription(database, procedure, parameters, resultColumns);
             if (described.failed) {
@@ -125,8 +130,9 @@ int RunLive(const Options& options)
         }
     }
     run.Finish();
-    if (snapshotting && !snapshot.Close()) {
-        PrintError(options.snapshotFile + " could not be written");
+    // A stopped snapshot is incomplete: it is not put in place.
+    if (snapshotting && !StopRequested() && !snapshot.Close()) {
+        PrintError(options.snapshotFile + " " + snapshot.Failure());
         exitCode = kExitNotCreated;
     }
     if (run.ExitCode() != kExitOk)

@@ -1,20 +1,20 @@
 #include "creation/CreationCommand.h"
 
+#include "generator/description/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
+#include "generator/writer/FilePlacement.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
-#include <cstdio>
 #include <map>
-#include <sys/stat.h>
 
 namespace tolvane {
 
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
 {
-    settings.m_strProcNameQuoted = "[" + boxText + "]";
+    settings.m_strProcNameQuoted = BracketedName(boxText);
     settings.m_strProcName = RemoveBlanks(boxText);
-    settings.m_strClassName = "C" + settings.m_strProcName;
+    settings.m_strClassName = WrapperClassName(settings.m_strProcName);
 }
 
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
@@ -23,20 +23,14 @@ void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, co
     SetProcedureNames(settings, boxText);
     if (owner.empty() || owner == "dbo")
         return;
-    const auto bracketed = [](const std::string& part) {
-        std::string out = "[";
-        for (const char c : part)
-            out += c == ']' ? "]]" : std::string(1, c);
-        return out + "]";
-    };
-    settings.m_strProcNameQuoted = bracketed(owner) + "." + bracketed(name);
+    settings.m_strProcNameQuoted = BracketedName(owner) + "." + BracketedName(name);
 }
 
 WrapperFileNames DefaultFileNames(const std::string& procName)
 {
     // File names must stay inside the chosen folder whatever the catalogue calls the procedure.
     const std::string stem = SafeFileStem(procName);
-    return {"C" + procName, stem + ".h", stem + ".cpp"};
+    return {WrapperClassName(procName), stem + ".h", stem + ".cpp"};
 }
 
 std::string DestinationPrefix(const std::string& folder)
@@ -46,11 +40,7 @@ std::string DestinationPrefix(const std::string& folder)
     return folder + "/";
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat info {};
-    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
-}
+bool FileExists(const std::string& path) { return EntryKindAt(path) != EntryKind::None; }
 
 ExistingFiles FindExistingFiles(const std::string& destination, const std::string& headerFile,
                                 const std::string& sourceFile)
@@ -76,29 +66,37 @@ std::string OverwriteQuestion(const std::string& destination, const std::string&
            "\nDo you want to overwrite them?";
 }
 
-void DeleteExistingFiles(const std::string& destination, const std::string& headerFile,
-                         const std::string& sourceFile, ExistingFiles existing)
+namespace {
+
+CreationReport NotCreated(const std::string& path, PlaceOutcome outcome)
 {
-    if (existing.header)
-        std::remove((destination + headerFile).c_str());
-    if (existing.source)
-        std::remove((destination + sourceFile).c_str());
+    if (outcome == PlaceOutcome::Exists)
+        return {false, ExistingFilesList("", path, "", {true, false}), kStyleError};
+    std::string text = "Following file could not be created:\n\n" + path + "\n";
+    if (outcome == PlaceOutcome::NotAFile)
+        text += "\n(a folder or another entry that is not a file has this name; it was left alone)\n";
+    return {false, text, kStyleError};
 }
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings)
+}  // namespace
+
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace)
 {
+    if (RemoveBlanks(settings.m_strProcName).empty())
+        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError};
     const std::string& dest = settings.m_strDestPath;
+    const std::string header = dest + settings.m_strHeaderFile;
+    const std::string source = dest + settings.m_strSourceFile;
     WrapperWriter writer;
+    if (!replace.header)
+        writer.PlaceExclusively(header);
+    if (!replace.source)
+        writer.PlaceExclusively(source);
     if (!writer.WriteHeaderFile(settings))
-        return {false, "Following file could not be created:\n\n" + dest + settings.m_strHeaderFile + "\n",
-                kStyleError};
+        return NotCreated(header, writer.LastOutcome());
     if (!writer.WriteSourceFile(settings))
-        return {false, "Following file could not be created:\n\n" + dest + settings.m_strSourceFile + "\n",
-                kStyleError};
-    return {true,
-            "Following files has been created:\n\n" + dest + settings.m_strHeaderFile + "\n" + dest +
-                settings.m_strSourceFile + "\n",
-            kStyleInformation};
+        return NotCreated(source, writer.LastOutcome());
+    return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation};
 }
 
 }  // namespace tolvane

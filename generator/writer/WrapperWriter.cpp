@@ -1,5 +1,7 @@
 #include "generator/writer/WrapperWriter.h"
 
+#include "generator/description/Identifiers.h"
+#include "generator/lists/ListColumns.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/writer/TextSafety.h"
@@ -15,26 +17,27 @@ constexpr std::size_t kFileBuffer = 1 << 16;
 
 WrapperWriter::~WrapperWriter()
 {
-    if (IsOpen())
-        Close();
+    // A file left open was not completed: it is not put in place.
+    m_file.Discard();
 }
 
 bool WrapperWriter::OpenForWriting(const std::string& path)
 {
     if (IsOpen())
         Close();
+    m_bWriteFailed = false;
+    m_buffer.clear();
     if (m_pCaptured) {
-        m_bWriteFailed = false;
-        m_buffer.clear();
         m_pCapture = &(*m_pCaptured)[path];
         m_pCapture->clear();
         return true;
     }
-    // Binary mode: the line ends are written as CR LF by WriteNewLine.
-    m_pFile = std::fopen(path.c_str(), "wb");
-    m_bWriteFailed = false;
-    m_buffer.clear();
-    return m_pFile != nullptr;
+    // Binary: the line ends are written as CR LF by WriteNewLine.
+    m_strPath = path;
+    if (m_file.Open(path))
+        return true;
+    m_lastOutcome = PlaceOutcome::Failed;
+    return false;
 }
 
 bool WrapperWriter::Flush()
@@ -44,12 +47,11 @@ bool WrapperWriter::Flush()
         m_buffer.clear();
         return true;
     }
-    if (!m_pFile)
+    if (!m_file.IsOpen())
         return false;
-    if (!m_bWriteFailed && !m_buffer.empty() &&
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_pFile) != m_buffer.size())
-        m_bWriteFailed = true;
+    m_file.Write(m_buffer);
     m_buffer.clear();
+    m_bWriteFailed = m_file.WriteFailed();
     return !m_bWriteFailed;
 }
 
@@ -60,13 +62,11 @@ bool WrapperWriter::Close()
         m_pCapture = nullptr;
         return true;
     }
-    if (!m_pFile)
-        return !m_bWriteFailed;
+    if (!m_file.IsOpen())
+        return false;
     Flush();
-    if (std::fclose(m_pFile) != 0)
-        m_bWriteFailed = true;
-    m_pFile = nullptr;
-    return !m_bWriteFailed;
+    m_lastOutcome = m_file.Commit(m_exclusive.count(m_strPath) ? Placement::Exclusive : Placement::Replace);
+    return m_lastOutcome == PlaceOutcome::Placed;
 }
 
 void WrapperWriter::Put(std::string_view bytes)
@@ -134,9 +134,7 @@ void WrapperWriter::WriteNewLine() { Put("\r\n"); }
 
 std::string WrapperWriter::ParamIdentifier(const std::string& name) const
 {
-    const std::string id = RemoveBlanks(name);
-    const std::size_t first = id.find_first_not_of('@');
-    return first == std::string::npos ? std::string() : id.substr(first);
+    return tolvane::ParamIdentifier(name);
 }
 
 std::string WrapperWriter::TextLiteral(const std::string& text) const
@@ -161,9 +159,9 @@ int WrapperWriter::MaxNameWidth(const RowList* list, int firstRow, const char* d
     int width = 0;
     const int count = list->GetItemCount();
     for (int row = std::max(firstRow, 0); row < count; ++row) {
-        std::string name = list->GetItemText(row, 1);
+        std::string name = list->GetItemText(row, ParameterCell::Name);
         if (direction) {
-            if (!IsDirection(list->GetItemText(row, 2), direction))
+            if (!IsDirection(list->GetItemText(row, ParameterCell::Direction), direction))
                 continue;
             name = ParamIdentifier(name);
         }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "generator/description/WrapperDescription.h"
 #include "generator/lists/RowList.h"
+#include "generator/writer/FilePlacement.h"
 
-#include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,11 +28,20 @@ public:
     // being written to disk; nullptr writes to disk again.
     void CaptureInMemory(std::map<std::string, std::string>* files) { m_pCaptured = files; }
 
-    // Creates or empties the file; false (and nothing reported) on failure.
+    // A file opened from now on at `path` is put in place only if nothing of
+    // that name exists at that moment; at any other path it replaces a file or
+    // symlink (never a folder).
+    void PlaceExclusively(const std::string& path) { m_exclusive.insert(path); }
+
+    // Starts the file under a temporary name in its folder; false (and nothing
+    // reported) on failure.
     bool OpenForWriting(const std::string& path);
-    // Flushes and closes; false when any write since the open failed.
+    // Completes the file and puts it in place; false when a write failed or
+    // the file could not be placed (LastOutcome says why), and then the path
+    // holds what it held before.
     bool Close();
-    bool IsOpen() const { return m_pFile != nullptr || m_pCapture != nullptr; }
+    PlaceOutcome LastOutcome() const { return m_lastOutcome; }
+    bool IsOpen() const { return m_file.IsOpen() || m_pCapture != nullptr; }
 
     virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
                            std::string_view a3, std::string_view a4);
@@ -51,26 +62,30 @@ public:
     std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
     std::string AdoTypeToken(int odbcType) const;
 
-    // Header file.
+    // Header file. Only the record-type step changes the settings: it sets
+    // m_strRecordSetType, which the source file reads.
     bool WriteHeaderFile(WrapperSettings& settings);
-    void WriteRecordSetTypedef(WrapperSettings& settings);
-    void WriteAccessorDeclarations(WrapperSettings& settings);
+    void WriteRecordSetTypedef(WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteAccessorDeclarations(const WrapperSettings& settings, const WrapperDescription& procedure);
 
     // Source file.
-    bool WriteSourceFile(WrapperSettings& settings);
-    void WriteSourceOpening(WrapperSettings& settings);
-    void WriteAdAllParam(WrapperSettings& settings);
-    void WriteConnect(WrapperSettings& settings);
-    void WriteAccessorDefinitions(WrapperSettings& settings);
-    void WriteGetNextRecordSet(WrapperSettings& settings);
-    void WriteExampleFunction(WrapperSettings& settings);
+    bool WriteSourceFile(const WrapperSettings& settings);
+    void WriteSourceOpening(const WrapperSettings& settings);
+    void WriteAdAllParam(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteConnect(const WrapperSettings& settings);
+    void WriteAccessorDefinitions(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteGetNextRecordSet(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteExampleFunction(const WrapperSettings& settings, const WrapperDescription& procedure);
 
 private:
     void WriteFormatted(std::string_view format, const std::string_view* args, int count);
     void Put(std::string_view bytes);
     bool Flush();
 
-    std::FILE* m_pFile = nullptr;
+    PendingFile m_file;
+    std::string m_strPath;
+    std::set<std::string> m_exclusive;
+    PlaceOutcome m_lastOutcome = PlaceOutcome::Placed;
     std::map<std::string, std::string>* m_pCaptured = nullptr;
     std::string* m_pCapture = nullptr;  // the captured file being written
     bool m_bWriteFailed = false;

@@ -56,6 +56,7 @@ TEST_F(OwnersAndFailures, AnotherOwnersProcedureIsCalledUnderItsOwner)
                                                       "re]port.OrderTotals.h"}));
     EXPECT_TRUE(Contains(ReadOut("re]port.OrderTotals.cpp"), "Initialize( _T(\"[re]]port].[Order Totals]\"), pDB)"));
     EXPECT_TRUE(Contains(ReadOut("re]port.OrderTotals.h"), "Set_Year"));
+    EXPECT_TRUE(Contains(ReadOut("re]port.OrderTotals.h"), "class Cre_port_OrderTotals "));
     EXPECT_TRUE(Contains(ReadOut("OrderTotals.cpp"), "Initialize( _T(\"[Order Totals]\"), pDB)"));
     EXPECT_FALSE(Contains(ReadOut("OrderTotals.h"), "Set_Year"));
 }
