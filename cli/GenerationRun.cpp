@@ -180,7 +180,8 @@ void GenerationRun::Run(Job& job) const
         job.report = report.text;
         job.success = report.success;
     } catch (const std::bad_alloc&) {
-        job.report = "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": out of memory; nothing was written for it\n";
+        job.report =
+            "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": out of memory; nothing was written for it\n";
         job.success = false;
     } catch (const std::exception& e) {
         job.report = "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": " + e.what() + "\n";

@@ -378,7 +378,6 @@ void Creation::aDestinationWithoutSeparatorIsTakenAsAFolder()
     QCOMPARE(SavedValue("DestPath"), std::optional<std::string>(folder + "/"));
 }
 
-TOLVANE_APP_TEST_GROUP(Creation)
 void Creation::anotherOwnersProcedureIsDescribedAndCalledUnderItsOwner()
 {
     // The list shows it as owner.name; the item, not the text, gives the owner.
@@ -399,4 +398,5 @@ void Creation::anotherOwnersProcedureIsDescribedAndCalledUnderItsOwner()
     QCOMPARE(m_dialog->ParameterRows().GetItemText(1, 1), std::string("@Year"));
 }
 
+TOLVANE_APP_TEST_GROUP(Creation)
 #include "CreationTest.moc"
