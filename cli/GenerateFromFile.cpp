@@ -18,6 +18,15 @@ std::string Chosen(const std::string& given, bool isGiven, const std::string& fr
     return isGiven ? given : fromFile;
 }
 
+// A snapshot keeps a failed description only to say so: it gets no files.
+void Generate(GenerationRun& run, ProcedureDescriptionRecord& p)
+{
+    if (!p.error.empty())
+        run.Refuse(p.Procedure().Text() + ": not generated, its description failed: " + p.error);
+    else
+        run.Generate(p.Procedure(), std::move(p.parameters), std::move(p.resultColumns));
+}
+
 void StartRun(GenerationRun& run, const Options& options, const CatalogueIndex& index)
 {
     run.Start(Chosen(options.database, options.databaseGiven, index.database),
@@ -44,7 +53,7 @@ int GenerateAll(const Options& options, CatalogueInput& input)
     StartRun(run, options, index);
     try {
         input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
-            run.Generate(p.name, std::move(p.parameters), std::move(p.resultColumns));
+            Generate(run, p);
             return !StopRequested();
         });
     } catch (const CatalogueFileError& e) {
@@ -59,7 +68,7 @@ int GenerateAll(const Options& options, CatalogueInput& input)
 int GenerateNamed(const Options& options, CatalogueInput& input)
 {
     const CatalogueIndex index = input.Check();
-    const std::vector<std::size_t> chosen = ChooseProcedures(index.procedureNames, options);
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options);
 
     std::map<std::size_t, std::unique_ptr<ProcedureDescriptionRecord>> wanted;
     for (const std::size_t position : chosen)
@@ -85,7 +94,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input)
         const std::unique_ptr<ProcedureDescriptionRecord>& p = wanted.at(at);
         if (!p)
             ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
-        run.Generate(p->name, p->parameters, p->resultColumns);
+        Generate(run, *p);
     }
     run.Finish();
     return run.ExitCode();

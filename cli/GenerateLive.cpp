@@ -15,7 +15,6 @@
 #include "catalogue/SortedNameList.h"
 
 #include <cstdio>
-#include <set>
 
 namespace tolvane::cli {
 
@@ -28,17 +27,22 @@ void PrintDiagnostic(const CADODatabase& database)
         std::fprintf(stderr, "%s\n", Printable(diagnostic, true).c_str());
 }
 
-// The chosen names, each described once even when two owners share it.
-std::vector<std::string> ChosenNames(const SortedNameList& procedures, const Options& options)
+// The chosen items: each --procedure once, in the order given; for --all
+// and a whole snapshot every procedure but the server's own.
+std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options)
 {
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    for (const std::size_t at : ChooseProcedures(procedures.Items(), options)) {
-        const std::string& name = procedures.Items()[at];
-        if (seen.insert(name).second)
-            names.push_back(name);
+    std::vector<ProcedureName> chosen;
+    if (options.all || (!options.snapshotFile.empty() && options.procedures.empty())) {
+        for (int i = 0; i < procedures.GetCount(); ++i) {
+            ProcedureName item = procedures.GetItemData(i);
+            if (!item.IsSystem())
+                chosen.push_back(std::move(item));
+        }
+        return chosen;
     }
-    return names;
+    for (const std::size_t at : ChooseProcedures(procedures.Items(), options))
+        chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
+    return chosen;
 }
 
 }  // namespace
@@ -85,11 +89,9 @@ int RunLive(const Options& options)
         return exitCode;
     }
 
-    std::vector<std::string> names;
+    std::vector<ProcedureName> chosen;
     try {
-        Options choice = options;
-        choice.all = options.all || (!options.snapshotFile.empty() && options.procedures.empty());
-        names = ChosenNames(procedures, choice);
+        chosen = ChosenProcedures(procedures, options);
     } catch (const UsageError& e) {
         PrintError(e.what());
         return kExitUsage;
@@ -109,19 +111,22 @@ int RunLive(const Options& options)
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        for (const std::string& name : names) {
+        for (const ProcedureName& procedure : chosen) {
             if (StopRequested())
                 break;
-            const DescriptionResult described = LoadProcedureDescription(database, name, parameters, resultColumns);
+            const DescriptionResult described =
+                LoadProcedureDescription(database, procedure, parameters, resultColumns);
             if (described.failed) {
-                PrintError(name + ": " + described.error);
-                exitCode = kExitNotCreated;
+                // Half a description would write a wrong wrapper: none is written.
+                run.Refuse(procedure.Text() + ": " + described.error);
+                if (snapshotting)
+                    snapshot.AddFailed(procedure, described.error);
+            } else if (snapshotting) {
+                snapshot.Add(procedure, parameters, resultColumns);
+            } else {
+                run.Generate(procedure, parameters, resultColumns);  // copies: the tables are reused
             }
-            if (snapshotting)
-                snapshot.Add(name, parameters, resultColumns);
-            else
-                run.Generate(name, parameters, resultColumns);  // copies: the tables are reused
-            progress.Update(++done, names.size());
+            progress.Update(++done, chosen.size());
         }
     }
     run.Finish();

@@ -72,11 +72,13 @@ def ucs2(text):
 
 
 def b_varchar(text):
-    return struct.pack("<B", len(text)) + ucs2(text)
+    data = ucs2(text)  # lengths count UTF-16 code units, not characters
+    return struct.pack("<B", len(data) // 2) + data
 
 
 def us_varchar(text):
-    return struct.pack("<H", len(text)) + ucs2(text)
+    data = ucs2(text)
+    return struct.pack("<H", len(data) // 2) + data
 
 
 # ---- client records ---------------------------------------------------------
@@ -244,6 +246,15 @@ def col_metadata(columns):
         out += column.type_info()
         out += b_varchar(column.name)
     return bytes(out)
+
+
+class RowSet(list):
+    """The rows of a result that is sent whole many times, joined once: sending it then reads
+    one bytes object, not every row (which, after a fork, would copy their memory)."""
+
+    def __init__(self, rows):
+        super().__init__(rows)
+        self.data = b"".join(self)
 
 
 def row(columns, values):
