@@ -36,9 +36,7 @@ WrapperFileNames DefaultFileNames(const std::string& procName)
 
 std::string DestinationPrefix(const std::string& folder)
 {
-    if (folder.empty() || EndsInSeparator(folder))
-        return folder;
-    return folder + SeparatorFor(folder);
+    return WithTrailingSeparator(folder);
 }
 
 bool FileExists(const std::string& path) { return EntryKindAt(path) != EntryKind::None; }

@@ -39,14 +39,24 @@ bool EndsInSeparator(std::string_view folder)
 #endif
 }
 
-char SeparatorFor([[maybe_unused]] std::string_view folder)
+std::string FolderPart(std::string_view path)
 {
+    std::size_t end = path.size();
+    while (end > 0 && !EndsInSeparator(path.substr(0, end)))
+        --end;
+    return std::string(path.substr(0, end));
+}
+
+std::string WithTrailingSeparator(const std::string& folder)
+{
+    if (folder.empty() || EndsInSeparator(folder))
+        return folder;
 #ifdef _WIN32
     // A folder written with backslashes only gets one more; "/" works as well.
-    if (folder.find('\\') != std::string_view::npos && folder.find('/') == std::string_view::npos)
-        return '\\';
+    if (folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos)
+        return folder + '\\';
 #endif
-    return '/';
+    return folder + '/';
 }
 
 }  // namespace tolvane

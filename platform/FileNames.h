@@ -16,9 +16,15 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 std::FILE* OpenFile(const std::string& name, const char* mode);
 
 // Whether a name ends in a folder separator of this platform (on Windows
-// also a bare drive, "X:"), and the separator to add after a folder so that
-// printed paths keep the one the user wrote.
+// also a bare drive, "X:").
 bool EndsInSeparator(std::string_view folder);
-char SeparatorFor(std::string_view folder);
+
+// The folder with one separator at its end, unless it is empty (the current
+// folder): the one the user wrote, so that printed paths keep it.
+std::string WithTrailingSeparator(const std::string& folder);
+
+// The folder part of a name as written, up to and with its last separator
+// ("" for a bare file name).
+std::string FolderPart(std::string_view path);
 
 }  // namespace tolvane

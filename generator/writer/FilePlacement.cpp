@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Names differ between threads and between runs started at the same moment.
 std::string FreshName()
 {
@@ -58,7 +52,7 @@ EntryKind EntryKindAt(const std::string& path)
 
 std::FILE* CreateTemporaryFile(const std::string& folder, std::string& path)
 {
-    const std::string prefix = folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+    const std::string prefix = WithTrailingSeparator(folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = prefix + FreshName();
         if (std::FILE* file = platform::CreateNewFile(path))
@@ -75,10 +69,10 @@ bool PendingFile::Open(const std::string& path)
     Discard();
     m_strPath = path;
     m_bFailed = false;
-    m_pFile = platform::CreateUnnamedFile(FolderOf(path));
+    m_pFile = platform::CreateUnnamedFile(FolderPart(path));
     m_bUnnamed = m_pFile != nullptr;
     if (!m_pFile)
-        m_pFile = CreateTemporaryFile(FolderOf(path), m_strTemporary);
+        m_pFile = CreateTemporaryFile(FolderPart(path), m_strTemporary);
     return m_pFile != nullptr;
 }
 
@@ -117,7 +111,7 @@ PlaceOutcome PendingFile::PlaceUnnamed(Placement placement)
     }
     // Replacing takes a name first, then the rename.
     for (int attempt = 0; attempt < 16 && m_strTemporary.empty(); ++attempt) {
-        const std::string name = FolderOf(m_strPath) + FreshName();
+        const std::string name = FolderPart(m_strPath) + FreshName();
         const PlaceOutcome named = platform::NameExclusive(m_pFile, name);
         if (named == PlaceOutcome::Placed)
             m_strTemporary = name;
