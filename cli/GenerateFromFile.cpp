@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
+#include "cli/ListedChoice.h"
 #include "cli/ProcedureChoice.h"
 
 #include <map>
@@ -42,9 +43,11 @@ int GenerateAll(const Options& options)
     });
 
     std::string readError;
+    const NameFilter filter = PatternFilter(options);
     try {
         ForEachProcedure(options.fromFile, [&](ProcedureDescriptionRecord& p) {
-            run.Generate(p.name, std::move(p.parameters), std::move(p.resultColumns));
+            if (filter.Passes(p.name))
+                run.Generate(p.name, std::move(p.parameters), std::move(p.resultColumns));
             return true;
         });
     } catch (const CatalogueFileError& e) {
@@ -110,10 +113,10 @@ int GenerateNamed(const Options& options)
 
 int GenerateFromFile(const Options& options)
 {
-    if (options.all)
+    if (ChoosesByPatternsOnly(options))
         return GenerateAll(options);
     if (options.procedures.empty())
-        return InputError("choose the procedures with --procedure NAME or --all");
+        return InputError("choose the procedures with --procedure NAME, --include PATTERN or --all");
     return GenerateNamed(options);
 }
 

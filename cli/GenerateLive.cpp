@@ -4,13 +4,14 @@
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/ProcedureDescription.h"
 #include "catalogue/ProcedureList.h"
+#include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
+#include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
-#include "generator/lists/RowTable.h"
 #include "catalogue/SortedNameList.h"
 
 #include <cstdio>
@@ -85,7 +86,8 @@ int RunLive(const Options& options)
     std::vector<std::string> names;
     try {
         Options choice = options;
-        choice.all = options.all || (!options.snapshotFile.empty() && options.procedures.empty());
+        choice.all = options.all ||
+                     (!options.snapshotFile.empty() && options.procedures.empty() && options.includes.empty());
         names = ChosenNames(procedures, choice);
     } catch (const UsageError& e) {
         PrintError(e.what());
@@ -100,24 +102,39 @@ int RunLive(const Options& options)
     }
 
     GenerationRun run(options, 0);
+    CheckRun check(options);
     run.Start(options.dsn, options.login);
-    RowTable parameters(kParameterColumns);
-    RowTable resultColumns(kResultColumns);
+    check.Start(options.dsn, options.login);
+    const ConnectionOpener openAnother = [&]() -> std::unique_ptr<CADODatabase> {
+        auto another = std::make_unique<CADODatabase>();
+        if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
+                           kCursorLocationServer))
+            return nullptr;
+        return another;
+    };
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        for (const std::string& name : names) {
-            const DescriptionResult described = LoadProcedureDescription(database, name, parameters, resultColumns);
-            if (described.failed) {
-                PrintError(name + ": " + described.error);
+        DescribeProcedures(database, openAnother, names, options.jobs, [&](DescribedProcedure& described) {
+            const std::string& name = described.name;
+            for (const std::string& message : described.messages)
+                std::fprintf(stderr, "%s\n", message.c_str());
+            if (described.result.failed) {
+                PrintError(name + ": " + described.result.error);
                 exitCode = kExitNotCreated;
             }
             if (snapshotting)
-                snapshot.Add(name, parameters, resultColumns);
+                snapshot.Add(name, described.parameters, described.resultColumns);
+            else if (options.check)
+                check.Check(name, described.parameters, described.resultColumns);
             else
-                run.Generate(name, parameters, resultColumns);  // copies: the tables are reused
+                run.Generate(name, std::move(described.parameters), std::move(described.resultColumns));
             progress.Update(++done, names.size());
-        }
+        });
+    }
+    if (options.check) {
+        const int checked = check.Finish();
+        return exitCode != kExitOk ? exitCode : checked;
     }
     run.Finish();
     if (snapshotting && !snapshot.Close()) {

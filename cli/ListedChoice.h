@@ -1,0 +1,26 @@
+#pragma once
+
+#include "catalogue/NamePattern.h"
+#include "cli/Options.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tolvane::cli {
+
+// The chosen procedures among the listed texts, as positions: first each
+// --procedure in the order given (an exact match, else the one that differs
+// only in letter case), then, for --all or --include, every listed text the
+// patterns let through, in list order. Each text is taken once. Throws
+// UsageError for a name that is missing or ambiguous.
+std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const Options& options);
+
+// The patterns of --all or --include with --exclude and --owner.
+NameFilter PatternFilter(const Options& options);
+
+// True when only patterns choose (no --procedure): the catalogue can then be
+// read in one pass, each procedure taken or left as it comes.
+bool ChoosesByPatternsOnly(const Options& options);
+
+}  // namespace tolvane::cli
