@@ -160,7 +160,7 @@ TEST_F(Report, AnOutputFolderThatCannotBeCreatedIsOneErrorWithTheReason)
 {
     WriteFile(m_root / "a-file", "not a folder\n");
     const fs::path impossible = m_root / "a-file" / "out";
-    const ProcessResult run = Generate({"--all", "--out", impossible.string()});
+    const ProcessResult run = Run({"--from", m_catalogue.string(), "--all", "--out", impossible.string()});
     EXPECT_EQ(run.exitCode, 1) << run.Describe();
     EXPECT_EQ(run.err, "tolvane-gen: the output folder " + impossible.string() +
                            " cannot be created: Not a directory\n");
