@@ -3,10 +3,11 @@
 import re
 from dataclasses import dataclass, field
 
-NAME_PART = r"(?:\[(?:[^\]]|\]\])*\]|[A-Za-z_#@][\w@#$]*)"
+# A regular identifier begins with a letter (any alphabet), _, @ or #.
+NAME_PART = r"(?:\[(?:[^\]]|\]\])*\]|(?:[^\W\d]|[@#])[\w@#$]*)"
 NAME = re.compile(rf"\s*({NAME_PART})(?:\s*\.\s*({NAME_PART}))?(?:\s*\.\s*({NAME_PART}))?")
 ARGUMENT = re.compile(
-    r"\s*(?:(@\w+)\s*=\s*)?(N?'(?:[^']|'')*'|[-+]?\d+(?:\.\d+)?|@\w+|\[(?:[^\]]|\]\])*\]|[A-Za-z_]\w*)\s*",
+    r"\s*(?:(@\w+)\s*=\s*)?(N?'(?:[^']|'')*'|[-+]?\d+(?:\.\d+)?|@\w+|\[(?:[^\]]|\]\])*\]|[^\W\d]\w*)\s*",
     re.I)
 
 SET_OPTIONS = {
@@ -18,14 +19,36 @@ SET_OPTIONS = {
 }
 
 
+class SqlError(Exception):
+    """An error as SQL Server raises it: number, state, severity, text, procedure."""
+
+    def __init__(self, number, state, severity, text, procedure=""):
+        super().__init__(text)
+        self.number, self.state, self.severity, self.text = number, state, severity, text
+        self.procedure = procedure
+
+
+@dataclass
+class Argument:
+    """One argument of a call. kind: "nvarchar" or "varchar" (a literal with or without N),
+    "int", "numeric", "null", "default", "variable", or "name" (an identifier, which T-SQL
+    takes as text); value: the text or number."""
+    name: str
+    kind: str
+    value: object
+
+
 @dataclass
 class Call:
-    """exec [owner.]name arguments; arguments are (parameter name or None, value), where
-    a value is None for NULL, str for a text literal, a number, or "@x" for a variable."""
+    """exec [database.][owner.]name arguments."""
     name: str
     owner: str = None
     database: str = None
     arguments: list = field(default_factory=list)
+
+    def written_name(self):
+        """The name as SQL Server quotes it in its messages: the parts, unbracketed."""
+        return ".".join(part for part in (self.database, self.owner, self.name) if part)
 
 
 @dataclass
@@ -51,19 +74,34 @@ def unquote_name(part):
     return part
 
 
-def literal(token):
+# The database's code page (SQL_Latin1_General_CP1_CI_AS): a literal without N is converted
+# to it, and a character outside it becomes "?".
+CODE_PAGE = "cp1252"
+
+
+def to_code_page(text):
+    return text.encode(CODE_PAGE, errors="replace").decode(CODE_PAGE)
+
+
+def argument(name, token):
     upper = token.upper()
     if upper == "NULL":
-        return None
+        return Argument(name, "null", None)
     if upper == "DEFAULT":
-        return "DEFAULT"
-    if token.startswith("'") or upper.startswith("N'"):
-        return token[token.index("'") + 1:-1].replace("''", "'")
+        return Argument(name, "default", None)
+    if upper.startswith("N'"):
+        return Argument(name, "nvarchar", token[2:-1].replace("''", "'"))
+    if token.startswith("'"):
+        return Argument(name, "varchar", to_code_page(token[1:-1].replace("''", "'")))
     if token.startswith("["):
-        return unquote_name(token)
-    if token.startswith("@") or not token[0].isdigit() and token[0] not in "+-":
-        return token  # a variable, or a name that T-SQL takes as a text argument
-    return float(token) if "." in token else int(token)
+        return Argument(name, "name", unquote_name(token))
+    if token.startswith("@"):
+        return Argument(name, "variable", token)
+    if not token[0].isdigit() and token[0] not in "+-":
+        return Argument(name, "name", token)
+    if "." in token:
+        return Argument(name, "numeric", float(token))
+    return Argument(name, "int", int(token))
 
 
 def first_word(text):
@@ -100,14 +138,30 @@ def parse_call(statement):
             return None
         position = 0
         while True:
-            argument = ARGUMENT.match(rest, position)
-            if not argument:
+            argument_match = ARGUMENT.match(rest, position)
+            if not argument_match:
                 return None
-            call.arguments.append((argument.group(1), literal(argument.group(2))))
-            position = argument.end()
+            call.arguments.append(argument(argument_match.group(1), argument_match.group(2)))
+            position = argument_match.end()
             if position == len(rest):
                 break
             if rest[position] != ",":
                 return None
             position += 1
+    check_compiled(call.arguments)
     return call
+
+
+def check_compiled(arguments):
+    """The argument errors SQL Server finds when it compiles a batch, before anything runs
+    (so under NOEXEC too)."""
+    named = False
+    for number, given in enumerate(arguments, 1):
+        if given.kind == "variable":
+            raise SqlError(137, 2, 15, f'Must declare the scalar variable "{given.value}".')
+        if given.name is None and named:
+            raise SqlError(119, 1, 15, f"Must pass parameter number {number} and subsequent "
+                           "parameters as '@name = value'. After the form '@name = value' has "
+                           "been used, all subsequent parameters must be passed in the form "
+                           "'@name = value'.")
+        named = named or given.name is not None

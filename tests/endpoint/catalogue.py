@@ -5,6 +5,7 @@ import json
 import re
 
 import tds_protocol as tds
+from batches import SqlError
 
 
 class SqlType:
@@ -44,6 +45,10 @@ class SqlType:
             raise ValueError(f"bad type {text!r}")
         self.name = match.group(1).lower()
         size, scale = match.group(2), match.group(3)
+        # sysname is SQL Server's alias of nvarchar(128); catalogue answers keep its own name.
+        self.alias = None
+        if self.name == "sysname" and not size:
+            self.alias, self.name, size = "sysname", "nvarchar", "128"
         self.is_max = bool(size) and size.lower() == "max"
         if self.name == "float" and size and int(size) <= 24:
             self.name = "real"
@@ -145,19 +150,32 @@ class Database:
         self.listing = None  # rows of sp_stored_procedures, built once
         self.by_name = {}
         for procedure in self.procedures:
-            self.by_name.setdefault(procedure.name.casefold(), []).append(procedure)
+            self.by_name.setdefault(fold(procedure.name), []).append(procedure)
 
-    def named(self, pattern):
-        if has_wildcards(pattern):
-            return [p for p in self.procedures if like(pattern, p.name)]
-        return self.by_name.get(pattern.casefold(), [])
+    def find(self, name, owner, search):
+        """The procedure an exec names: under its owner, or without one the first of the
+        schemas in search that has it."""
+        candidates = self.by_name.get(fold(name), [])
+        for schema in ([owner] if owner is not None else search):
+            found = next((p for p in candidates if fold(p.owner) == fold(schema)), None)
+            if found:
+                return found
+        return None
 
-    def find(self, name, owner=None):
-        """Resolves a procedure name as SQL Server does for a user whose schema is dbo."""
-        candidates = self.by_name.get(name.casefold(), [])
+    def matching(self, name, owner, search, use_pattern):
+        """The procedures a catalogue procedure reports: name and owner compared with LIKE, or
+        with = when use_pattern is off; without an owner, those of the first schema in search
+        that has any."""
+        match = like if use_pattern else equal
+        named = self.procedures if name is None else [p for p in self.procedures
+                                                      if match(name, p.name)]
         if owner is not None:
-            return next((p for p in candidates if p.owner.casefold() == owner.casefold()), None)
-        return next((p for p in candidates if p.owner.casefold() == "dbo"), None)
+            return [p for p in named if match(owner, p.owner)]
+        for schema in search:
+            found = [p for p in named if fold(p.owner) == fold(schema)]
+            if found:
+                return found
+        return []
 
 
 class Catalogue:
@@ -165,6 +183,8 @@ class Catalogue:
         with open(path, encoding="utf-8") as stream:
             data = json.load(stream)
         self.logins = {entry["login"]: entry for entry in data.get("logins", [])}
+        for entry in self.logins.values():
+            entry.setdefault("defaultSchema", "dbo")
         self.databases = [Database(d) for d in data.get("databases", [])]
         # A wrong type string fails here, not in the middle of a test.
         for text in {item["type"] for database in self.databases for p in database.procedures
@@ -189,13 +209,19 @@ class Catalogue:
         return found, None
 
 
+def fold(text):
+    """A name as the case-insensitive collation compares it with =: letter case and trailing
+    blanks do not count."""
+    return text.rstrip(" ").casefold()
+
+
+def equal(value, text):
+    return fold(value) == fold(text)
+
+
 def like(pattern, text):
-    """T-SQL LIKE with %, _ and [...], case-insensitive as the default collation."""
+    """T-SQL LIKE with %, _, [...] and [^...], case-insensitive as the database's collation."""
     return _like_regex(pattern).fullmatch(text) is not None
-
-
-def has_wildcards(pattern):
-    return any(char in pattern for char in "%_[")
 
 
 @functools.lru_cache(maxsize=256)
@@ -217,7 +243,10 @@ def _like_regex(pattern):
         else:
             regex.append(re.escape(char))
         i += 1
-    return re.compile("".join(regex), re.I | re.S)
+    try:
+        return re.compile("".join(regex), re.I | re.S)
+    except re.error:  # a range such as [z-a] matches nothing
+        return re.compile(r"(?!)")
 
 
 # ---- catalogue procedure answers ---------------------------------------------
@@ -285,21 +314,25 @@ DESCRIBE_FIRST_RESULT_SET = [
 ]
 
 
-def stored_procedures_rows(database):
+def stored_procedures_rows(database, procedures=None):
+    """sp_stored_procedures' rows for procedures (all of the database's by default)."""
     if database.listing is None:
-        database.listing = [
-            tds.row(STORED_PROCEDURES, [database.name, p.owner, p.name + ";1", -1, -1, -1, None, 2])
-            for p in database.procedures]
-    return database.listing
+        database.listing = {
+            p: tds.row(STORED_PROCEDURES, [database.name, p.owner, p.name + ";1", -1, -1, -1, None, 2])
+            for p in database.procedures}
+    return [database.listing[p] for p in (database.procedures if procedures is None else procedures)]
 
 
-def sproc_columns_rows(database, pattern, owner=None):
-    """Rows for the procedures whose name matches; like SQL Server without an owner argument,
-    only those of the user's schema dbo."""
+# ODBC 3 codes that differ from ODBC 2 (DATA_TYPE, SQL_DATA_TYPE, SQL_DATETIME_SUB)
+ODBC3_CODES = {"datetime": (93, 9, 3)}
+
+
+def sproc_columns_rows(database, procedures, column=None, use_pattern=True, odbc_version=2):
+    """sp_sproc_columns' rows for procedures: the return value, then the parameters, those
+    whose name matches column when it is given."""
+    match = like if use_pattern else equal
     rows = []
-    for procedure in database.named(pattern):
-        if not like(owner, procedure.owner) if owner else procedure.owner.casefold() != "dbo":
-            continue
+    for procedure in procedures:
         head = [database.name, procedure.owner, procedure.name + ";1"]
         rows.append(head + ["@RETURN_VALUE", 5, 4, "int", 10, 4, 0, 10, 0, None, None, 4, None,
                             None, 0, "NO", 56])
@@ -307,12 +340,16 @@ def sproc_columns_rows(database, pattern, owner=None):
             declared = sql_type(parameter["type"])
             data_type, precision, length, scale, radix, sql_data_type, sub, octets, ss_type = \
                 declared.catalogue()
+            if odbc_version >= 3 and declared.name in ODBC3_CODES:
+                data_type, sql_data_type, sub = ODBC3_CODES[declared.name]
             kind = parameter.get("columnType", 2 if parameter.get("output") else 1)
             rows.append(head + [
                 parameter["name"], kind, parameter.get("dataType", data_type),
-                parameter.get("typeName", declared.name), precision,
+                parameter.get("typeName", declared.alias or declared.name), precision,
                 parameter.get("length", length), scale, radix, 1, None, None, sql_data_type, sub,
                 octets, position, "YES", ss_type])
+    if column is not None:
+        rows = [values for values in rows if match(column, values[3])]
     return [tds.row(SPROC_COLUMNS, values) for values in rows]
 
 
@@ -384,3 +421,81 @@ def datatype_info_rows(data_type):
                      money, 0 if unsigned is not None else None, name, min_scale, max_scale,
                      odbc_type, sub, radix, None, 0])
     return [tds.row(DATATYPE_INFO, values) for values in rows]
+
+
+# ---- arguments of the system procedures ----------------------------------------
+
+# name: [(parameter, type, default)], as SQL Server declares them
+SYSTEM_PROCEDURES = {
+    "sp_stored_procedures": [
+        ("@sp_name", "nvarchar", None), ("@sp_owner", "nvarchar", None),
+        ("@sp_qualifier", "sysname", None), ("@fUsePattern", "bit", 1)],
+    "sp_sproc_columns": [
+        ("@procedure_name", "nvarchar", "%"), ("@procedure_owner", "nvarchar", None),
+        ("@procedure_qualifier", "sysname", None), ("@column_name", "nvarchar", None),
+        ("@ODBCVer", "int", 2), ("@fUsePattern", "bit", 1)],
+    "sp_describe_first_result_set": [
+        ("@tsql", "nvarchar", None), ("@params", "nvarchar", None),
+        ("@browse_information_mode", "tinyint", 0)],
+    "sp_datatype_info": [("@data_type", "int", 0), ("@ODBCVer", "tinyint", 2)],
+    "sp_datatype_info_100": [("@data_type", "int", 0), ("@ODBCVer", "tinyint", 2)],
+}
+
+
+def bind(procedure, parameters, arguments):
+    """{parameter: Argument} for a call, with SQL Server's errors for too many arguments,
+    unknown names and a parameter given twice. parameters: the declared names in order."""
+    bound = {}
+    by_name = {name.casefold(): name for name in parameters}
+    for position, given in enumerate(arguments):
+        if given.name is None:
+            if position >= len(parameters):
+                raise SqlError(8144, 2, 16, f"Procedure or function {procedure} has too many "
+                               "arguments specified.", procedure)
+            name = parameters[position]
+        else:
+            name = by_name.get(given.name.casefold())
+            if name is None:
+                raise SqlError(8145, 2, 16, f"{given.name} is not a parameter for procedure "
+                               f"{procedure}.", procedure)
+            if name in bound:
+                raise SqlError(8143, 1, 16, f"Parameter '{name}' was supplied multiple times.",
+                               procedure)
+        bound[name] = given
+    return bound
+
+
+def system_arguments(procedure, arguments):
+    """{parameter without "@", lower case: value} for a system procedure, defaults filled in
+    and values converted to the declared types."""
+    declared = SYSTEM_PROCEDURES[procedure]
+    bound = bind(procedure, [name for name, _, _ in declared], arguments)
+    values = {}
+    for name, kind, default in declared:
+        given = bound.get(name)
+        if given is None or given.kind == "default":
+            value = default
+        else:
+            value = convert(given, kind)
+        values[name[1:].lower()] = value
+    return values
+
+
+def convert(given, kind):
+    if given.kind == "null":
+        return None
+    if kind in ("nvarchar", "sysname"):
+        return given.value if isinstance(given.value, str) else str(given.value)
+    value = given.value
+    if isinstance(value, str):
+        text = value.strip()
+        if kind == "bit" and text.lower() in ("true", "false"):
+            value = int(text.lower() == "true")
+        else:
+            try:
+                value = int(text)
+            except ValueError:
+                source = "nvarchar" if given.kind in ("nvarchar", "name") else "varchar"
+                raise SqlError(8114, 5, 16, f"Error converting data type {source} to {kind}.")
+    value = int(value)
+    return (1 if value else 0) if kind == "bit" else value

@@ -1,5 +1,7 @@
 """A small ODBC client over unixODBC (ctypes), for tests that need what isql cannot show:
-column types and sizes, native error numbers, timeouts."""
+column types and sizes, native error numbers, timeouts, and, with wide=True, the
+wide-character calls (SQLExecDirectW, SQLDescribeColW, SQLGetData with SQL_C_WCHAR,
+SQLGetDiagRecW), which carry text as UTF-16 whatever the driver's client character set."""
 
 import ctypes
 import os
@@ -8,7 +10,7 @@ _odbc = ctypes.CDLL("libodbc.so.2")
 
 HANDLE_ENV, HANDLE_DBC, HANDLE_STMT = 1, 2, 3
 SUCCESS, SUCCESS_WITH_INFO, NO_DATA = 0, 1, 100
-NTS, NULL_DATA, C_CHAR = -3, -1, 1
+NTS, NULL_DATA, C_CHAR, C_WCHAR = -3, -1, 1, -8
 ATTR_ODBC_VERSION, OV_ODBC3 = 200, 3
 ATTR_LOGIN_TIMEOUT, ATTR_QUERY_TIMEOUT = 103, 0
 FETCH_NEXT, FETCH_FIRST_USER, FETCH_FIRST_SYSTEM = 1, 31, 32
@@ -23,19 +25,20 @@ _odbc.SQLConnect.argtypes = [_handle, ctypes.c_char_p, ctypes.c_short, ctypes.c_
                              ctypes.c_short, ctypes.c_char_p, ctypes.c_short]
 _odbc.SQLDisconnect.argtypes = [_handle]
 _odbc.SQLExecDirect.argtypes = [_handle, ctypes.c_char_p, ctypes.c_int]
+_odbc.SQLExecDirectW.argtypes = [_handle, ctypes.c_char_p, ctypes.c_int]
 _odbc.SQLGetTypeInfo.argtypes = [_handle, ctypes.c_short]
-_odbc.SQLNumResultCols.argtypes = [_handle, ctypes.POINTER(ctypes.c_short)]
-_odbc.SQLDescribeCol.argtypes = [
+_odbc.SQLDescribeCol.argtypes = _odbc.SQLDescribeColW.argtypes = [
     _handle, ctypes.c_ushort, ctypes.c_char_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short),
     ctypes.POINTER(ctypes.c_short), ctypes.POINTER(ctypes.c_ulong),
     ctypes.POINTER(ctypes.c_short), ctypes.POINTER(ctypes.c_short)]
+_odbc.SQLGetDiagRec.argtypes = _odbc.SQLGetDiagRecW.argtypes = [
+    ctypes.c_short, _handle, ctypes.c_short, ctypes.c_char_p, ctypes.POINTER(ctypes.c_int),
+    ctypes.c_char_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short)]
+_odbc.SQLNumResultCols.argtypes = [_handle, ctypes.POINTER(ctypes.c_short)]
 _odbc.SQLFetch.argtypes = [_handle]
 _odbc.SQLGetData.argtypes = [_handle, ctypes.c_ushort, ctypes.c_short, ctypes.c_void_p,
                              ctypes.c_long, ctypes.POINTER(ctypes.c_long)]
 _odbc.SQLMoreResults.argtypes = [_handle]
-_odbc.SQLGetDiagRec.argtypes = [
-    ctypes.c_short, _handle, ctypes.c_short, ctypes.c_char_p, ctypes.POINTER(ctypes.c_int),
-    ctypes.c_char_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short)]
 _odbc.SQLDataSources.argtypes = [
     _handle, ctypes.c_ushort, ctypes.c_char_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short),
     ctypes.c_char_p, ctypes.c_short, ctypes.POINTER(ctypes.c_short)]
@@ -55,21 +58,45 @@ class OdbcError(Exception):
         return [state for state, _, _ in self.records]
 
 
-def _diagnostics(kind, handle):
+class _Text:
+    """Text as the narrow or the wide calls take and give it: bytes of the driver's client
+    character set, or UTF-16 in 2-byte SQLWCHARs (unixODBC's)."""
+
+    def __init__(self, wide):
+        self.wide, self.unit = wide, 2 if wide else 1
+
+    def encode(self, text):
+        return text.encode("utf-16-le") + b"\0\0" if self.wide else text.encode()
+
+    def buffer(self, characters):
+        return ctypes.create_string_buffer(characters * self.unit + self.unit)
+
+    def decode(self, data):
+        text = data.decode("utf-16-le", errors="replace") if self.wide else data.decode()
+        return text.split("\0", 1)[0]
+
+    def call(self, name):
+        return getattr(_odbc, name + "W" if self.wide else name)
+
+
+NARROW, WIDE = _Text(False), _Text(True)
+
+
+def _diagnostics(kind, handle, text=NARROW):
     records = []
     for number in range(1, 20):
-        state, native = ctypes.create_string_buffer(6), ctypes.c_int()
-        text, length = ctypes.create_string_buffer(1024), ctypes.c_short()
-        if _odbc.SQLGetDiagRec(kind, handle, number, state, ctypes.byref(native), text,
-                               len(text), ctypes.byref(length)) not in (SUCCESS, SUCCESS_WITH_INFO):
+        state, native = text.buffer(5), ctypes.c_int()
+        message, length = text.buffer(1024), ctypes.c_short()
+        if text.call("SQLGetDiagRec")(kind, handle, number, state, ctypes.byref(native), message,
+                                      1024, ctypes.byref(length)) not in (SUCCESS, SUCCESS_WITH_INFO):
             break
-        records.append((state.value.decode(), native.value, text.value.decode(errors="replace")))
+        records.append((text.decode(state.raw), native.value, text.decode(message.raw)))
     return records
 
 
-def _check(result, kind, handle, rows=None):
+def _check(result, kind, handle, rows=None, text=NARROW):
     if result not in (SUCCESS, SUCCESS_WITH_INFO, NO_DATA):
-        raise OdbcError(_diagnostics(kind, handle), rows)
+        raise OdbcError(_diagnostics(kind, handle, text), rows)
     return result
 
 
@@ -91,7 +118,8 @@ class Result:
 
 
 class Connection:
-    def __init__(self, dsn, user, password, login_timeout=None):
+    def __init__(self, dsn, user, password, login_timeout=None, wide=False):
+        self.text = WIDE if wide else NARROW
         self.env, self.dbc = _environment(), _handle()
         _odbc.SQLAllocHandle(HANDLE_DBC, self.env, ctypes.byref(self.dbc))
         if login_timeout is not None:
@@ -105,7 +133,8 @@ class Connection:
 
     def execute(self, sql, query_timeout=None):
         """The first result of a batch; None when it opens no result set."""
-        return self._run(lambda stmt: _odbc.SQLExecDirect(stmt, sql.encode(), NTS), query_timeout)
+        return self._run(lambda stmt: self.text.call("SQLExecDirect")(stmt, self.text.encode(sql), NTS),
+                         query_timeout)
 
     def type_info(self, data_type):
         return self._run(lambda stmt: _odbc.SQLGetTypeInfo(stmt, data_type), None)
@@ -116,44 +145,49 @@ class Connection:
         try:
             if query_timeout is not None:
                 _odbc.SQLSetStmtAttr(stmt, ATTR_QUERY_TIMEOUT, ctypes.c_void_p(query_timeout), 0)
-            _check(start(stmt), HANDLE_STMT, stmt)
+            text = self.text
+            _check(start(stmt), HANDLE_STMT, stmt, text=text)
             count = ctypes.c_short()
-            _check(_odbc.SQLNumResultCols(stmt, ctypes.byref(count)), HANDLE_STMT, stmt)
+            _check(_odbc.SQLNumResultCols(stmt, ctypes.byref(count)), HANDLE_STMT, stmt, text=text)
             if count.value == 0:
                 return None
             columns = [self._describe(stmt, i) for i in range(1, count.value + 1)]
             rows = []
-            while _check(_odbc.SQLFetch(stmt), HANDLE_STMT, stmt, rows) != NO_DATA:
-                rows.append([self._text(stmt, i, rows) for i in range(1, count.value + 1)])
-            while _check(_odbc.SQLMoreResults(stmt), HANDLE_STMT, stmt, rows) != NO_DATA:
+            while _check(_odbc.SQLFetch(stmt), HANDLE_STMT, stmt, rows, text) != NO_DATA:
+                rows.append([self._value(stmt, i, rows) for i in range(1, count.value + 1)])
+            while _check(_odbc.SQLMoreResults(stmt), HANDLE_STMT, stmt, rows, text) != NO_DATA:
                 pass
             return Result(columns, rows)
         finally:
             _odbc.SQLFreeHandle(HANDLE_STMT, stmt)
 
-    @staticmethod
-    def _describe(stmt, number):
-        name, length = ctypes.create_string_buffer(256), ctypes.c_short()
+    def _describe(self, stmt, number):
+        text = self.text
+        name, length = text.buffer(256), ctypes.c_short()
         kind, digits, nullable, size = ctypes.c_short(), ctypes.c_short(), ctypes.c_short(), ctypes.c_ulong()
-        _check(_odbc.SQLDescribeCol(stmt, number, name, len(name), ctypes.byref(length),
-                                    ctypes.byref(kind), ctypes.byref(size), ctypes.byref(digits),
-                                    ctypes.byref(nullable)), HANDLE_STMT, stmt)
-        return (name.value.decode(), kind.value, size.value, digits.value, nullable.value)
+        _check(text.call("SQLDescribeCol")(stmt, number, name, 256, ctypes.byref(length),
+                                           ctypes.byref(kind), ctypes.byref(size),
+                                           ctypes.byref(digits), ctypes.byref(nullable)),
+               HANDLE_STMT, stmt, text=text)
+        return (text.decode(name.raw), kind.value, size.value, digits.value, nullable.value)
 
-    @staticmethod
-    def _text(stmt, number, rows):
-        data, buffer, indicator = b"", ctypes.create_string_buffer(4096), ctypes.c_long()
+    def _value(self, stmt, number, rows):
+        text = self.text
+        data, buffer, indicator = b"", text.buffer(2048), ctypes.c_long()
+        room = len(buffer) - text.unit  # what a part holds besides its terminating zero
         while True:
-            result = _check(_odbc.SQLGetData(stmt, number, C_CHAR, buffer, len(buffer),
-                                             ctypes.byref(indicator)), HANDLE_STMT, stmt, rows)
+            result = _check(_odbc.SQLGetData(stmt, number, C_WCHAR if text.wide else C_CHAR,
+                                             buffer, len(buffer), ctypes.byref(indicator)),
+                            HANDLE_STMT, stmt, rows, text)
             if result == NO_DATA:
                 break
             if indicator.value == NULL_DATA:
                 return None
-            data += buffer.value
+            whole = result == SUCCESS and 0 <= indicator.value <= room
+            data += buffer.raw[:indicator.value if whole else room]
             if result == SUCCESS:
                 break
-        return data.decode()
+        return text.decode(data)
 
     def close(self):
         if self.dbc:

@@ -48,6 +48,8 @@ stops a running batch, so that query timeouts leave the connection usable.
 """
 
 import argparse
+import ctypes
+import gc
 import json
 import os
 import select
@@ -65,6 +67,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import batches  # noqa: E402
 import catalogue as cat  # noqa: E402
 import tds_protocol as tds  # noqa: E402
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+PR_SET_PDEATHSIG = 1
 
 TEMP_TABLE = ("The metadata could not be determined because statement 'SELECT * FROM #Work' "
               "in procedure '{}' uses a temp table.")
@@ -89,13 +94,20 @@ def procedure_result(columns, rows):
 
 
 class Session:
-    """One client connection after login: its database and its NOEXEC setting."""
+    """One client connection after login: its database, default schema and NOEXEC setting."""
 
-    def __init__(self, server, database):
-        self.options, self.database, self.noexec = server.options, database, False
+    def __init__(self, server, database, schema):
+        self.options, self.database, self.schema, self.noexec = server.options, database, schema, False
         self.catalogue = server.catalogue
 
     def answer(self, text):
+        try:
+            return self.run(text)
+        except batches.SqlError as failure:
+            return error(failure.number, failure.state, failure.severity, failure.text,
+                         failure.procedure)
+
+    def run(self, text):
         statement = batches.parse(text)
         if isinstance(statement, batches.SetOption):
             return self.set_option(statement)
@@ -122,66 +134,83 @@ class Session:
             self.noexec = statement.value == "on"
         return Reply(tds.done())
 
-    def call(self, call):
-        name = call.name.lower()
-        values = [value for _, value in call.arguments]
-        if name == "sp_describe_first_result_set":
-            return self.describe(values[0] if values else None)
-        if name == "sp_sproc_columns" and self.options.fail_parameter_query:
-            return error(229, 5, 14, "The EXECUTE permission was denied on the object "
-                         "'sp_sproc_columns', database 'mssqlsystemresource', schema 'sys'.",
-                         "sp_sproc_columns")
-        if name in ("sp_stored_procedures", "sp_sproc_columns", "sp_datatype_info",
-                    "sp_datatype_info_100"):
-            return Reply(tds.done()) if self.noexec else self.system_procedure(name, values)
-        database = self.catalogue.database(call.database) if call.database else self.database
-        procedure = database.find(call.name, call.owner) if database else None
-        if procedure is None:
-            return error(2812, 62, 16, f"Could not find stored procedure '{call.name}'.")
-        problem = self.check_arguments(procedure, call.arguments)
-        if problem:
-            return problem
-        if self.noexec:
-            if procedure.probe_returns_columns and procedure.result_columns:
-                return Reply(tds.col_metadata(procedure.columns()) + tds.done())
-            return Reply(tds.done())
-        return procedure_result(procedure.columns(), [])
+    def exec_search(self):
+        """Where an exec without an owner looks: sys, the caller's default schema, dbo."""
+        return ["sys", self.schema, "dbo"]
 
-    def check_arguments(self, procedure, arguments):
-        if len(arguments) > len(procedure.parameters):
-            return error(8144, 2, 16, f"Procedure or function {procedure.name} has too many "
-                         "arguments specified.", procedure.name)
-        given = {p["name"].lower() for p in procedure.parameters[:len(arguments)]}
-        for name, _ in arguments:
-            if name is not None:
-                if name.lower() not in {p["name"].lower() for p in procedure.parameters}:
-                    return error(8145, 2, 16, f"{name} is not a parameter for procedure "
-                                 f"{procedure.name}.", procedure.name)
-                given.add(name.lower())
-        for parameter in procedure.required_parameters():
-            if parameter["name"].lower() not in given:
-                return error(201, 4, 16, f"Procedure or function '{procedure.name}' expects "
-                             f"parameter '{parameter['name']}', which was not supplied.",
-                             procedure.name)
+    def system_procedure_name(self, call):
+        name = call.name.lower()
+        if name in cat.SYSTEM_PROCEDURES and (call.owner or "sys").lower() in ("sys", "dbo") \
+                and (call.database is None or cat.equal(call.database, self.database.name)):
+            return name
         return None
 
-    def system_procedure(self, name, values):
+    def call(self, call):
+        database = self.catalogue.database(call.database) if call.database else self.database
+        system = self.system_procedure_name(call)
+        if self.noexec:
+            # Compiled, not run: an exec finds its procedure only when it runs (deferred name
+            # resolution), so an unknown one or wrong arguments give no error either.
+            procedure = database.find(call.name, call.owner, self.exec_search()) \
+                if database and not system else None
+            if procedure and procedure.probe_returns_columns and procedure.result_columns:
+                return Reply(tds.col_metadata(procedure.columns()) + tds.done())
+            return Reply(tds.done())
+        if system:
+            return self.system_procedure(system, call.arguments)
+        procedure = database.find(call.name, call.owner, self.exec_search()) if database else None
+        if procedure is None:
+            return error(2812, 62, 16, f"Could not find stored procedure '{call.written_name()}'.")
+        self.check_arguments(procedure, call.arguments)
+        return procedure_result(procedure.columns(), [])
+
+    @staticmethod
+    def check_arguments(procedure, arguments):
+        bound = cat.bind(procedure.name, [p["name"] for p in procedure.parameters], arguments)
+        for parameter in procedure.required_parameters():
+            if parameter["name"] not in bound:
+                raise batches.SqlError(201, 4, 16, f"Procedure or function '{procedure.name}' "
+                                       f"expects parameter '{parameter['name']}', which was not "
+                                       "supplied.", procedure.name)
+
+    def system_procedure(self, name, arguments):
+        values = cat.system_arguments(name, arguments)
         database = self.database
-        if name == "sp_stored_procedures":
-            rows = cat.stored_procedures_rows(database)
-            if values:
-                name_pattern = values[0] if values[0] is not None else "%"
-                owner_pattern = values[1] if len(values) > 1 and values[1] is not None else "%"
-                rows = [row for row, p in zip(rows, database.procedures)
-                        if cat.like(name_pattern, p.name) and cat.like(owner_pattern, p.owner)]
-            return procedure_result(cat.STORED_PROCEDURES, rows)
+        if name == "sp_describe_first_result_set":
+            return self.describe(values["tsql"])
         if name == "sp_sproc_columns":
-            pattern = values[0] if values and values[0] is not None else "%"
-            owner = values[1] if len(values) > 1 else None
-            return procedure_result(cat.SPROC_COLUMNS,
-                                    cat.sproc_columns_rows(database, pattern, owner))
-        data_type = values[0] if values and isinstance(values[0], int) else 0
-        return procedure_result(cat.DATATYPE_INFO, cat.datatype_info_rows(data_type))
+            if self.options.fail_parameter_query:
+                return error(229, 5, 14, "The EXECUTE permission was denied on the object "
+                             "'sp_sproc_columns', database 'mssqlsystemresource', schema 'sys'.",
+                             "sp_sproc_columns")
+            use_pattern = values["fusepattern"] == 1
+            procedures = self.reported(name, values["procedure_name"], values["procedure_owner"],
+                                       values["procedure_qualifier"], use_pattern,
+                                       [self.schema, "dbo"])
+            rows = cat.sproc_columns_rows(database, procedures, values["column_name"],
+                                          use_pattern, values["odbcver"] or 2)
+            return procedure_result(cat.SPROC_COLUMNS, rows)
+        if name == "sp_stored_procedures":
+            procedures = self.reported(name, values["sp_name"], values["sp_owner"],
+                                       values["sp_qualifier"], values["fusepattern"] == 1,
+                                       [self.schema, "sys", "dbo"])
+            return procedure_result(cat.STORED_PROCEDURES,
+                                    cat.stored_procedures_rows(database, procedures))
+        return procedure_result(cat.DATATYPE_INFO, cat.datatype_info_rows(values["data_type"] or 0))
+
+    def reported(self, procedure, name, owner, qualifier, use_pattern, search):
+        """The procedures a catalogue procedure reports on; search: the schemas looked in, in
+        order, when no owner is given."""
+        database = self.database
+        if qualifier is not None and not cat.equal(qualifier, database.name):
+            if qualifier == "":
+                return []
+            raise batches.SqlError(15250, 1, 16, "The database name component of the object "
+                                   "qualifier must be the name of the current database.",
+                                   procedure)
+        if name is None and owner is None:
+            return database.procedures
+        return database.matching(name, owner, search, use_pattern)
 
     def describe(self, text):
         procedure_name = "sp_describe_first_result_set"
@@ -194,12 +223,10 @@ class Session:
         if not isinstance(inner, batches.Call):
             return procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, [])
         database = self.catalogue.database(inner.database) if inner.database else self.database
-        procedure = database.find(inner.name, inner.owner) if database else None
+        procedure = database.find(inner.name, inner.owner, self.exec_search()) if database else None
         if procedure is None:
-            return error(2812, 62, 16, f"Could not find stored procedure '{inner.name}'.")
-        problem = self.check_arguments(procedure, inner.arguments)
-        if problem:
-            return problem
+            return error(2812, 62, 16, f"Could not find stored procedure '{inner.written_name()}'.")
+        self.check_arguments(procedure, inner.arguments)
         failure = procedure.describe_fails
         if failure:
             if isinstance(failure, dict):
@@ -210,10 +237,14 @@ class Session:
 
 class Connection(socketserver.BaseRequestHandler):
     def setup(self):
-        server = self.server
-        with server.lock:
-            server.connections += 1
-            self.number = server.connections
+        # A process of its own per connection: answers on one connection never wait for those
+        # on another. It ends with the endpoint.
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        signal.signal(signal.SIGINT, signal.SIG_DFL)
+        LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+        if os.getppid() != self.server.pid:
+            os._exit(0)  # the endpoint ended before the signal was asked for
+        self.number = self.server.connections
         self.packet_size = 4096
 
     def handle(self):
@@ -229,17 +260,19 @@ class Connection(socketserver.BaseRequestHandler):
                     text = tds.parse_sql_batch(payload)
                     self.server.log_batch(self.number, text)
                     reply = self.answer(session, text)
+                    wait = self.server.options.latency_ms
                 elif kind == tds.ATTENTION:  # came after its answer: nothing left to stop
                     self.request.sendall(tds.packets(tds.done(tds.DONE_ATTN), self.packet_size))
                     continue
                 elif kind == tds.TRANSACTION_MANAGER:  # commit or rollback: nothing to keep
-                    reply = Reply(tds.done())
+                    reply, wait = Reply(tds.done()), self.server.options.latency_ms
                 else:
+                    wait = 0
                     what = "an RPC, as a prepared statement is sent" if kind == tds.RPC else \
                         f"a request of type {kind:#04x}"
                     reply = error(50000, 1, 16, f"This test endpoint answers SQL batches only, "
                                   f"not {what}.")
-                if not self.send(reply):
+                if not self.send(reply, wait):
                     return
         except (tds.ConnectionClosed, ConnectionError):
             pass
@@ -267,12 +300,13 @@ class Connection(socketserver.BaseRequestHandler):
             return None
         self.packet_size = max(512, min(login["packet_size"], 32767))
         self.send(Reply(tds.login_reply(database.name, self.packet_size)))
-        return Session(self.server, database)
+        schema = self.server.catalogue.logins[login["user"]]["defaultSchema"]
+        return Session(self.server, database, schema)
 
-    def cancelled_while_waiting(self):
-        """Waits the answer delay; True when the client sent an attention meanwhile, which
+    def cancelled_while_waiting(self, milliseconds):
+        """Waits before an answer; True when the client sent an attention meanwhile, which
         SQL Server answers at once, in place of the results of the cancelled batch."""
-        deadline = time.monotonic() + self.server.options.delay_ms / 1000
+        deadline = time.monotonic() + milliseconds / 1000
         while (left := deadline - time.monotonic()) > 0:
             if select.select([self.request], [], [], left)[0]:
                 kind, _ = tds.read_message(self.request)
@@ -280,10 +314,12 @@ class Connection(socketserver.BaseRequestHandler):
                     return True
         return False
 
-    def send(self, reply):
-        """Sends an answer; False when the connection was dropped on purpose."""
+    def send(self, reply, latency_ms=0):
+        """Sends an answer after the delay and a command's latency; False when the connection
+        was dropped on purpose."""
         options = self.server.options
-        if options.delay_ms and self.cancelled_while_waiting():
+        wait = options.delay_ms + latency_ms
+        if wait and self.cancelled_while_waiting(wait):
             self.request.sendall(tds.packets(tds.done(tds.DONE_ATTN), self.packet_size))
             return True
         limit = options.drop_after_rows
@@ -297,30 +333,36 @@ class Connection(socketserver.BaseRequestHandler):
         return True
 
 
-class Endpoint(socketserver.ThreadingTCPServer):
-    daemon_threads = True
+class Endpoint(socketserver.ForkingTCPServer):
+    block_on_close = False  # connections end with the endpoint, through their death signal
+    max_children = 10000
 
     def __init__(self, options):
         self.options = options
         self.catalogue = cat.Catalogue(options.fixture)
         for database in self.catalogue.databases:
             cat.stored_procedures_rows(database)  # large listings cost no time when asked for
-        self.lock = threading.Lock()
+        gc.freeze()  # connection processes then share the catalogue's memory
+        self.pid = os.getpid()
         self.connections = 0
-        self.log = open(options.log, "a", encoding="utf-8") if options.log else None
+        # One write per line to a file opened for appending: lines of several connection
+        # processes never mix.
+        self.log = os.open(options.log, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600) \
+            if options.log else None
         super().__init__(("127.0.0.1", 0), Connection)
 
+    def process_request(self, request, client_address):
+        self.connections += 1  # numbered before the fork, so the child knows its number
+        super().process_request(request, client_address)
+
     def log_batch(self, connection, text):
-        with self.lock:
-            if self.log:
-                self.log.write(json.dumps({"conn": connection, "sql": text}) + "\n")
-                self.log.flush()
+        if self.log is not None:
+            os.write(self.log, (json.dumps({"conn": connection, "sql": text}) + "\n").encode())
 
     def close_log(self):
-        with self.lock:
-            if self.log:
-                self.log.close()
-                self.log = None
+        if self.log is not None:
+            os.close(self.log)
+            self.log = None
 
 
 def freetds_driver():
@@ -351,6 +393,7 @@ def parse_options(argv):
     parser.add_argument("--odbc-config")
     parser.add_argument("--drop-after-rows", type=int)
     parser.add_argument("--delay-ms", type=int, default=0)
+    parser.add_argument("--latency-ms", type=int, default=0)
     parser.add_argument("--refuse-noexec", action="store_true")
     parser.add_argument("--fail-parameter-query", action="store_true")
     parser.add_argument("--never-answer", action="store_true")
@@ -369,13 +412,12 @@ def main(argv=None):
         signal.signal(number, lambda *_: stop.set())
     if not options.ignore_stdin:
         threading.Thread(target=lambda: (drain(0), stop.set()), daemon=True).start()
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    threading.Thread(target=lambda: (stop.wait(), server.shutdown()), daemon=True).start()
     print(f"PORT {port}", flush=True)
-    while not stop.wait(0.5):
-        pass
+    # Connections are forked from this thread: their death signal follows its end.
+    server.serve_forever()
     server.server_close()
     server.close_log()
-    # Connection threads may be inside a call still: leave without waiting for them.
     os._exit(0)
 
 

@@ -72,11 +72,13 @@ def ucs2(text):
 
 
 def b_varchar(text):
-    return struct.pack("<B", len(text)) + ucs2(text)
+    data = ucs2(text)  # lengths count UTF-16 code units, not characters
+    return struct.pack("<B", len(data) // 2) + data
 
 
 def us_varchar(text):
-    return struct.pack("<H", len(text)) + ucs2(text)
+    data = ucs2(text)
+    return struct.pack("<H", len(data) // 2) + data
 
 
 # ---- client records ---------------------------------------------------------
