@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """A stand-in for SQL Server that FreeTDS's ODBC driver talks to as to the real one (TDS 7.4).
 
-    tds_endpoint.py --fixture F [--log FILE] [--odbc-config DIR] [--drop-after-rows N]
-                    [--delay-ms N] [--refuse-noexec] [--fail-parameter-query] [--never-answer]
-                    [--ignore-stdin]
+    tds_endpoint.py --fixture F [--log FILE] [--odbc-config DIR] [--latency-ms N]
+                    [--drop-after-rows N] [--delay-ms N] [--refuse-noexec]
+                    [--fail-parameter-query] [--never-answer] [--ignore-stdin]
 
 Listens on 127.0.0.1 only, on a port the system picks, and prints "PORT <n>" once it listens.
 It ends on SIGTERM or SIGINT, and when its standard input closes, so that it never outlives the
 test that started it (--ignore-stdin turns that off for scripts that run it in the background).
+Each connection is served by a process of its own, so connections never wait for each other.
 --log appends one JSON line per SQL batch received, {"conn": <id>, "sql": "<text>"}, written at
 once and before the batch is answered. --odbc-config writes into DIR an odbcinst.ini (driver
 "FreeTDS") and an odbc.ini with one data source per fixture database, named like it, for
@@ -16,16 +17,18 @@ once per process, so a program that starts several endpoints keeps one such fold
 Server and Port in the data source, FreeTDS reads no freetds.conf.
 
 Fixture (JSON):
-    {"logins": [{"login": "app", "password": "...", "defaultDatabase": "Sales"}],
+    {"logins": [{"login": "app", "password": "...", "defaultDatabase": "Sales",
+                 "defaultSchema": "dbo"}],
      "databases": [{"name": "Sales", "procedures": [
          {"owner": "dbo", "name": "Order Totals",
           "parameters": [{"name": "@CustomerId", "type": "int", "output": false}],
           "resultColumns": [{"name": "Total", "type": "decimal(18,2)", "nullable": true}],
           "probeReturnsColumns": false, "describeFails": false}]}]}
 - defaultDatabase is optional; without it a login's default database is the first one.
-- owner defaults to "dbo". Types: int, smallint, tinyint, bigint, bit, char(n), varchar(n|max),
-  nchar(n), nvarchar(n|max), datetime, date, decimal(p,s), numeric(p,s), money, float, real,
-  uniqueidentifier, varbinary(n|max).
+  defaultSchema defaults to dbo.
+- owner defaults to "dbo"; "sys" makes a system procedure. Types: int, smallint, tinyint,
+  bigint, bit, char(n), varchar(n|max), nchar(n), nvarchar(n|max), sysname, datetime, date,
+  decimal(p,s), numeric(p,s), money, float, real, uniqueidentifier, varbinary(n|max).
 - A parameter with "output": true is reported as SQL Server reports OUTPUT (COLUMN_TYPE 2);
   "columnType", "dataType", "typeName" and "length" replace the values sp_sproc_columns gives,
   to test odd codes; "hasDefault": true lets a call leave it out.
@@ -36,17 +39,31 @@ Fixture (JSON):
   parameterQueryFails: sp_sproc_columns about this procedure fails as --fail-parameter-query
   makes it fail for all, so that one description can fail among others.
 
-Answers as SQL Server does: sp_stored_procedures [name [, owner]], sp_sproc_columns name
-[, owner], sp_describe_first_result_set N'...', sp_datatype_info[_100] type [, odbc version],
-calls of the fixture's procedures (no rows), SET options (NOEXEC kept per connection), USE.
-Under NOEXEC batches are compiled, not run: they give no result set. Anything else gets
-SQL Server's error for an unknown procedure (2812) or a syntax error (102).
+Answers as SQL Server (collation SQL_Latin1_General_CP1_CI_AS) does:
+- sp_stored_procedures [@sp_name, @sp_owner, @sp_qualifier, @fUsePattern] and
+  sp_sproc_columns [@procedure_name, @procedure_owner, @procedure_qualifier, @column_name,
+  @ODBCVer, @fUsePattern], sp_describe_first_result_set @tsql, sp_datatype_info[_100]:
+  arguments by position, by name, or by position and then by name. Names and owners are LIKE
+  patterns (%, _, [...], [^...]), compared without regard to letter case, or compared with =
+  when @fUsePattern is 0. Without an owner, sp_sproc_columns reports the procedures of the
+  caller's default schema, or if it has none of that name those of dbo; sp_stored_procedures
+  looks in the default schema, then sys, then dbo; with neither name nor owner it lists all.
+- A text literal without N is converted to the database's code page (Windows-1252): other
+  characters become "?". Names, parameters and columns go as nvarchar (UTF-16).
+- exec [database.][owner.]name arguments runs a fixture procedure (no rows); without an owner
+  the name is looked for in sys, the default schema, then dbo.
+- SET options (NOEXEC kept per connection), USE. Under NOEXEC batches are compiled, not run:
+  they give no result set, and an exec of an unknown procedure or with wrong arguments gives
+  no error either (deferred name resolution); syntax errors still do.
+Anything else gets SQL Server's error for an unknown procedure (2812) or a syntax error (102).
 
-Fault switches: --drop-after-rows N closes the connection after the Nth row of any result that
-has that many; --delay-ms N waits before every answer; --refuse-noexec fails SET NOEXEC ON;
---fail-parameter-query fails sp_sproc_columns; --never-answer accepts connections and never
-answers. A client's cancel (attention) during the delay is answered at once, as SQL Server
-stops a running batch, so that query timeouts leave the connection usable.
+--latency-ms N waits N ms before the answer to every command, as a network and a server's
+compile would; connections wait in parallel. Fault switches: --drop-after-rows N closes the
+connection after the Nth row of any result that has that many; --delay-ms N waits before every
+answer, the login's too; --refuse-noexec fails SET NOEXEC ON; --fail-parameter-query fails
+sp_sproc_columns; --never-answer accepts connections and never answers. A client's cancel
+(attention) during a wait is answered at once, as SQL Server stops a running batch, so that
+query timeouts leave the connection usable.
 """
 
 import argparse

@@ -8,6 +8,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -19,6 +20,7 @@ import odbc_client as odbc  # noqa: E402
 ENDPOINT = os.path.join(HERE, "tds_endpoint.py")
 SALES = os.path.join(HERE, "fixtures", "sales.json")
 ODDITIES = os.path.join(HERE, "fixtures", "oddities.json")
+OWNERS = os.path.join(HERE, "fixtures", "owners.json")
 PASSWORD = "s3cret;{x}"
 
 # unixODBC reads ODBCSYSINI once per process: one folder for all endpoints, with odbcinst.ini
@@ -26,7 +28,7 @@ PASSWORD = "s3cret;{x}"
 SYSTEM_FOLDER = tempfile.mkdtemp(prefix="endpoint-test-odbc-")
 atexit.register(shutil.rmtree, SYSTEM_FOLDER, True)
 
-SQL_INTEGER, SQL_SMALLINT, SQL_VARCHAR, SQL_WVARCHAR = 4, 5, 12, -9
+SQL_INTEGER, SQL_SMALLINT, SQL_VARCHAR, SQL_WVARCHAR, SQL_TINYINT = 4, 5, 12, -9, -6
 
 
 class Endpoint:
@@ -102,6 +104,29 @@ def isql_rows(output):
     """The data lines of isql's delimited output, split into fields."""
     return [line.split("|") for line in output.splitlines()
             if "|" in line and not line.startswith("[")]
+
+
+def assert_sql_error(test, connection, command, native, text):
+    with test.assertRaises(odbc.OdbcError) as raised:
+        connection.execute(command)
+    test.assertEqual(raised.exception.natives(), [native])
+    test.assertIn(text, str(raised.exception))
+
+
+def check_errors_with_and_without_noexec(test, connection, cases):
+    """cases: (command, error number, text, whether compiling finds it). Under NOEXEC only
+    the errors that compiling finds come; the other commands give nothing."""
+    try:
+        for noexec in ("OFF", "ON"):
+            connection.execute(f"SET NOEXEC {noexec}")
+            for command, native, text, compiled in cases:
+                with test.subTest(command=command, noexec=noexec):
+                    if noexec == "ON" and not compiled:
+                        test.assertIsNone(connection.execute(command))
+                    else:
+                        assert_sql_error(test, connection, command, native, text)
+    finally:
+        connection.execute("SET NOEXEC OFF")
 
 
 class LoginTests(unittest.TestCase):
@@ -212,6 +237,9 @@ class CatalogueTests(unittest.TestCase):
             ("sp_sproc_columns 'Order Totals'", [("@CustomerId", "1", "4", "int", "4"),
                                                  ("@FromDate", "1", "11", "datetime", "16"),
                                                  ("@ToDate", "1", "-9", "date", "20")]),
+            ("sp_sproc_columns 'Order Totals', @ODBCVer = 3",  # ODBC 3 codes for datetime
+             [("@CustomerId", "1", "4", "int", "4"), ("@FromDate", "1", "93", "datetime", "16"),
+              ("@ToDate", "1", "-9", "date", "20")]),
             ("sp_sproc_columns N'Order Totals', 'reporting'", [("@Year", "1", "5", "smallint", "2")]),
             ("sp_sproc_columns 'AddOrder'", [("@CustomerId", "1", "4", "int", "4"),
                                              ("@Amount", "1", "3", "decimal", "20"),
@@ -248,36 +276,32 @@ class CatalogueTests(unittest.TestCase):
             self.assertEqual(probe.rows, [])
             with self.endpoint.connect() as other:  # NOEXEC belongs to one connection
                 self.assertEqual(len(other.execute("sp_stored_procedures").rows), 10)
-            described = connection.execute(
-                "sp_describe_first_result_set N'exec [Customer''s Orders] NULL'")
-            self.assertEqual([r[2] for r in described.rows], ["OrderId", "Amount"])
+            self.assertIsNone(connection.execute(
+                "sp_describe_first_result_set N'exec [Customer''s Orders] NULL'"))
         finally:
             self.assertIsNone(connection.execute("SET NOEXEC OFF"))
         self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
 
     def test_calls_that_sql_server_refuses(self):
+        # (command, error number, text, whether compiling finds it: under NOEXEC only those)
         cases = [
             ("exec [Order Totals] NULL, NULL, NULL, NULL", 8144,
-             "Procedure or function Order Totals has too many arguments specified."),
+             "Procedure or function Order Totals has too many arguments specified.", False),
             ("exec [Archive]]Orders] NULL", 201, "Procedure or function 'Archive]Orders' expects "
-             "parameter '@Archived', which was not supplied."),
-            ("exec [Archive] NULL", 2812, "Could not find stored procedure 'Archive'."),
-            ("frobnicate", 2812, "Could not find stored procedure 'frobnicate'."),
-            ("select 1", 102, "Incorrect syntax near 'select'."),
-            ("SET FROBNICATE ON", 195, "'FROBNICATE' is not a recognized SET option."),
+             "parameter '@Archived', which was not supplied.", False),
+            ("exec [Archive] NULL", 2812, "Could not find stored procedure 'Archive'.", False),
+            ("frobnicate", 2812, "Could not find stored procedure 'frobnicate'.", False),
             ("sp_describe_first_result_set N'exec [MonthlyReport] NULL, NULL'", 11526,
              "The metadata could not be determined because statement 'SELECT * FROM #Work' in "
-             "procedure 'MonthlyReport' uses a temp table."),
+             "procedure 'MonthlyReport' uses a temp table.", False),
+            ("select 1", 102, "Incorrect syntax near 'select'.", True),
+            ("SET FROBNICATE ON", 195, "'FROBNICATE' is not a recognized SET option.", True),
+            ("exec [Order Totals] @CustomerId = 1, NULL", 119, "Must pass parameter number 2 "
+             "and subsequent parameters as '@name = value'.", True),
+            ("exec [Order Totals] @Unknown", 137, 'Must declare the scalar variable "@Unknown".',
+             True),
         ]
-        for noexec in ("OFF", "ON"):
-            self.connection.execute(f"SET NOEXEC {noexec}")
-            for command, native, text in cases:
-                with self.subTest(command=command, noexec=noexec):
-                    with self.assertRaises(odbc.OdbcError) as raised:
-                        self.connection.execute(command)
-                    self.assertEqual(raised.exception.natives(), [native])
-                    self.assertIn(text, str(raised.exception))
-        self.connection.execute("SET NOEXEC OFF")
+        check_errors_with_and_without_noexec(self, self.connection, cases)
 
     def test_describe_first_result_set(self):
         result = self.connection.execute(
@@ -387,6 +411,251 @@ class OdditiesTests(unittest.TestCase):
         self.assertEqual(len(self.connection.type_info(0).rows), 18)
 
 
+def procedures_and_parameters(rows):
+    """sp_sproc_columns rows as [(owner, procedure, [parameters after @RETURN_VALUE])]."""
+    described = []
+    for row in rows:
+        if row[3] == "@RETURN_VALUE":
+            described.append((row[1], row[2].rsplit(";", 1)[0], []))
+        else:
+            described[-1][2].append(row[3])
+    return described
+
+
+class OwnersTests(unittest.TestCase):
+    """Names with wildcards, owners and letters outside ASCII, through the wide-character
+    ODBC calls so that the names arrive as UTF-16 whatever the driver's client character set."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.endpoint = Endpoint(OWNERS).__enter__()
+        cls.connection = cls.endpoint.connect("Owners", wide=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.connection.close()
+        cls.endpoint.__exit__()
+
+    def noexec(self, on):
+        self.assertIsNone(self.connection.execute(f"SET NOEXEC {'ON' if on else 'OFF'}"))
+
+    def test_sproc_columns_patterns_owners_and_literals(self):
+        get_order = ("dbo", "Get_Order", ["@Id"])
+        get_x_order = ("dbo", "GetXOrder", ["@A", "@B", "@C"])
+        dbo_totals = ("dbo", "Order Totals", ["@CustomerId"])
+        reporting_totals = ("reporting", "Order Totals", ["@Region", "@Year"])
+        report = ("dbo", "Отчёт", ["@Дата"])
+        overview = ("dbo", "Übersicht", ["@Größe"])
+        cases = [
+            # _ % and [ are wildcards unless @fUsePattern = 0
+            ("sp_sproc_columns 'Get_Order'", [get_order, get_x_order]),
+            ("sp_sproc_columns N'Get_Order', N'dbo', @fUsePattern = 0", [get_order]),
+            ("sp_sproc_columns N'Pct%Done'", [("dbo", "Pct%Done", ["@P"]),
+                                              ("dbo", "PctXDone", ["@Q", "@R"])]),
+            ("sp_sproc_columns @procedure_name = N'Pct%Done', @fUsePattern = 0",
+             [("dbo", "Pct%Done", ["@P"])]),
+            ("sp_sproc_columns N'Pct[^%]Done'", [("dbo", "PctXDone", ["@Q", "@R"])]),
+            ("sp_sproc_columns N'get[w-y]order'", [get_x_order]),
+            ("sp_sproc_columns N'Br[ket]'", []),
+            ("sp_sproc_columns N'Br[[]ket]'", [("dbo", "Br[ket]", ["@B"])]),
+            ("sp_sproc_columns N'Br[ket]', N'dbo', @fUsePattern = 0", [("dbo", "Br[ket]", ["@B"])]),
+            ("sp_sproc_columns N'Archive]Orders', N'dbo', @fUsePattern = 0",
+             [("dbo", "Archive]Orders", [])]),
+            # = compares without letter case and trailing blanks, as the collation does
+            ("sp_sproc_columns N'GET_ORDER  ', @fUsePattern = 0", [get_order]),
+            # without an owner: the default schema (dbo), then dbo
+            ("sp_sproc_columns N'order totals'", [dbo_totals]),
+            ("sp_sproc_columns N'OrderSummary'", []),
+            ("sp_sproc_columns N'OrderSummary', N'REPORTING', @fUsePattern = 0",
+             [("reporting", "OrderSummary", ["@Year"])]),
+            ("sp_sproc_columns N'Order Totals', N'reporting', @fUsePattern = 0", [reporting_totals]),
+            ("sp_sproc_columns N'Order Totals', N'%'", [dbo_totals, reporting_totals]),
+            ("sp_sproc_columns @procedure_owner = N'dbo', @procedure_name = N'Get_Order', "
+             "@fUsePattern = 0", [get_order]),
+            ("exec sys.sp_sproc_columns N'Get_Order', N'dbo', N'owners', NULL, 2, 0", [get_order]),
+            ("sp_sproc_columns N'Get_Order', @procedure_qualifier = N'', @fUsePattern = 0", []),
+            ("sp_sproc_columns N'sp_who', N'sys'", [("sys", "sp_who", ["@loginame"])]),
+            # a literal without N is converted to Windows-1252: Cyrillic is lost, German is not
+            ("sp_sproc_columns 'Отчёт'", []),
+            ("sp_sproc_columns '?????'", []),
+            ("sp_sproc_columns N'Отчёт', N'dbo', @fUsePattern = 0", [report]),
+            ("sp_sproc_columns N'ОТЧЁТ'", [report]),
+            ("sp_sproc_columns 'Übersicht', 'dbo', @fUsePattern = 0", [overview]),
+            ("sp_sproc_columns N'übersicht'", [overview]),
+        ]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                result = self.connection.execute(command)
+                self.assertEqual(procedures_and_parameters(result.rows), expected)
+                for row in result.rows:
+                    self.assertEqual(row[0], "Owners")
+
+    def test_sproc_columns_column_name_and_odbc_version(self):
+        cases = [
+            ("sp_sproc_columns N'GetXOrder', NULL, NULL, N'@B'", ["@B"]),
+            ("sp_sproc_columns N'GetXOrder', @column_name = N'@[AC]'", ["@A", "@C"]),
+            ("sp_sproc_columns N'GetXOrder', @column_name = N'@_', @fUsePattern = 0", []),
+            ("sp_sproc_columns N'GetXOrder', @column_name = N'@return%'", ["@RETURN_VALUE"]),
+        ]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                self.assertEqual([r[3] for r in self.connection.execute(command).rows], expected)
+        # sysname is nvarchar(128) under its own name
+        rows = self.connection.execute("sp_sproc_columns N'sp_who', N'sys', @ODBCVer = 3").rows
+        self.assertEqual(rows[1][3:9], ["@loginame", "1", "-9", "sysname", "128", "256"])
+
+    def test_stored_procedures_arguments(self):
+        everything = [
+            ("dbo", "Archive]Orders"), ("dbo", "Br[ket]"), ("dbo", "Get_Order"),
+            ("dbo", "GetXOrder"), ("dbo", "Order Totals"), ("dbo", "Pct%Done"),
+            ("dbo", "PctXDone"), ("dbo", "Übersicht"), ("dbo", "Отчёт"),
+            ("reporting", "Order Totals"), ("reporting", "OrderSummary"),
+            ("sys", "sp_columns"), ("sys", "sp_help"), ("sys", "sp_who")]
+        cases = [
+            ("sp_stored_procedures", everything),
+            ("exec sp_stored_procedures NULL, NULL, N'Owners', 1", everything),
+            ("sp_stored_procedures NULL, NULL, N''", []),
+            ("sp_stored_procedures N'Order Totals'", [("dbo", "Order Totals")]),
+            ("sp_stored_procedures N'Order Totals', N'%'",
+             [("dbo", "Order Totals"), ("reporting", "Order Totals")]),
+            ("sp_stored_procedures @sp_owner = N'reporting'",
+             [("reporting", "Order Totals"), ("reporting", "OrderSummary")]),
+            # the default schema, then sys, then dbo
+            ("sp_stored_procedures N'sp_who'", [("sys", "sp_who")]),
+            ("sp_stored_procedures N'OrderSummary'", []),
+            ("sp_stored_procedures @sp_name = N'sp[_]%', @sp_owner = N'SYS'",
+             [("sys", "sp_columns"), ("sys", "sp_help"), ("sys", "sp_who")]),
+            ("sp_stored_procedures 'Pct%Done'", [("dbo", "Pct%Done"), ("dbo", "PctXDone")]),
+            ("sp_stored_procedures N'Pct%Done', @fUsePattern = 0", [("dbo", "Pct%Done")]),
+            ("sp_stored_procedures N'Br[ket]', N'dbo', NULL, 0", [("dbo", "Br[ket]")]),
+            ("sp_stored_procedures N'Отчёт'", [("dbo", "Отчёт")]),
+            ("sp_stored_procedures 'Отчёт'", []),
+        ]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                rows = self.connection.execute(command).rows
+                self.assertEqual([(r[1], r[2].rsplit(";", 1)[0]) for r in rows], expected)
+                self.assertTrue(all(r[2].endswith(";1") for r in rows))
+
+    def test_catalogue_argument_errors(self):
+        # (command, error number, text, whether compiling finds it: under NOEXEC only those)
+        cases = [
+            ("sp_sproc_columns @fUsePattern = 0, N'Get_Order'", 119,
+             "Must pass parameter number 2 and subsequent parameters as '@name = value'.", True),
+            ("sp_stored_procedures @sp_name = @name", 137,
+             'Must declare the scalar variable "@name".', True),
+            ("sp_sproc_columns N'Get_Order', @owner = N'dbo'", 8145,
+             "@owner is not a parameter for procedure sp_sproc_columns.", False),
+            ("sp_sproc_columns N'x', N'dbo', NULL, NULL, 2, 0, 7", 8144,
+             "Procedure or function sp_sproc_columns has too many arguments specified.", False),
+            ("sp_stored_procedures N'x', @SP_NAME = N'y'", 8143,
+             "Parameter '@sp_name' was supplied multiple times.", False),
+            ("sp_sproc_columns N'x', @fUsePattern = N'yes'", 8114,
+             "Error converting data type nvarchar to bit.", False),
+            ("sp_sproc_columns N'Get_Order', @procedure_qualifier = N'Sales'", 15250,
+             "The database name component of the object qualifier must be the name of the "
+             "current database.", False),
+            ("sp_stored_procedures NULL, NULL, N'master'", 15250,
+             "The database name component of the object qualifier must be the name of the "
+             "current database.", False),
+        ]
+        check_errors_with_and_without_noexec(self, self.connection, cases)
+
+    def test_exec_resolves_names_as_sql_server_does(self):
+        # (command, result columns or the error number and text); under NOEXEC every one of
+        # them compiles and gives no result set: the procedure is found only when it runs
+        cases = [
+            ("exec [reporting].[Order Totals] NULL, NULL", ["Region", "Total"]),
+            ("exec reporting.[Order Totals] @Year = 2024, @Region = N'Nord'", ["Region", "Total"]),
+            ("exec [Order Totals] NULL", ["Order Date", "Total"]),
+            ("exec dbo.[Order Totals] NULL", ["Order Date", "Total"]),
+            ("exec [Owners].[reporting].[OrderSummary] NULL", ["Year"]),
+            ("exec [dbo].[Archive]]Orders]", ["Id"]),
+            ("exec [Br[ket]]] NULL", ["Bracket"]),  # ] doubled inside brackets, [ as it is
+            ("exec [Pct%Done] NULL", ["P"]),
+            ("exec [Get_Order] NULL", ["OrderId"]),
+            ("exec Отчёт NULL", ["Сумма"]),
+            ("exec [dbo].[Übersicht] @Größe = 1", ["Straße"]),
+            ("exec sp_who NULL", None),  # sys
+            ("exec OrderSummary NULL", (2812, "Could not find stored procedure 'OrderSummary'.")),
+            ("exec [dbo].[OrderSummary] NULL",
+             (2812, "Could not find stored procedure 'dbo.OrderSummary'.")),
+            ("exec [reporting].[Nowhere]", (2812, "Could not find stored procedure 'reporting.Nowhere'.")),
+            ("exec [Нет]", (2812, "Could not find stored procedure 'Нет'.")),
+            ("exec [reporting].[Order Totals] NULL", (201, "Procedure or function 'Order Totals' "
+                                                      "expects parameter '@Year', which was not supplied.")),
+            ("exec [Get_Order] NULL, NULL", (8144, "Procedure or function Get_Order has too many "
+                                                    "arguments specified.")),
+        ]
+        try:
+            for noexec in (False, True):
+                self.noexec(noexec)
+                for command, expected in cases:
+                    with self.subTest(command=command, noexec=noexec):
+                        if noexec:
+                            self.assertIsNone(self.connection.execute(command))
+                        elif isinstance(expected, tuple):
+                            assert_sql_error(self, self.connection, command, *expected)
+                        else:
+                            result = self.connection.execute(command)
+                            self.assertEqual(result and result.names(), expected)
+        finally:
+            self.noexec(False)
+
+    def test_describe_first_result_set_resolves_names_like_exec(self):
+        cases = [
+            ("sp_describe_first_result_set N'exec [reporting].[Order Totals] NULL, NULL'",
+             [("Region", "nvarchar(20)", "40"), ("Total", "decimal(18,2)", "9")]),
+            ("sp_describe_first_result_set N'exec [Order Totals] NULL'",
+             [("Order Date", "datetime", "8"), ("Total", "money", "8")]),
+            ("sp_describe_first_result_set @tsql = N'exec [Отчёт] NULL'", [("Сумма", "money", "8")]),
+            ("sp_describe_first_result_set N'exec dbo.Übersicht NULL'",
+             [("Straße", "nvarchar(40)", "80")]),
+            ("sp_describe_first_result_set 'exec [Отчёт] NULL'",
+             (2812, "Could not find stored procedure '?????'.")),
+            ("sp_describe_first_result_set N'exec OrderSummary NULL'",
+             (2812, "Could not find stored procedure 'OrderSummary'.")),
+        ]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                if isinstance(expected, tuple):
+                    assert_sql_error(self, self.connection, command, *expected)
+                else:
+                    rows = self.connection.execute(command).rows
+                    self.assertEqual([(r[2], r[5], r[6]) for r in rows], expected)
+
+    def test_catalogue_results_carry_sql_servers_types(self):
+        # (SQL type, column size) as FreeTDS reports each documented column type:
+        # sysname is nvarchar(128)
+        sysname, smallint, integer = (SQL_WVARCHAR, 128), (SQL_SMALLINT, 5), (SQL_INTEGER, 10)
+        varchar254 = (SQL_VARCHAR, 254)
+        cases = [
+            ("sp_sproc_columns N'Get_Order'", [
+                sysname, sysname, (SQL_WVARCHAR, 134), sysname, smallint, smallint, sysname,
+                integer, integer, smallint, smallint, smallint, varchar254,
+                (SQL_WVARCHAR, 4000), smallint, smallint, integer, integer, varchar254,
+                (SQL_TINYINT, 3)]),
+            ("sp_stored_procedures", [
+                sysname, sysname, (SQL_WVARCHAR, 134), integer, integer, integer, varchar254,
+                smallint]),
+        ]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                self.assertEqual([c[1:3] for c in self.connection.execute(command).columns],
+                                 expected)
+        described = self.connection.execute("sp_describe_first_result_set N'exec Отчёт NULL'")
+        self.assertEqual([c[1:3] for c in described.columns[2:6]],
+                         [sysname, (-7, 1), integer, (SQL_WVARCHAR, 256)])
+
+    def test_names_outside_ascii_arrive_intact_and_are_logged(self):
+        result = self.connection.execute("exec [Отчёт] NULL")
+        self.assertEqual(result.columns[0][:2], ("Сумма", 3))  # money as SQL_DECIMAL
+        with self.endpoint.connect("Owners", wide=True) as other:
+            other.execute("sp_sproc_columns N'Übersicht', N'dbo', @fUsePattern = 0")
+        self.assertIn("sp_sproc_columns N'Übersicht', N'dbo', @fUsePattern = 0",
+                      [sql for _, sql in self.endpoint.batches()])
+
+
 class BatchLogTests(unittest.TestCase):
     def test_every_batch_is_logged_in_order_with_its_connection(self):
         with Endpoint(SALES) as endpoint:
@@ -436,11 +705,40 @@ class FaultTests(unittest.TestCase):
             self.assertEqual(endpoint.stderr(), "")
 
     def test_delay_with_a_query_timeout_leaves_the_connection_usable(self):
-        with Endpoint(SALES, "--delay-ms", "1500") as endpoint, endpoint.connect() as connection:
-            with self.assertRaises(odbc.OdbcError) as raised:
-                connection.execute("sp_stored_procedures", query_timeout=1)
-            self.assertIn("HYT00", raised.exception.states())
-            self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
+        for switch in ("--delay-ms", "--latency-ms"):
+            with self.subTest(switch=switch):
+                with Endpoint(SALES, switch, "1500") as endpoint, endpoint.connect() as connection:
+                    with self.assertRaises(odbc.OdbcError) as raised:
+                        connection.execute("sp_stored_procedures", query_timeout=1)
+                    self.assertIn("HYT00", raised.exception.states())
+                    self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
+
+    def test_latency_delays_every_command_and_connections_wait_in_parallel(self):
+        latency, count = 0.4, 6
+        with Endpoint(SALES, "--latency-ms", str(int(latency * 1000))) as endpoint:
+            connections = [endpoint.connect() for _ in range(count)]
+            try:
+                started = time.monotonic()
+                self.assertIsNone(connections[0].execute("SET NOEXEC OFF"))
+                self.assertGreaterEqual(time.monotonic() - started, latency)
+                # One command on each connection at once: a stand-in that served them one after
+                # the other would need count * latency.
+                threads = [threading.Thread(target=c.execute, args=("sp_stored_procedures",))
+                           for c in connections]
+                started = time.monotonic()
+                for thread in threads:
+                    thread.start()
+                for thread in threads:
+                    thread.join()
+                elapsed = time.monotonic() - started
+                self.assertGreaterEqual(elapsed, latency)
+                self.assertLess(elapsed, count * latency / 2)
+            finally:
+                for connection in connections:
+                    connection.close()
+            logged = endpoint.batches()
+            self.assertEqual(sorted(number for number, _ in logged[1:]), list(range(1, count + 1)))
+            self.assertEqual({sql for _, sql in logged[1:]}, {"sp_stored_procedures"})
 
     def test_server_that_never_answers_ends_in_a_login_timeout(self):
         with Endpoint(SALES, "--never-answer") as endpoint:
@@ -464,12 +762,15 @@ class LifecycleTests(unittest.TestCase):
     def test_ends_when_stdin_closes_or_on_sigterm(self):
         for stop in ("stdin", "sigterm"):
             with self.subTest(stop=stop):
-                with Endpoint(SALES) as endpoint, endpoint.connect():
+                with Endpoint(SALES) as endpoint, endpoint.connect() as connection:
                     if stop == "stdin":
                         endpoint.process.stdin.close()
                     else:
                         endpoint.process.send_signal(signal.SIGTERM)
                     self.assertEqual(endpoint.process.wait(timeout=10), 0)
+                    # the open connection's process ended with the endpoint
+                    with self.assertRaises(odbc.OdbcError):
+                        connection.execute("sp_stored_procedures")
 
     def test_bad_fixture_is_refused_at_start(self):
         folder = tempfile.mkdtemp()

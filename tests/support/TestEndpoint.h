@@ -29,6 +29,7 @@ namespace tolvane::test {
 struct EndpointOptions {
     int dropAfterRows = -1;           // drop the connection after N rows of a result
     int delayMs = 0;                  // delay every answer
+    int latencyMs = 0;                // delay the answer to every command, as a network would
     bool refuseNoexec = false;        // SET NOEXEC ON gets an error
     bool failParameterQuery = false;  // sp_sproc_columns gets an error
     bool neverAnswer = false;         // accept TCP connections and never answer anything
@@ -244,6 +245,10 @@ private:
         if (options.delayMs > 0) {
             args.push_back("--delay-ms");
             args.push_back(std::to_string(options.delayMs));
+        }
+        if (options.latencyMs > 0) {
+            args.push_back("--latency-ms");
+            args.push_back(std::to_string(options.latencyMs));
         }
         if (options.refuseNoexec) args.push_back("--refuse-noexec");
         if (options.failParameterQuery) args.push_back("--fail-parameter-query");
