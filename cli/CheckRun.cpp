@@ -6,6 +6,7 @@
 #include "cli/GenerationRun.h"
 #include "cli/ListedChoice.h"
 #include "cli/ProcedureChoice.h"
+#include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
 #include "generator/settings/WrapperSettings.h"
 
@@ -60,18 +61,10 @@ void CheckRun::Start(const std::string& database, const std::string& login)
 void CheckRun::Check(const std::string& procedure, const RowList& parameters, const RowList& resultColumns)
 {
     WrapperSettings settings;
-    settings.m_strDestPath = m_strDestPath;
-    settings.m_bCallByName = m_bCallByName;
-    settings.m_strSelectedDB = m_strDatabase;
-    settings.m_strUserId = m_strLogin;
-    settings.m_strPassword = m_strPassword;
     SetProcedureNames(settings, procedure);
     const WrapperFileNames names = DefaultFileNames(settings.m_strProcName);
-    settings.m_strClassName = names.className;
-    settings.m_strHeaderFile = names.headerFile;
-    settings.m_strSourceFile = names.sourceFile;
-    settings.m_pParamList = &parameters;
-    settings.m_pResultList = &resultColumns;
+    FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, procedure, names,
+                 parameters, resultColumns);
     const RenderedWrapper rendered = RenderWrapperFiles(settings);
     Compare(names.headerFile, rendered.header);
     Compare(names.sourceFile, rendered.source);

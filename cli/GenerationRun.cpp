@@ -1,5 +1,6 @@
 #include "cli/GenerationRun.h"
 
+#include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
@@ -159,17 +160,8 @@ void GenerationRun::Run(Job& job) const
 {
     // One record per procedure: what the creation command sets for it.
     WrapperSettings settings;
-    settings.m_strDestPath = m_strDestPath;
-    settings.m_bCallByName = m_bCallByName;
-    settings.m_strSelectedDB = m_strDatabase;
-    settings.m_strUserId = m_strLogin;
-    settings.m_strPassword = m_strPassword;
-    SetProcedureNames(settings, job.procedure);
-    settings.m_strClassName = job.names.className;
-    settings.m_strHeaderFile = job.names.headerFile;
-    settings.m_strSourceFile = job.names.sourceFile;
-    settings.m_pParamList = &job.parameters;
-    settings.m_pResultList = &job.resultColumns;
+    FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, job.procedure,
+                 job.names, job.parameters, job.resultColumns);
     DeleteExistingFiles(m_strDestPath, job.names.headerFile, job.names.sourceFile, job.replace);
     const CreationReport report = WriteWrapperFiles(settings);
     job.report = report.text;
