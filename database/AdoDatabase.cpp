@@ -92,6 +92,12 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                                           "No data source \"" + target->dataSource +
                                               "\" is configured and no ODBC driver for SQL "
                                               "Server (FreeTDS) is installed."});
+            // Said as it stands: masking the password inside this text could garble it.
+            if (const auto refusal = DriverConnectRefusal(*target, userId, password)) {
+                SetDiagnostic({"HY000", 0, *refusal});
+                Msg(OpenErrorMessage(connectionString, userId, provider));
+                return false;
+            }
             connection.ConnectWithString(DriverConnectString(*driver, *target, userId, password),
                                          timeouts);
         }

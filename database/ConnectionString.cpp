@@ -131,6 +131,24 @@ std::string DriverConnectString(const std::string& driver, const ConnectionTarge
     return text;
 }
 
+std::optional<std::string> DriverConnectRefusal(const ConnectionTarget& target,
+                                                const std::string& userId,
+                                                const std::string& password)
+{
+    const std::pair<const char*, const std::string*> values[] = {
+        {"password", &password},
+        {"login", &userId},
+        {"database", &target.database},
+        {"server", &target.server}};
+    for (const auto& [what, value] : values) {
+        if (value->find('}') != std::string::npos)
+            return std::string("the ") + what +
+                   " contains '}', which this driver cannot take without a data source; "
+                   "configure a data source";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> FindSqlServerDriver(const std::vector<std::string>& installedDrivers)
 {
     for (const std::string& driver : installedDrivers) {

@@ -35,6 +35,14 @@ std::string WithClosingBracesDoubled(const std::string& value);
 std::string DriverConnectString(const std::string& driver, const ConnectionTarget& target,
                                 const std::string& userId, const std::string& password);
 
+// Why DriverConnectString cannot carry these values, or nothing. A driver
+// may keep "}}" inside braces as it stands (FreeTDS does) and end the value
+// at the first "};", so a value with "}" would arrive changed or could end
+// early and bring in attributes of its own.
+std::optional<std::string> DriverConnectRefusal(const ConnectionTarget& target,
+                                                const std::string& userId,
+                                                const std::string& password);
+
 // The first installed driver for SQL Server: its name contains "FreeTDS"
 // or "SQL Server" (any case).
 std::optional<std::string> FindSqlServerDriver(const std::vector<std::string>& installedDrivers);

@@ -1,20 +1,19 @@
 #include "database/AdoDatabase.h"
+#include "database/OdbcApi.h"
 #include "database/OdbcInstallation.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
-#include <functional>
+#include <iterator>
 
 namespace tolvane {
 namespace {
 
-using ListCall = std::function<SQLRETURN(SQLHENV, SQLUSMALLINT, SQLCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                         SQLCHAR*, SQLSMALLINT, SQLSMALLINT*)>;
+// SQL_API: the calling convention of 32-bit Windows' driver manager.
+using ListCall = SQLRETURN(SQL_API*)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
+                                     SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*);
 
 // The first column of SQLDataSources or SQLDrivers, on an environment of
 // its own; empty when the driver manager cannot be reached.
-std::vector<std::string> ListNames(const ListCall& call)
+std::vector<std::string> ListNames(ListCall call)
 {
     std::vector<std::string> names;
     SQLHENV environment = SQL_NULL_HENV;
@@ -22,14 +21,16 @@ std::vector<std::string> ListNames(const ListCall& call)
         return names;
     if (SQL_SUCCEEDED(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
-        SQLCHAR name[SQL_MAX_DSN_LENGTH * 8 + 1];
-        SQLCHAR description[1024];
+        SQLWCHAR name[SQL_MAX_DSN_LENGTH * 8 + 1];
+        SQLWCHAR description[1024];
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT descriptionLength = 0;
         SQLUSMALLINT direction = SQL_FETCH_FIRST;
-        while (SQL_SUCCEEDED(call(environment, direction, name, sizeof name, &nameLength,
-                                  description, sizeof description, &descriptionLength))) {
-            names.emplace_back(reinterpret_cast<const char*>(name));
+        while (SQL_SUCCEEDED(call(environment, direction, name,
+                                  static_cast<SQLSMALLINT>(std::size(name)), &nameLength,
+                                  description, static_cast<SQLSMALLINT>(std::size(description)),
+                                  &descriptionLength))) {
+            names.push_back(FromWide(name, std::size(name)));
             direction = SQL_FETCH_NEXT;
         }
     }
@@ -39,8 +40,8 @@ std::vector<std::string> ListNames(const ListCall& call)
 
 }  // namespace
 
-std::vector<std::string> ListOdbcDataSources() { return ListNames(SQLDataSources); }
+std::vector<std::string> ListOdbcDataSources() { return ListNames(SQLDataSourcesW); }
 
-std::vector<std::string> ListOdbcDrivers() { return ListNames(SQLDrivers); }
+std::vector<std::string> ListOdbcDrivers() { return ListNames(SQLDriversW); }
 
 }  // namespace tolvane

@@ -1,10 +1,8 @@
 #include "database/OdbcSession.h"
 
 #include "database/AdoStatus.h"
+#include "database/OdbcApi.h"
 #include "database/OdbcError.h"
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <algorithm>
 #include <climits>
@@ -22,29 +20,28 @@ DriverDiagnostic ReadDiagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
         return diagnostic;
     // The first record says what went wrong; the others often say why.
     for (SQLSMALLINT record = 1; record <= 8; ++record) {
-        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
         SQLINTEGER native = 0;
-        std::string text(512, '\0');
+        std::vector<SQLWCHAR> text(512);
         SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, state, &native,
-                                     reinterpret_cast<SQLCHAR*>(text.data()),
-                                     static_cast<SQLSMALLINT>(text.size()), &length);
+        SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, text.data(),
+                                      static_cast<SQLSMALLINT>(text.size()), &length);
         if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
-            text.assign(static_cast<std::size_t>(length) + 1, '\0');
-            rc = SQLGetDiagRec(handleType, handle, record, state, &native,
-                               reinterpret_cast<SQLCHAR*>(text.data()),
-                               static_cast<SQLSMALLINT>(text.size()), &length);
+            text.assign(static_cast<std::size_t>(length) + 1, 0);
+            rc = SQLGetDiagRecW(handleType, handle, record, state, &native, text.data(),
+                                static_cast<SQLSMALLINT>(text.size()), &length);
         }
         if (!SQL_SUCCEEDED(rc))
             break;
-        text.resize(std::min<std::size_t>(static_cast<std::size_t>(length), text.size() - 1));
+        const std::size_t units = std::min<std::size_t>(
+            static_cast<std::size_t>(length < 0 ? 0 : length), text.size() - 1);
         if (record == 1) {
-            diagnostic.sqlState = reinterpret_cast<const char*>(state);
+            diagnostic.sqlState = FromWide(state, SQL_SQLSTATE_SIZE);
             diagnostic.nativeError = native;
         } else {
             diagnostic.message += "; ";
         }
-        diagnostic.message += text;
+        diagnostic.message += FromWide(text.data(), units);
     }
     return diagnostic;
 }
@@ -68,17 +65,21 @@ void Check(SQLRETURN rc, const char* call, SQLSMALLINT handleType, SQLHANDLE han
     throw OdbcError(status, {sqlState, 0, message});
 }
 
-SQLSMALLINT ShortLength(const std::string& text)
+SQLSMALLINT ShortLength(const WideText& text)
 {
-    if (text.size() > static_cast<std::size_t>(SHRT_MAX))
+    if (text.Length() > static_cast<std::size_t>(SHRT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "A name or password is too long for the driver.");
-    return static_cast<SQLSMALLINT>(text.size());
+    return static_cast<SQLSMALLINT>(text.Length());
 }
 
-SQLCHAR* Chars(const std::string& text)
-{
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
+// Wide text that holds a password: wiped when it goes.
+struct SecretWideText {
+    WideText text;
+    explicit SecretWideText(const std::string& utf8) : text(utf8) {}
+    ~SecretWideText() { std::fill(text.units.begin(), text.units.end(), SQLWCHAR{0}); }
+    SecretWideText(const SecretWideText&) = delete;
+    SecretWideText& operator=(const SecretWideText&) = delete;
+};
 
 SQLPOINTER Number(int value)
 {
@@ -105,28 +106,59 @@ ReadAs ReadAsFor(int sqlType)
     }
 }
 
-// A character or binary value of any length, in pieces; false for NULL.
-bool ReadPieces(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& value)
+// A binary value of any length, in pieces; false for NULL.
+bool ReadBytes(SQLHSTMT statement, SQLUSMALLINT column, std::string& value)
 {
     char buffer[8192];
-    const SQLLEN room = static_cast<SQLLEN>(sizeof buffer) - (cType == SQL_C_CHAR ? 1 : 0);
     value.clear();
     for (;;) {
         SQLLEN indicator = 0;
         const SQLRETURN rc =
-            SQLGetData(statement, column, cType, buffer, sizeof buffer, &indicator);
+            SQLGetData(statement, column, SQL_C_BINARY, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA)
             return true;
         Check(rc, "SQLGetData", SQL_HANDLE_STMT, statement);
         if (indicator == SQL_NULL_DATA)
             return false;
-        if (indicator == SQL_NO_TOTAL || indicator > room) {
-            value.append(buffer, static_cast<std::size_t>(room));
+        if (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(sizeof buffer)) {
+            value.append(buffer, sizeof buffer);
             continue;
         }
         value.append(buffer, static_cast<std::size_t>(indicator));
         return true;
     }
+}
+
+// A text value of any length as UTF-8, read as wide text in pieces so that
+// no client character set of the driver's comes between; false for NULL.
+bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::string& value)
+{
+    SQLWCHAR buffer[4096];
+    constexpr SQLLEN room = static_cast<SQLLEN>(std::size(buffer)) - 1;  // and the zero
+    std::vector<SQLWCHAR> pieces;  // only for a value longer than one piece
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc =
+            SQLGetData(statement, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        Check(rc, "SQLGetData", SQL_HANDLE_STMT, statement);
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        const bool last = indicator != SQL_NO_TOTAL &&
+                          indicator / static_cast<SQLLEN>(sizeof(SQLWCHAR)) <= room;
+        const SQLLEN length = last ? indicator / static_cast<SQLLEN>(sizeof(SQLWCHAR)) : room;
+        if (last && pieces.empty()) {
+            value = Utf16ToUtf8(buffer, static_cast<std::size_t>(length));
+            return true;
+        }
+        // Joined before converting: a surrogate pair may straddle two pieces.
+        pieces.insert(pieces.end(), buffer, buffer + length);
+        if (last)
+            break;
+    }
+    value = Utf16ToUtf8(pieces.data(), pieces.size());
+    return true;
 }
 
 FieldValue ReadField(SQLHSTMT statement, SQLUSMALLINT column, int sqlType)
@@ -152,13 +184,12 @@ FieldValue ReadField(SQLHSTMT statement, SQLUSMALLINT column, int sqlType)
         break;
     }
     case ReadAs::Binary:
-        field.kind = ReadPieces(statement, column, SQL_C_BINARY, field.text)
-                         ? FieldValue::Kind::Binary
-                         : FieldValue::Kind::Null;
+        field.kind = ReadBytes(statement, column, field.text) ? FieldValue::Kind::Binary
+                                                              : FieldValue::Kind::Null;
         break;
     case ReadAs::Text:
-        field.kind = ReadPieces(statement, column, SQL_C_CHAR, field.text) ? FieldValue::Kind::Text
-                                                                           : FieldValue::Kind::Null;
+        field.kind = ReadText(statement, column, field.text) ? FieldValue::Kind::Text
+                                                             : FieldValue::Kind::Null;
         break;
     }
     if (field.kind == FieldValue::Kind::Null) {
@@ -316,12 +347,16 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
 {
     m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
         if (!database.empty()) {
-            Check(SQLSetConnectAttr(connection, SQL_ATTR_CURRENT_CATALOG, Chars(database),
-                                    static_cast<SQLINTEGER>(database.size())),
+            WideText catalog(database);
+            Check(SQLSetConnectAttrW(connection, SQL_ATTR_CURRENT_CATALOG, catalog.Data(),
+                                     SQL_NTS),
                   "SQLSetConnectAttr", SQL_HANDLE_DBC, connection);
         }
-        Check(SQLConnect(connection, Chars(dataSource), ShortLength(dataSource), Chars(userId),
-                         ShortLength(userId), Chars(password), ShortLength(password)),
+        WideText name(dataSource);
+        WideText user(userId);
+        SecretWideText secret(password);
+        Check(SQLConnectW(connection, name.Data(), ShortLength(name), user.Data(),
+                          ShortLength(user), secret.text.Data(), ShortLength(secret.text)),
               "SQLConnect", SQL_HANDLE_DBC, connection);
     });
 }
@@ -330,14 +365,14 @@ void Connection::ConnectWithString(const std::string& connectionString,
                                    const ConnectTimeouts& timeouts)
 {
     m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
+        SecretWideText text(connectionString);
         // The completed string comes back with the password in it: not kept.
-        SQLCHAR completed[1024];
+        SQLWCHAR completed[1024];
         SQLSMALLINT completedLength = 0;
-        const SQLRETURN rc = SQLDriverConnect(connection, nullptr, Chars(connectionString),
-                                              ShortLength(connectionString), completed,
-                                              sizeof completed, &completedLength,
-                                              SQL_DRIVER_NOPROMPT);
-        std::fill(std::begin(completed), std::end(completed), SQLCHAR{0});
+        const SQLRETURN rc = SQLDriverConnectW(
+            connection, nullptr, text.text.Data(), ShortLength(text.text), completed,
+            static_cast<SQLSMALLINT>(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT);
+        std::fill(std::begin(completed), std::end(completed), SQLWCHAR{0});
         Check(rc, "SQLDriverConnect", SQL_HANDLE_DBC, connection);
     });
 }
@@ -404,10 +439,11 @@ bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
 bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
     const SQLHSTMT statement = m_impl->Handle();
-    if (commandText.size() > static_cast<std::size_t>(INT_MAX))
+    WideText text(commandText);
+    if (text.Length() > static_cast<std::size_t>(INT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
     const SQLRETURN rc =
-        SQLExecDirect(statement, Chars(commandText), static_cast<SQLINTEGER>(commandText.size()));
+        SQLExecDirectW(statement, text.Data(), static_cast<SQLINTEGER>(text.Length()));
     // SQL_NO_DATA: a searched change that touched no row.
     if (rc != SQL_NO_DATA)
         Check(rc, "SQLExecDirect", SQL_HANDLE_STMT, statement);
@@ -432,25 +468,25 @@ std::vector<ColumnDescription> Statement::DescribeColumns()
     std::vector<ColumnDescription> columns;
     columns.reserve(static_cast<std::size_t>(count));
     for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
-        std::string name(256, '\0');
+        std::vector<SQLWCHAR> name(256);
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT sqlType = 0;
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
         auto describe = [&] {
-            Check(SQLDescribeCol(statement, column, reinterpret_cast<SQLCHAR*>(name.data()),
-                                 static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType,
-                                 &size, &digits, &nullable),
+            Check(SQLDescribeColW(statement, column, name.data(),
+                                  static_cast<SQLSMALLINT>(name.size()), &nameLength, &sqlType,
+                                  &size, &digits, &nullable),
                   "SQLDescribeCol", SQL_HANDLE_STMT, statement);
         };
         describe();
         if (nameLength >= static_cast<SQLSMALLINT>(name.size())) {
-            name.assign(static_cast<std::size_t>(nameLength) + 1, '\0');
+            name.assign(static_cast<std::size_t>(nameLength) + 1, 0);
             describe();
         }
-        name.resize(std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1));
-        columns.push_back({std::move(name), sqlType, static_cast<std::uint64_t>(size)});
+        std::string text = FromWide(name.data(), name.size() - 1);
+        columns.push_back({std::move(text), sqlType, static_cast<std::uint64_t>(size)});
     }
     return columns;
 }

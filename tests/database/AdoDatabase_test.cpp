@@ -2,6 +2,7 @@
 #include "database/AdoRecordset.h"
 #include "MessageCapture.h"
 #include "OdbcTestSetup.h"
+#include "support/TestEndpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -65,24 +66,24 @@ TEST_F(AdoDatabaseTest, ConnectsToADataSourceWithSeparateNamesAndTheDatabaseAsCa
     EXPECT_EQ(FirstField(database, "select 40 + 2"), "42");
 
     const auto calls = setup.CallsSince(mark);
-    const auto connects = CallsNamed(calls, "SQLConnect");
+    const auto connects = CallsNamed(calls, "SQLConnectW");
     ASSERT_EQ(connects.size(), 1u);
     EXPECT_EQ(connects[0].entry.at("Server Name"), "[TolvaneSystem][length = 13]");
     // Empty strings, not missing values.
     EXPECT_EQ(connects[0].entry.at("User Name"), "[][length = 0]");
     EXPECT_EQ(connects[0].entry.at("Authentication"), "[][length = 0]");
-    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnect").empty());
+    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnectW").empty());
 
     // The catalog and the timeouts are set before the connect.
     std::map<std::string, std::map<std::string, std::string>> before;
     for (const auto& call : calls) {
-        if (call.function == "SQLConnect")
+        if (call.function == "SQLConnectW")
             break;
-        if (call.function == "SQLSetConnectAttr")
+        if (call.function.rfind("SQLSetConnectAttr", 0) == 0)
             before[call.entry.at("Attribute")] = call.entry;
     }
     ASSERT_EQ(before.count("SQL_ATTR_CURRENT_CATALOG"), 1u);
-    EXPECT_EQ(before["SQL_ATTR_CURRENT_CATALOG"]["StrLen"], "13");      // "TolvaneSystem"
+    EXPECT_EQ(before["SQL_ATTR_CURRENT_CATALOG"]["StrLen"], "-3");      // wide, zero-ended
     EXPECT_EQ(before["SQL_ATTR_LOGIN_TIMEOUT"]["Value"], "0xf");        // 15 s
     EXPECT_EQ(before["SQL_ATTR_CONNECTION_TIMEOUT"]["Value"], "0x1e");  // 30 s
 }
@@ -96,7 +97,7 @@ TEST_F(AdoDatabaseTest, ConnectsToAUserDataSourceNamedInAnyCase)
     ASSERT_TRUE(RunCommand(database, "create table if not exists marker(name text)"));
     EXPECT_GT(std::filesystem::file_size(setup.userDatabase), 0u);
 
-    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLConnect");
+    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLConnectW");
     ASSERT_EQ(connects.size(), 1u);
     EXPECT_EQ(connects[0].entry.at("Server Name"), "[TolvaneUser][length = 11]");
     EXPECT_EQ(connects[0].entry.at("User Name"), "[reader][length = 6]");
@@ -113,7 +114,7 @@ TEST_F(AdoDatabaseTest, WithoutADataSourceConnectsThroughTheSqlServerDriver)
     ASSERT_TRUE(RunCommand(database, "create table road(x integer)"));
     EXPECT_TRUE(std::filesystem::exists(file));
 
-    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLDriverConnect");
+    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLDriverConnectW");
     ASSERT_EQ(connects.size(), 1u);
     // The trace hides the password's value itself.
     EXPECT_EQ(
@@ -150,6 +151,67 @@ TEST_F(AdoDatabaseTest, MissingDataSourceShowsTheOpenErrorWithTheMaskAndStaysClo
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(AdoDatabaseTest, ClosingBraceWithoutADataSourceIsRefusedBeforeConnecting)
+{
+    const std::string file = (setup.folder / "braces.db").string();
+    const std::string refusal =
+        " contains '}', which this driver cannot take without a data source; configure a data "
+        "source";
+    struct Case {
+        const char* name;
+        std::string connection;
+        std::string login;
+        std::string password;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"password", MainWindowConnectionString(file), "bob", "pa}}ss", "the password" + refusal},
+        {"password ending in a brace", MainWindowConnectionString(file), "bob", "x};UID=sa",
+         "the password" + refusal},
+        {"login", MainWindowConnectionString(file), "b}ob", "secret", "the login" + refusal},
+        {"database", MainWindowConnectionString(file + "}"), "bob", "secret",
+         "the database" + refusal},
+    };
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        CADODatabase database;
+        const auto mark = setup.TraceMark();
+        EXPECT_FALSE(database.Open(c.connection, c.login, c.password, "MSDASQL", 2)) << c.name;
+        EXPECT_FALSE(database.IsOpen()) << c.name;
+        EXPECT_TRUE(CallsNamed(setup.CallsSince(mark), "SQLDriverConnectW").empty()) << c.name;
+        ASSERT_EQ(messages.shown.size(), 1u) << c.name;
+        EXPECT_EQ(messages.shown[0].text, OpenErrorText(c.connection, c.login, "MSDASQL"))
+            << c.name;
+        EXPECT_EQ(database.LastDiagnostic().message, c.message) << c.name;
+        EXPECT_EQ(database.LastDiagnostic().ToString().find(c.password), std::string::npos)
+            << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Through a data source the names and the password go as separate
+// arguments, so a "}" reaches the server as typed.
+TEST(AdoDatabaseServerTest, ClosingBraceThroughADataSourceReachesTheServerAsTyped)
+{
+    test::TestEndpoint endpoint(test::FixturePath("owners.json"));
+    test::MessageCapture messages;
+    const std::string connection = MainWindowConnectionString("Owners");
+    const std::string password = "s3cret;{x}";  // the fixture's
+    {
+        CADODatabase database;
+        EXPECT_TRUE(database.Open(connection, "app", password, "MSDASQL", 2))
+            << database.LastDiagnostic().ToString();
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    CADODatabase database;
+    EXPECT_FALSE(database.Open(connection, "ap}p", password, "MSDASQL", 2));
+    const std::string diagnostic = database.LastDiagnostic().ToString();
+    EXPECT_NE(diagnostic.find("Login failed for user 'ap}p'."), std::string::npos) << diagnostic;
+    EXPECT_EQ(diagnostic.find(password), std::string::npos) << diagnostic;
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.find(password), std::string::npos);
+}
+
 TEST_F(AdoDatabaseTest, OtherProviderIsRefusedWithoutAnyConnectAttempt)
 {
     CADODatabase database;
@@ -160,8 +222,8 @@ TEST_F(AdoDatabaseTest, OtherProviderIsRefusedWithoutAnyConnectAttempt)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, OpenErrorText(connection, "sa", "SQLOLEDB"));
     const auto calls = setup.CallsSince(mark);
-    EXPECT_TRUE(CallsNamed(calls, "SQLConnect").empty());
-    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnect").empty());
+    EXPECT_TRUE(CallsNamed(calls, "SQLConnectW").empty());
+    EXPECT_TRUE(CallsNamed(calls, "SQLDriverConnectW").empty());
 }
 
 TEST_F(AdoDatabaseTest, MalformedConnectionStringIsAnOpenError)

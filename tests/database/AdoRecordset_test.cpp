@@ -284,7 +284,7 @@ StatementTrace TraceOf(const std::vector<test::TracedCall>& calls, const std::st
 {
     StatementTrace trace;
     for (const auto& call : calls) {
-        if (call.function == "SQLExecDirect" && call.entry.count("SQL") &&
+        if (call.function == "SQLExecDirectW" && call.entry.count("SQL") &&
             call.entry.at("SQL").rfind("[" + text + "]", 0) == 0)
             trace.handle = call.entry.at("Statement");
         else if (!trace.handle.empty() && call.function == "SQLAllocHandle" &&

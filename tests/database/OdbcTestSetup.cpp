@@ -54,7 +54,12 @@ public:
                   freetds.string() +
                   "\n\n"
                   "[" +
-                  std::string(kSqliteDriver) + "]\nDriver=" + sqlite.string() + "\n");
+                  std::string(kSqliteDriver) + "]\nDriver=" + sqlite.string() +
+                  "\n\n"
+                  // After the SQLite one, so the road without a data source still
+                  // takes that; under this name for the stand-in's data sources.
+                  "[FreeTDS]\nDriver=" +
+                  freetds.string() + "\n");
         WriteFile(m_setup.folder / "odbc.ini",
               "[" + std::string(kSystemDataSource) + "]\nDriver=" + kSqliteDriver +
                   "\nDatabase=" + m_setup.systemDatabase.string() +
