@@ -139,8 +139,7 @@ int ListFromFile(const Options& options)
     }
     SortedNameList box;
     box.AddStrings(std::move(index.procedureNames));
-    for (const std::string& name : box.Items())
-        std::printf("%s\n", name.c_str());
+    PrintListed(box.Items(), options);
     return kExitOk;
 }
 

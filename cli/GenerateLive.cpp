@@ -7,6 +7,7 @@
 #include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
+#include "cli/ListedChoice.h"
 #include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
@@ -78,8 +79,7 @@ int RunLive(const Options& options)
     }
 
     if (options.list) {
-        for (const std::string& name : procedures.Items())
-            std::printf("%s\n", name.c_str());
+        PrintListed(procedures.Items(), options);
         return exitCode;
     }
 

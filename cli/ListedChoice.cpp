@@ -2,6 +2,7 @@
 
 #include "cli/ProcedureChoice.h"
 
+#include <cstdio>
 #include <unordered_set>
 
 namespace tolvane::cli {
@@ -48,6 +49,15 @@ NameFilter PatternFilter(const Options& options)
 bool ChoosesByPatternsOnly(const Options& options)
 {
     return options.procedures.empty() && (options.all || !options.includes.empty());
+}
+
+void PrintListed(const std::vector<std::string>& listed, const Options& options)
+{
+    const NameFilter filter{options.includes, options.excludes, options.owners};
+    for (const std::string& text : listed) {
+        if (filter.Passes(text))
+            std::printf("%s\n", text.c_str());
+    }
 }
 
 }  // namespace tolvane::cli

@@ -23,4 +23,7 @@ NameFilter PatternFilter(const Options& options);
 // read in one pass, each procedure taken or left as it comes.
 bool ChoosesByPatternsOnly(const Options& options);
 
+// --list: the listed texts, one a line, those the patterns let through.
+void PrintListed(const std::vector<std::string>& listed, const Options& options);
+
 }  // namespace tolvane::cli

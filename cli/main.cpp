@@ -72,7 +72,7 @@ void DeclareOptions(CLI::App& app, Options& o)
                    "Environment variable holding the password (never given on the command line)")
         ->group("Login");
 
-    auto* list = app.add_flag("--list", o.list, "List the procedures")->group("Live");
+    auto* list = app.add_flag("--list", o.list, "List the procedures (with --include, --exclude, --owner: those they let through)")->group("Live");
     auto* snapshot = app.add_option("--snapshot", o.snapshotFile,
                                     "Write the procedures' descriptions to a catalogue description file")
                          ->group("Live")->needs(dsn);

@@ -85,6 +85,11 @@ TEST_F(Choice, ListShowsTheFilesProceduresAsTheBoxSortsThem)
     const ProcessResult run = Run({"--from", m_catalogue.string(), "--list"});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(run.out, "GetOrder\nreporting.Daily_old\nreporting.Monthly\nusp_Ping\n");
+
+    const ProcessResult filtered =
+        Run({"--from", m_catalogue.string(), "--list", "--include", "reporting.*", "--exclude", "*_OLD"});
+    ASSERT_EQ(filtered.exitCode, 0) << filtered.Describe();
+    EXPECT_EQ(filtered.out, "reporting.Monthly\n");
 }
 
 }  // namespace
