@@ -51,6 +51,14 @@ public:
         m_ready.notify_one();
     }
 
+    // No more positions are handed out.
+    void Stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_next = m_total;
+        m_space.notify_all();
+    }
+
     // The next description in order; null once all have been taken.
     std::unique_ptr<DescribedProcedure> Take()
     {
@@ -112,8 +120,16 @@ void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open, const
                 DescribeOn(*database, names, queue);
         });
     }
-    while (std::unique_ptr<DescribedProcedure> described = queue.Take())
-        deliver(*described);
+    try {
+        while (std::unique_ptr<DescribedProcedure> described = queue.Take())
+            deliver(*described);
+    } catch (...) {
+        // The descriptions under way end; nothing more is started.
+        queue.Stop();
+        for (std::thread& worker : workers)
+            worker.join();
+        throw;
+    }
     for (std::thread& worker : workers)
         worker.join();
 }

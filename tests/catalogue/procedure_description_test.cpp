@@ -175,21 +175,23 @@ TEST_F(DescriptionTest, AFailingParameterQueryStillProbesWithoutArguments)
     EXPECT_EQ(batches[3], "SET NOEXEC OFF");
 }
 
-TEST_F(DescriptionTest, NoexecIsSwitchedOffWhenTheProbeFails)
+TEST_F(DescriptionTest, AnUnknownProcedureCompilesUnderNoexecWhichIsThenSwitchedOff)
 {
     TempDir dir;
-    // One parameter without a default: a probe with a wrong number of NULLs fails (8144).
     Open(WriteFixture(dir, R"J([{"name": "p", "parameters": [{"name": "@a", "type": "int"}]}])J"), {}, "Test");
     RowTable params(kParameterColumns);
-    // Describe a procedure unknown to the catalogue: no parameter rows, the probe fails.
+    // No catalogue rows; the server resolves the probe's name only when it runs, so it compiles.
     const DescriptionResult result = LoadProcedureDescription(m_database, "missing", params, m_results);
     EXPECT_TRUE(result.noexecAccepted);
-    EXPECT_FALSE(result.probeOpened);
+    EXPECT_TRUE(result.probeOpened);
+    EXPECT_EQ(params.GetItemCount(), 0);
+    EXPECT_EQ(m_results.GetItemCount(), 0);
     const std::vector<std::string> batches = m_endpoint->Batches();
     ASSERT_GE(batches.size(), 4u);
+    EXPECT_EQ(batches[2], "exec [missing]");
     EXPECT_EQ(batches[3], "SET NOEXEC OFF");
 
-    // The connection is usable and out of NOEXEC mode afterwards.
+    // Out of NOEXEC mode afterwards: the next parameter query gives rows again.
     Describe("p");
     EXPECT_EQ(m_params.GetItemCount(), 2);
 }
