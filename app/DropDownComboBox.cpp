@@ -1,11 +1,14 @@
 #include "app/DropDownComboBox.h"
 
 #include <QLineEdit>
+#include <QWheelEvent>
 
 namespace tolvane {
 
 DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent)
 {
+    // The wheel does not give the focus either.
+    setFocusPolicy(Qt::StrongFocus);
     auto* edit = new QLineEdit(this);
     // Connected before and after the box's own handling of the same
     // signal, so the flag covers exactly the box's reaction to it.
@@ -16,6 +19,15 @@ DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent)
         if (!m_bCommittingText)
             emit selectionChanged(index);
     });
+}
+
+void DropDownComboBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();  // for whatever lies under the box to scroll
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 }  // namespace tolvane

@@ -1,7 +1,6 @@
 #include "app/HandlerGuard.h"
 
 #include "database/ComError.h"
-#include "database/DriverDiagnostic.h"
 
 #include <cstdio>
 #include <exception>
@@ -28,14 +27,13 @@ std::string CurrentFailure() noexcept
 
 }  // namespace
 
-void RunHandler(const char* handlerName, const std::function<void()>& handler,
-                const std::string& secret) noexcept
+void RunHandler(const char* handlerName, const std::function<void()>& handler) noexcept
 {
     try {
         handler();
     } catch (...) {
         try {
-            const std::string text = WithoutSecret(CurrentFailure(), secret);
+            const std::string text = CurrentFailure();
             std::fprintf(stderr, "tolvane: %s: %s\n", handlerName, text.c_str());
         } catch (...) {
             std::fprintf(stderr, "tolvane: %s failed\n", handlerName);

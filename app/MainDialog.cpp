@@ -27,6 +27,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -42,6 +44,18 @@ void SetListStyle(QTableView& view)
 {
     view.setShowGrid(true);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+std::string NotListedText(const std::string& procedure)
+{
+    return "Following stored procedure is not listed:\n\n" + procedure +
+           "\n\nNo file has been created.";
+}
+
+std::string NotDescribedText(const std::string& procedure)
+{
+    return "The description of following stored procedure could not be read:\n\n" + procedure +
+           "\n\nNo file has been created.";
 }
 
 }  // namespace
@@ -60,6 +74,8 @@ MainDialog::MainDialog(QWidget* parent)
     ProcedureBox()->setModel(&m_procedureModel);
     DatabaseBox()->setModel(&m_databaseModel);
     ConnectHandlers();
+    // A folder, however the profile spells it: file names are appended to it.
+    m_settings.m_strDestPath = DestinationPrefix(m_settings.m_strDestPath);
 }
 
 MainDialog::~MainDialog() = default;
@@ -71,16 +87,11 @@ QComboBox* MainDialog::ProcedureBox() const
     return m_pLayout->ControlAs<QComboBox>(kIdProcedure);
 }
 
-std::string MainDialog::SecretInUse() const
-{
-    return m_strPassword.empty() ? m_settings.m_strPassword : m_strPassword;
-}
-
 void MainDialog::ConnectHandlers()
 {
     auto guarded = [this](const char* name, void (MainDialog::*handler)()) {
         return [this, name, handler] {
-            RunHandler(name, [this, handler] { (this->*handler)(); }, SecretInUse());
+            RunHandler(name, [this, handler] { (this->*handler)(); });
         };
     };
     connect(m_pLayout->ControlAs<QPushButton>(kIdExit), &QPushButton::clicked, this,
@@ -164,6 +175,8 @@ void MainDialog::FillDatabaseCombo() { ::tolvane::FillDatabaseCombo(m_databaseNa
 
 void MainDialog::LoadProcedureList()
 {
+    // New items: whatever the lists show belongs to none of them.
+    m_nDescribedItem = -1;
     const ProcedureListResult result = ::tolvane::LoadProcedureList(m_database, m_procedureNames);
     if (result.reachedEnd)
         ProcedureBox()->setEnabled(true);
@@ -172,12 +185,42 @@ void MainDialog::LoadProcedureList()
 void MainDialog::LoadProcedureDescription()
 {
     // The item picked in the list, not what may be typed in the field.
-    const int selected = ProcedureBox()->currentIndex();
-    const std::string procedure = selected >= 0 ? m_procedureNames.GetText(selected) : std::string();
+    DescribeListedProcedure(ProcedureBox()->currentIndex());
+}
+
+void MainDialog::DescribeListedProcedure(int item)
+{
+    const std::string procedure = m_procedureNames.GetText(item);
     if (procedure.empty())
         return;
     UpdateData(false);
-    ::tolvane::LoadProcedureDescription(m_database, procedure, m_parameterRows, m_resultRows);
+    m_description =
+        ::tolvane::LoadProcedureDescription(m_database, procedure, m_parameterRows, m_resultRows);
+    m_nDescribedItem = item;
+}
+
+int MainDialog::ListedProcedure(const std::string& text) const
+{
+    const std::vector<std::string>& items = m_procedureNames.Items();
+    if (const auto exact = std::find(items.begin(), items.end(), text); exact != items.end())
+        return static_cast<int>(exact - items.begin());
+    // The server's names ignore case: a different spelling names the
+    // procedure too, unless it fits two differently spelt items.
+    int found = -1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (CompareNoCase(items[i], text) != 0)
+            continue;
+        if (found < 0)
+            found = static_cast<int>(i);
+        else if (items[i] != items[static_cast<std::size_t>(found)])
+            return -1;
+    }
+    return found;
+}
+
+bool MainDialog::ShowsDescriptionOf(const std::string& text) const
+{
+    return m_nDescribedItem >= 0 && m_procedureNames.GetText(m_nDescribedItem) == text;
 }
 
 std::string MainDialog::DirectionName(const std::string& parameterKind)
@@ -206,9 +249,8 @@ void MainDialog::OnConnectToDb()
     HeldDatabaseMessages messages(m_messageRoute);
     const bool opened =
         m_database.Open(connection, m_strLogin, m_strPassword, kProvider, kCursorLocationServer);
-    messages.Release(
-        opened ? std::string()
-               : WithoutSecret(m_database.LastDiagnostic().ToString(), m_strPassword));
+    // The layer has masked the password in what it gave the driver.
+    messages.Release(opened ? std::string() : m_database.LastDiagnostic().ToString());
     if (!opened)
         return;
     m_settings.m_strUserId = m_strLogin;
@@ -226,6 +268,7 @@ void MainDialog::OnSelchangeDatabase()
     m_strPassword.clear();
     m_parameterRows.DeleteAllItems();
     m_resultRows.DeleteAllItems();
+    m_nDescribedItem = -1;
     m_procedureNames.ResetContent();
     ProcedureBox()->setEnabled(false);
     UpdateData(false);
@@ -240,9 +283,27 @@ void MainDialog::OnSelchangeProcedure()
 void MainDialog::OnCreateWrapperClass()
 {
     UpdateData(true);
-    const std::string procedure = ToStdString(ProcedureBox()->currentText());
+    std::string procedure = ToStdString(ProcedureBox()->currentText());
     if (procedure.empty())
         return;
+    // The wrapper is made from the description of the procedure it is
+    // named after: a typed name is described first, as if picked.
+    if (!ShowsDescriptionOf(procedure)) {
+        const int item = ListedProcedure(procedure);
+        if (item < 0) {
+            Prompts().ShowMessage(this, kReportCaption, NotListedText(procedure), kStyleError);
+            return;
+        }
+        ProcedureBox()->setCurrentIndex(item);
+        WaitCursor wait;
+        DescribeListedProcedure(item);
+        procedure = m_procedureNames.GetText(item);
+    }
+    if (m_description.failed) {
+        Prompts().ShowMessage(this, kReportCaption, NotDescribedText(procedure), kStyleError,
+                              m_description.error);
+        return;
+    }
     SetProcedureNames(m_settings, procedure);
     m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
     m_settings.m_strUserId = m_strLogin;

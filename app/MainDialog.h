@@ -8,6 +8,7 @@
 #include "database/AdoDatabase.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
+#include "catalogue/ProcedureDescription.h"
 #include "catalogue/SortedNameList.h"
 #include "generator/settings/WrapperSettings.h"
 
@@ -87,7 +88,12 @@ private:
     void ConnectHandlers();
     QComboBox* DatabaseBox() const;
     QComboBox* ProcedureBox() const;
-    std::string SecretInUse() const;
+    // Describes the item of the procedure box into both lists.
+    void DescribeListedProcedure(int item);
+    // The item that the text names; -1 when no item does.
+    int ListedProcedure(const std::string& text) const;
+    // True when the lists show the description of the item with that text.
+    bool ShowsDescriptionOf(const std::string& text) const;
 
     // First, so the database layer's boxes are routed from its start to
     // its end.
@@ -112,6 +118,10 @@ private:
     NameListModel m_procedureModel;
     NameListModel m_databaseModel;
     bool m_bInitialised = false;
+    // The item whose description the lists show (-1: none) and how its
+    // description went.
+    int m_nDescribedItem = -1;
+    DescriptionResult m_description;
 };
 
 }  // namespace tolvane

@@ -1,37 +1,27 @@
 #pragma once
 
-#include "generator/settings/Profile.h"
+#include "app/IniProfile.h"
 
-#include <QSettings>
 #include <QString>
 
 namespace tolvane {
 
-// The user's profile: a per-user ini file in the configuration folder,
-// one section; both named after the executable's file name without its
-// extension ("tolvane").
-class SettingsProfile : public Profile {
+// The user's profile: a per-user key=value file in the configuration
+// folder, one section; both named after the executable's file name
+// without its extension ("tolvane").
+class SettingsProfile : public IniProfile {
 public:
     SettingsProfile();
     // An explicit file and section, for tools and tests.
     SettingsProfile(const QString& fileName, const QString& section);
 
-    std::string GetProfileString(const std::string& key, const std::string& fallback) override;
-    int GetProfileInt(const std::string& key, int fallback) override;
-    void WriteProfileString(const std::string& key, const std::string& value) override;
-    void WriteProfileInt(const std::string& key, int value) override;
-
-    QString FileName() const { return m_settings.fileName(); }
-    QString Section() const { return m_section; }
+    QString FileName() const;
+    QString SectionName() const;
 
     // The executable's file name without its extension.
     static QString ApplicationName();
-
-private:
-    QString Key(const std::string& key) const;
-
-    QSettings m_settings;
-    QString m_section;
+    // Where the profile of that name lives for this user.
+    static QString DefaultFileName(const QString& name);
 };
 
 }  // namespace tolvane

@@ -1,6 +1,9 @@
+#include "app/CommandLine.h"
 #include "app/WrapperApp.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -10,6 +13,10 @@ tolvane::WrapperApp theApp;
 
 int main(int argc, char* argv[])
 {
+    if (const auto information = tolvane::InformationRequested(argc, argv)) {
+        std::fputs(information->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication application(argc, argv);
     // Closing a message box must not end the program while the main
     // window's run is still to come.

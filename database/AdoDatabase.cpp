@@ -108,10 +108,9 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                             {"HY024", 0, "The cursor location is not one of ADO's."});
         return true;
     } catch (const OdbcError& error) {
-        // Drivers may echo what they were given, braced or not.
-        const std::string doubled = WithClosingBracesDoubled(password);
-        SetDiagnostic(WithSecretsMasked(error.Diagnostic(),
-                                        {"{" + doubled + "}", doubled, password}, kPasswordMask));
+        // A driver may echo the connection string it was given; only that is masked.
+        SetDiagnostic(WithBuiltTextMasked(error.Diagnostic(), "PWD=" + OdbcAttributeValue(password),
+                                          std::string("PWD=") + kPasswordMask));
     } catch (...) {
     }
     Msg(OpenErrorMessage(connectionString, userId, provider));

@@ -1,7 +1,5 @@
 #include "database/DriverDiagnostic.h"
 
-#include <utility>
-
 namespace tolvane {
 
 std::string DriverDiagnostic::ToString() const
@@ -11,24 +9,14 @@ std::string DriverDiagnostic::ToString() const
     return "[" + sqlState + "] (" + std::to_string(nativeError) + ") " + message;
 }
 
-std::string WithoutSecret(std::string text, const std::string& secret, const std::string& mask)
+DriverDiagnostic WithBuiltTextMasked(DriverDiagnostic diagnostic, const std::string& built,
+                                     const std::string& masked)
 {
-    if (secret.empty())
-        return text;
-    for (std::size_t at = text.find(secret); at != std::string::npos;
-         at = text.find(secret, at + mask.size()))
-        text.replace(at, secret.size(), mask);
-    return text;
-}
-
-DriverDiagnostic WithSecretsMasked(DriverDiagnostic diagnostic,
-                                   std::initializer_list<std::string> secrets,
-                                   const std::string& mask)
-{
-    for (const std::string& secret : secrets) {
-        diagnostic.message = WithoutSecret(std::move(diagnostic.message), secret, mask);
-        diagnostic.sqlState = WithoutSecret(std::move(diagnostic.sqlState), secret, mask);
-    }
+    if (built.empty())
+        return diagnostic;
+    std::string& text = diagnostic.message;
+    for (auto at = text.find(built); at != std::string::npos; at = text.find(built, at + masked.size()))
+        text.replace(at, built.size(), masked);
     return diagnostic;
 }
 

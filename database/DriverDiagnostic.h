@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 namespace tolvane {
@@ -19,14 +18,11 @@ struct DriverDiagnostic {
 // Shown in place of a password, whatever it is.
 inline constexpr const char* kPasswordMask = "*****";
 
-// The text with every occurrence of a non-empty secret replaced by the mask.
-std::string WithoutSecret(std::string text, const std::string& secret,
-                          const std::string& mask = kPasswordMask);
-
-// The diagnostic with every occurrence of each secret replaced by the mask;
-// empty secrets are left alone.
-DriverDiagnostic WithSecretsMasked(DriverDiagnostic diagnostic,
-                                   std::initializer_list<std::string> secrets,
-                                   const std::string& mask);
+// The diagnostic with every occurrence of a text the program built and
+// gave the driver (such as the password attribute of a connection
+// string) replaced by the same text built with the mask. The driver's own
+// words are left alone: they may hold the password's letters by chance.
+DriverDiagnostic WithBuiltTextMasked(DriverDiagnostic diagnostic, const std::string& built,
+                                     const std::string& masked);
 
 }  // namespace tolvane

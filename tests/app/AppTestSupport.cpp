@@ -1,12 +1,13 @@
 #include "AppTestSupport.h"
 
+#include "app/ProfileText.h"
 #include "app/SettingsProfile.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -94,12 +95,27 @@ std::string ReadWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-QString ProfileFile()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, SettingsProfile::ApplicationName())
-        .fileName();
-}
+QString ProfileFile() { return SettingsProfile().FileName(); }
 
 QString ProfileSection() { return SettingsProfile::ApplicationName(); }
+
+void WriteProfile(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    const std::filesystem::path file = ProfileFile().toStdU16String();
+    std::filesystem::remove(file);
+    if (values.empty())
+        return;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << "[" << ProfileSection().toStdString() << "]\n";
+    for (const auto& [key, value] : values)
+        out << key << "=" << value << "\n";
+}
+
+std::optional<std::string> SavedValue(const std::string& key)
+{
+    return ProfileText(ReadWholeFile(ProfileFile().toStdString()))
+        .Value(ProfileSection().toStdString(), key);
+}
 
 }  // namespace tolvane::test

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -87,5 +88,10 @@ std::string ReadWholeFile(const std::string& path);
 // The profile file and section the main window uses in this process.
 QString ProfileFile();
 QString ProfileSection();
+// Replaces the profile with one section of these lines, in order; no
+// values, no file.
+void WriteProfile(const std::vector<std::pair<std::string, std::string>>& values);
+// A value of the profile's section as the file holds it now.
+std::optional<std::string> SavedValue(const std::string& key);
 
 }  // namespace tolvane::test

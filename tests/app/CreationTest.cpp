@@ -1,16 +1,20 @@
 // Create Wrapper Class: the dialog's answers and what they leave behind —
 // replacing files asked first, a cancel that keeps the folder and call
-// style, an empty procedure text, and a write that fails.
+// style, an empty procedure text, and a write that fails; a wrapper made
+// only from the description of the procedure it is named after; and the
+// destination folder as the profile spells it.
 #include "AppTestSupport.h"
 #include "EndpointSession.h"
 
 #include "app/WrapperClassDialog.h"
+#include "support/RunProcess.h"
 #include "support/TempDir.h"
 #include "support/TestEndpoint.h"
 
 #include <QApplication>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -29,6 +33,28 @@ void Press(WrapperClassDialog& dialog, int id)
     dialog.Layout().ControlAs<QAbstractButton>(id)->click();
 }
 
+// The two files tolvane-gen writes for one procedure of "Sales", by name.
+std::pair<std::string, std::string> CommandLineFiles(const std::string& procedure)
+{
+    TempDir out;
+    const ProcessResult cli =
+        RunProcess(TOLVANE_GEN,
+                   {"--dsn", "Sales", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD",
+                    "--procedure", procedure, "--out", out.path().string()},
+                   WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
+    if (cli.exitCode != 0)
+        return {cli.Describe(), {}};
+    return {ReadFile(out / (procedure + ".h")), ReadFile(out / (procedure + ".cpp"))};
+}
+
+std::size_t Described(const std::vector<std::string>& batches)
+{
+    return static_cast<std::size_t>(std::count_if(
+        batches.begin(), batches.end(), [](const std::string& batch) {
+            return batch.starts_with("sp_sproc_columns");
+        }));
+}
+
 }  // namespace
 
 class Creation : public QObject {
@@ -42,6 +68,12 @@ private slots:
     void cancelKeepsTheFolderAndCallStyle();
     void emptyProcedureTextDoesNothing();
     void aFailedWriteIsReportedAsNotCreated();
+    void aTypedNameIsDescribedBeforeItsWrapperIsMade_data();
+    void aTypedNameIsDescribedBeforeItsWrapperIsMade();
+    void aNameNoListedProcedureHasWritesNothing_data();
+    void aNameNoListedProcedureHasWritesNothing();
+    void aFailedDescriptionWritesNothing();
+    void aDestinationWithoutSeparatorIsTakenAsAFolder();
 
 private:
     std::unique_ptr<TestEndpoint> m_endpoint;
@@ -196,6 +228,153 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
              "Following file could not be created:\n\n" + missing + "/GetCustomer.h\n");
     QCOMPARE(m_prompts->messages[0].style, 0x10u);
     QVERIFY(ListTree(out.path()).empty());
+}
+
+void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("procedure");
+    QTest::newRow("over another picked one") << "GetCustomer" << "GetCustomer";
+    QTest::newRow("in other letter case") << "getCUSTOMER" << "GetCustomer";
+    QTest::newRow("a procedure without parameters") << "ListRegions" << "ListRegions";
+}
+
+void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, procedure);
+    const std::string name = procedure.toStdString();
+    QComboBox* box = Box(*m_dialog, MainDialog::kIdProcedure);
+    QVERIFY(Pick(box, name == "ListRegions" ? "AddOrder" : "ListRegions"));
+    box->setEditText(typed);
+    TempDir out;
+    m_dialog->Settings().m_strDestPath = out.path().string() + "/";
+    m_endpoint->ClearBatches();
+
+    QString shownClassName;
+    auto ran = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
+        shownClassName = Text(wrapper, WrapperClassDialog::kIdClassName);
+        Press(wrapper, WrapperClassDialog::kIdCreateClass);
+    });
+    Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(*ran);
+    QCOMPARE(shownClassName, "C" + procedure);
+    // Described as if picked: the box and both lists show that procedure.
+    QCOMPARE(Described(m_endpoint->Batches()), std::size_t(1));
+    QCOMPARE(box->currentText(), procedure);
+    QCOMPARE(m_prompts->messages.size(), std::size_t(1));
+    QCOMPARE(m_prompts->messages[0].style, 0x40u);
+    QCOMPARE(ListTree(out.path()), (std::set<std::string>{name + ".h", name + ".cpp"}));
+    const auto [header, source] = CommandLineFiles(name);
+    QVERIFY2(ReadFile(out / (name + ".h")) == header, header.c_str());
+    QVERIFY(ReadFile(out / (name + ".cpp")) == source);
+
+    // Created again as it stands: no second description.
+    m_endpoint->ClearBatches();
+    m_prompts->answers = {true};
+    auto again = WhenModal<WrapperClassDialog>(
+        [&](WrapperClassDialog& wrapper) { Press(wrapper, WrapperClassDialog::kIdCreateClass); });
+    Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(*again);
+    QCOMPARE(Described(m_endpoint->Batches()), std::size_t(0));
+    QVERIFY(ReadFile(out / (name + ".h")) == header);
+}
+
+void Creation::aNameNoListedProcedureHasWritesNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no such procedure") << "GetCustomers";
+    QTest::newRow("blanks around a listed name") << " GetCustomer";
+}
+
+void Creation::aNameNoListedProcedureHasWritesNothing()
+{
+    QFETCH(QString, typed);
+    TempDir out;
+    m_dialog->Settings().m_strDestPath = out.path().string() + "/";
+    const QStringList parameters = Cells(*m_dialog, MainDialog::kIdParameterList);
+    Box(*m_dialog, MainDialog::kIdProcedure)->setEditText(typed);
+    m_endpoint->ClearBatches();
+
+    auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
+    Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QTest::qWait(100);
+    QVERIFY(!*ran);
+    QCOMPARE(m_prompts->messages.size(), std::size_t(1));
+    const RecordingPrompts::Message& box = m_prompts->messages[0];
+    QCOMPARE(box.caption, std::string("Wrapper Class created"));
+    QCOMPARE(box.text, "Following stored procedure is not listed:\n\n" + typed.toStdString() +
+                           "\n\nNo file has been created.");
+    QCOMPARE(box.style, 0x10u);
+    QVERIFY(box.owned);
+    QVERIFY(m_endpoint->Batches().empty());
+    QCOMPARE(Cells(*m_dialog, MainDialog::kIdParameterList), parameters);
+    QVERIFY(ListTree(out.path()).empty());
+}
+
+void Creation::aFailedDescriptionWritesNothing()
+{
+    // A server that fails the parameter query: picking stays silent, the
+    // creation says why it writes nothing.
+    m_dialog.reset();
+    EndpointOptions failing;
+    failing.failParameterQuery = true;
+    TestEndpoint endpoint(FixturePath("sales.json"), failing);
+    MainDialog dialog;
+    dialog.show();
+    Connect(dialog, "Sales", kLogin, kPassword);
+    TempDir out;
+    dialog.Settings().m_strDestPath = out.path().string() + "/";
+    QVERIFY(Pick(Box(dialog, MainDialog::kIdProcedure), "GetCustomer"));
+    QVERIFY(m_prompts->messages.empty());
+
+    for (const std::string typed : {"", "ListRegions"}) {
+        if (!typed.empty())
+            Box(dialog, MainDialog::kIdProcedure)->setEditText(QString::fromStdString(typed));
+        m_prompts->messages.clear();
+        auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) {
+            Press(wrapper, WrapperClassDialog::kIdCreateClass);
+        });
+        Button(dialog, MainDialog::kIdCreateWrapper)->click();
+        QTest::qWait(100);
+        QVERIFY(!*ran);
+        const std::string procedure = typed.empty() ? "GetCustomer" : typed;
+        QCOMPARE(m_prompts->messages.size(), std::size_t(1));
+        const RecordingPrompts::Message& box = m_prompts->messages[0];
+        QCOMPARE(box.caption, std::string("Wrapper Class created"));
+        QCOMPARE(box.text, "The description of following stored procedure could not be read:\n\n" +
+                               procedure + "\n\nNo file has been created.");
+        QCOMPARE(box.style, 0x10u);
+        QVERIFY2(box.detail.starts_with("sp_sproc_columns failed: ["), box.detail.c_str());
+        QVERIFY(ListTree(out.path()).empty());
+    }
+}
+
+void Creation::aDestinationWithoutSeparatorIsTakenAsAFolder()
+{
+    m_dialog.reset();
+    TempDir out;
+    const std::string folder = (out / "gen").string();
+    std::filesystem::create_directories(folder);
+    WriteProfile({{"DestPath", folder}});
+    m_dialog = std::make_unique<MainDialog>();
+    m_dialog->show();
+    Connect(*m_dialog, "Sales", kLogin, kPassword);
+    QVERIFY(Pick(Box(*m_dialog, MainDialog::kIdProcedure), "AddOrder"));
+
+    QString shown;
+    auto ran = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
+        shown = Text(wrapper, WrapperClassDialog::kIdDestination);
+        Press(wrapper, WrapperClassDialog::kIdCreateClass);
+    });
+    Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(*ran);
+    QCOMPARE(shown, QString::fromStdString(folder + "/"));
+    QCOMPARE(ListTree(out.path()), (std::set<std::string>{"gen", "gen/AddOrder.h", "gen/AddOrder.cpp"}));
+    QCOMPARE(m_prompts->messages.back().text, "Following files has been created:\n\n" + folder +
+                                                  "/AddOrder.h\n" + folder + "/AddOrder.cpp\n");
+    m_dialog.reset();
+    QCOMPARE(SavedValue("DestPath"), std::optional<std::string>(folder + "/"));
 }
 
 TOLVANE_APP_TEST_GROUP(Creation)

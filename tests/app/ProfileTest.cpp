@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QLineEdit>
-#include <QSettings>
 #include <QtTest>
 
 using namespace tolvane;
@@ -21,23 +20,22 @@ namespace {
 
 constexpr const char* kTypedPassword = "pw=;{typed}";
 
-void WriteProfile(const QMap<QString, QString>& values)
+void WriteValues(const ProfileValues& values)
 {
-    QFile::remove(ProfileFile());
-    if (values.isEmpty())
-        return;
-    QSettings profile(ProfileFile(), QSettings::IniFormat);
+    std::vector<std::pair<std::string, std::string>> lines;
     for (auto it = values.begin(); it != values.end(); ++it)
-        profile.setValue(ProfileSection() + "/" + it.key(), it.value());
+        lines.emplace_back(it.key().toStdString(), it.value().toStdString());
+    WriteProfile(lines);
 }
 
-QMap<QString, QString> ReadProfile()
+// The five keys as the file holds them; absent ones left out.
+ProfileValues ReadValues()
 {
-    QSettings profile(ProfileFile(), QSettings::IniFormat);
-    profile.beginGroup(ProfileSection());
-    QMap<QString, QString> values;
-    for (const QString& key : profile.childKeys())
-        values[key] = profile.value(key).toString();
+    ProfileValues values;
+    for (const char* key : {"DBServer", "UserId", "DestPath", "SelectedDB", "CallByName"}) {
+        if (const std::optional<std::string> value = SavedValue(key))
+            values[QString::fromLatin1(key)] = QString::fromStdString(*value);
+    }
     return values;
 }
 
@@ -68,12 +66,12 @@ void UserProfile::roundTrip_data()
         << Values{{"DBServer", ""}, {"UserId", "app"}, {"DestPath", ""}, {"SelectedDB", ""},
                   {"CallByName", "0"}};
     QTest::newRow("DBServer and awkward texts are carried through unchanged")
-        << Values{{"DBServer", "far, away;1433"}, {"UserId", "o'neil = x"},
-                  {"DestPath", "/srv/with space/out/"}, {"SelectedDB", "Sales"},
+        << Values{{"DBServer", "SRV01\\INST;far, away # 1433"}, {"UserId", "CORP\\jdoe = \"x\""},
+                  {"DestPath", "/srv/with space/@out/"}, {"SelectedDB", "@Sal\u00e9s"},
                   {"CallByName", "1"}}
-        << true << "o'neil = x"
-        << Values{{"DBServer", "far, away;1433"}, {"UserId", "o'neil = x"},
-                  {"DestPath", "/srv/with space/out/"}, {"SelectedDB", "Sales"},
+        << true << "CORP\\jdoe = \"x\""
+        << Values{{"DBServer", "SRV01\\INST;far, away # 1433"}, {"UserId", "CORP\\jdoe = \"x\""},
+                  {"DestPath", "/srv/with space/@out/"}, {"SelectedDB", "@Sal\u00e9s"},
                   {"CallByName", "1"}};
 }
 
@@ -83,7 +81,8 @@ void UserProfile::roundTrip()
     QFETCH(bool, loadedByName);
     QFETCH(QString, loadedLogin);
     QFETCH(ProfileValues, written);
-    WriteProfile(stored);
+    WriteValues(stored);
+    const std::string before = ReadWholeFile(ProfileFile().toStdString());
     {
         RecordingPrompts prompts;
         MainDialog dialog;
@@ -95,10 +94,10 @@ void UserProfile::roundTrip()
         dialog.UpdateData(true);
         dialog.Settings().m_strPassword = kTypedPassword;
         // Nothing is written while the window is open.
-        QCOMPARE(ReadProfile(), stored);
+        QVERIFY(ReadWholeFile(ProfileFile().toStdString()) == before);
         dialog.reject();
     }
-    QCOMPARE(ReadProfile(), written);
+    QCOMPARE(ReadValues(), written);
     const std::string file = ReadWholeFile(ProfileFile().toStdString());
     QVERIFY(file.find("[" + ProfileSection().toStdString() + "]") != std::string::npos);
     QVERIFY(file.find("typed") == std::string::npos);
@@ -117,7 +116,7 @@ void UserProfile::aFailedConnectStillChangesTheSavedDatabase()
         dialog.Layout().ControlAs<QPushButton>(MainDialog::kIdConnect)->click();
         QCOMPARE(prompts.messages.size(), std::size_t(1));
     }
-    QCOMPARE(ReadProfile().value("SelectedDB"), QStringLiteral("Typed Name"));
+    QCOMPARE(SavedValue("SelectedDB"), std::optional<std::string>("Typed Name"));
     QVERIFY(ReadWholeFile(ProfileFile().toStdString()).find("typed}") == std::string::npos);
 }
 

@@ -12,9 +12,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
-#include <QSettings>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -28,6 +29,19 @@ bool Sent(const std::vector<std::string>& batches, const std::string& text)
     return std::find(batches.begin(), batches.end(), text) != batches.end();
 }
 
+// Notches of the mouse wheel (up when positive) over the middle of the
+// box, as its edit field passes them on to it.
+void TurnWheel(QComboBox* box, int notches)
+{
+    const QPointF middle = box->rect().center();
+    const QPoint notch(0, notches > 0 ? 120 : -120);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(middle, box->mapToGlobal(middle), QPoint(), notch, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+    }
+}
+
 }  // namespace
 
 class Road : public QObject {
@@ -37,6 +51,7 @@ private slots:
     void cleanupTestCase();
     void startConnectPickCreate();
     void changeOfDatabaseEmptiesTheProcedureSide();
+    void theWheelChangesOnlyTheFocusedBox();
     void failedConnectShowsTheMaskAndTheDriversReason_data();
     void failedConnectShowsTheMaskAndTheDriversReason();
 
@@ -55,13 +70,7 @@ void Road::startConnectPickCreate()
 {
     TempDir out;
     QDir().mkpath(QDir::homePath() + "/Desktop");
-    {
-        QSettings profile(ProfileFile(), QSettings::IniFormat);
-        profile.clear();
-        profile.setValue(ProfileSection() + "/SelectedDB", "sa");
-        profile.setValue(ProfileSection() + "/UserId", kLogin);
-        profile.setValue(ProfileSection() + "/CallByName", "1");
-    }
+    WriteProfile({{"SelectedDB", "sa"}, {"UserId", kLogin}, {"CallByName", "1"}});
     RecordingPrompts prompts;
     prompts.folderAnswer = out.path().string();
     std::string windowHeader;
@@ -162,12 +171,10 @@ void Road::startConnectPickCreate()
     QVERIFY(ReadWholeFile(cliOut.path().string() + "/ListOrders.cpp") == windowSource);
 
     // Exit: the profile holds the run's values, never the password.
-    QSettings profile(ProfileFile(), QSettings::IniFormat);
-    profile.beginGroup(ProfileSection());
-    QCOMPARE(profile.value("SelectedDB").toString(), QStringLiteral("Sales"));
-    QCOMPARE(profile.value("UserId").toString(), QStringLiteral("app"));
-    QCOMPARE(profile.value("DestPath").toString(), QString::fromStdString(out.path().string() + "/"));
-    QCOMPARE(profile.value("CallByName").toString(), QStringLiteral("0"));
+    QCOMPARE(SavedValue("SelectedDB"), std::optional<std::string>("Sales"));
+    QCOMPARE(SavedValue("UserId"), std::optional<std::string>("app"));
+    QCOMPARE(SavedValue("DestPath"), std::optional<std::string>(out.path().string() + "/"));
+    QCOMPARE(SavedValue("CallByName"), std::optional<std::string>("0"));
     QVERIFY(ReadWholeFile(ProfileFile().toStdString()).find(kPassword) == std::string::npos);
 }
 
@@ -208,18 +215,59 @@ void Road::changeOfDatabaseEmptiesTheProcedureSide()
     QVERIFY(procedures->isEnabled());
 }
 
+void Road::theWheelChangesOnlyTheFocusedBox()
+{
+    RecordingPrompts prompts;
+    MainDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    Connect(dialog, "Sales", kLogin, kPassword);
+    QComboBox* databases = Box(dialog, MainDialog::kIdDatabase);
+    QComboBox* procedures = Box(dialog, MainDialog::kIdProcedure);
+    QVERIFY(Pick(databases, "Sales"));
+    QVERIFY(Pick(procedures, "AddOrder"));
+    const QStringList parameters = Cells(dialog, MainDialog::kIdParameterList);
+    Button(dialog, MainDialog::kIdConnect)->setFocus();
+    m_endpoint->ClearBatches();
+
+    // Passed over while scrolling: nothing is chosen, nothing is sent.
+    TurnWheel(databases, 1);
+    TurnWheel(procedures, -5);
+    QCOMPARE(databases->currentText(), QStringLiteral("Sales"));
+    QCOMPARE(Field(dialog, MainDialog::kIdLogin)->text(), QStringLiteral("app"));
+    QCOMPARE(procedures->currentText(), QStringLiteral("AddOrder"));
+    QCOMPARE(Cells(dialog, MainDialog::kIdParameterList), parameters);
+    QVERIFY(m_endpoint->Batches().empty());
+
+    // With the keyboard focus the wheel chooses, as the arrow keys do.
+    procedures->setFocus();
+    QVERIFY(procedures->hasFocus());
+    TurnWheel(procedures, -1);
+    QCOMPARE(procedures->currentText(), QStringLiteral("Archive]Orders"));
+    QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns 'Archive]Orders'"));
+    QCOMPARE(Cells(dialog, MainDialog::kIdParameterList).size(), 3);
+}
+
 void Road::failedConnectShowsTheMaskAndTheDriversReason_data()
 {
+    // Another wrong password, which the driver's reason must not tell apart.
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("password");
-    QTest::newRow("wrong password") << "Sales" << "wrong;{pw}=x";
-    QTest::newRow("typed name of no data source") << "Nowhere" << kPassword;
+    QTest::addColumn<QString>("another");
+    QTest::newRow("wrong password") << "Sales" << "wrong;{pw}=x" << "Wr0ng;pw=x";
+    QTest::newRow("typed name of no data source") << "Nowhere" << kPassword << "other;{x}";
+    QTest::newRow("one letter, in the driver's words") << "Sales" << "e" << "Wr0ng;pw=x";
+    QTest::newRow("one digit, in the state") << "Sales" << "0" << "Wr0ng;pw=x";
+    QTest::newRow("equal to the login") << "Sales" << kLogin << "Wr0ng;pw=x";
+    QTest::newRow("one letter, no data source") << "Nowhere" << "o" << "Wr0ng;pw=x";
 }
 
 void Road::failedConnectShowsTheMaskAndTheDriversReason()
 {
     QFETCH(QString, database);
     QFETCH(QString, password);
+    QFETCH(QString, another);
     RecordingPrompts prompts;
     MainDialog dialog;
     dialog.show();
@@ -227,6 +275,13 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
     QComboBox* procedures = Box(dialog, MainDialog::kIdProcedure);
     const QStringList listed = Items(procedures);
     QVERIFY(!listed.isEmpty());
+
+    // The driver's reason does not depend on the password: whatever
+    // letters it shares with that reason, Show Details reads the same.
+    Connect(dialog, database, kLogin, another);
+    QCOMPARE(prompts.messages.size(), std::size_t(1));
+    const std::string reason = prompts.messages[0].detail;
+    prompts.messages.clear();
 
     Connect(dialog, database, kLogin, password);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -240,9 +295,16 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
                            "\nProvider = MSDASQL");
     QVERIFY(!box.owned);
     QVERIFY2(!box.detail.empty(), "the driver's reason is shown as the detailed text");
+    QCOMPARE(box.detail, reason);
+    if (name == "Sales")
+        QVERIFY2(box.detail.starts_with("[42000] (18456) ") &&
+                     box.detail.find("[SQL Server]Login failed for user 'app'.") != std::string::npos,
+                 box.detail.c_str());
     for (const std::string& secret : {password.toStdString(), std::string(kPassword)}) {
-        QVERIFY(box.text.find(secret) == std::string::npos);
-        QVERIFY(box.detail.find(secret) == std::string::npos);
+        if (secret.size() > 3) {
+            QVERIFY(box.text.find(secret) == std::string::npos);
+            QVERIFY(box.detail.find(secret) == std::string::npos);
+        }
     }
     // The attempt changed the saved database; the box keeps the earlier
     // connection's procedures, but the connection is closed.

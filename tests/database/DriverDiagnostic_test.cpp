@@ -1,3 +1,4 @@
+#include "database/ConnectionString.h"
 #include "database/DriverDiagnostic.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +13,38 @@ TEST(DriverDiagnosticTest, ToStringGivesStateNativeAndMessageOrNothing)
     EXPECT_EQ(DriverDiagnostic{}.ToString(), "");
 }
 
-TEST(DriverDiagnosticTest, MasksEveryFormInWhichADriverMayEchoThePassword)
-{
-    const DriverDiagnostic echoed{
-        "08001", 0, "bad string DRIVER={x};PWD={p;w}}d};  retry with p;w}d or p;w}}d or p;w}d"};
-    const DriverDiagnostic masked =
-        WithSecretsMasked(echoed, {"{p;w}}d}", "p;w}}d", "p;w}d"}, "*****");
-    EXPECT_EQ(masked.message,
-              "bad string DRIVER={x};PWD=*****;  retry with ***** or ***** or *****");
-    EXPECT_EQ(masked.sqlState, "08001");
-}
+struct MaskCase {
+    const char* name;
+    std::string password;
+    std::string message;
+    std::string shown;
+};
 
-TEST(DriverDiagnosticTest, EmptyOrMaskLikeSecretsChangeNothingUnexpected)
+// Only the password attribute the program built is masked, wherever the
+// driver repeats it; the driver's own words stay as they are, however
+// many of the password's letters they hold.
+TEST(DriverDiagnosticTest, MasksOnlyThePasswordAttributeTheProgramBuilt)
 {
-    const DriverDiagnostic diagnostic{"HY000", 7, "text"};
-    EXPECT_EQ(WithSecretsMasked(diagnostic, {"", ""}, "*****").message, "text");
-    // A secret inside the mask must not make the masking run on.
-    EXPECT_EQ(WithSecretsMasked({"HY000", 0, "a*b"}, {"*"}, "*****").message, "a*****b");
+    const MaskCase cases[] = {
+        {"one letter in the driver's words", "x", "Database 'Next' does not exist.",
+         "Database 'Next' does not exist."},
+        {"password equal to the login", "app", "Login failed for user 'app'.",
+         "Login failed for user 'app'."},
+        {"one digit, as in the state", "0", "[08001] Unable to connect", "[08001] Unable to connect"},
+        {"echoed connection string", "app", "bad DRIVER={FreeTDS};UID=app;PWD=app; UID=app",
+         "bad DRIVER={FreeTDS};UID=app;PWD=*****; UID=app"},
+        {"braced and doubled as built", "p;w}d", "string ...;PWD={p;w}}d};, twice PWD={p;w}}d}",
+         "string ...;PWD=*****;, twice PWD=*****"},
+        {"the bare password is not the attribute", "p;w}d", "p;w}d", "p;w}d"},
+        {"mask-like password", "*", "PWD=*;PWD=*", "PWD=*****;PWD=*****"},
+    };
+    for (const MaskCase& c : cases) {
+        const DriverDiagnostic masked =
+            WithBuiltTextMasked({"28000", 18456, c.message}, "PWD=" + OdbcAttributeValue(c.password),
+                                std::string("PWD=") + kPasswordMask);
+        EXPECT_EQ(masked.message, c.shown) << c.name;
+        EXPECT_EQ(masked.sqlState, "28000") << c.name;
+    }
 }
 
 }  // namespace

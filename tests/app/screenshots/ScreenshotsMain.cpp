@@ -66,12 +66,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + "/.config");
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    {
-        QSettings profile(ProfileFile(), QSettings::IniFormat);
-        profile.setValue(ProfileSection() + "/SelectedDB", "Sales");
-        profile.setValue(ProfileSection() + "/UserId", kLogin);
-        profile.setValue(ProfileSection() + "/DestPath", "/home/user/src/sales/");
-    }
+    WriteProfile({{"SelectedDB", "Sales"}, {"UserId", kLogin}, {"DestPath", "/home/user/src/sales/"}});
 
     TestEndpoint endpoint(FixturePath("sales.json"));
     RecordingPrompts prompts;
