@@ -3,6 +3,7 @@
 #include "catalogue/ProjectFile.h"
 #include "cli/ErrorOutput.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -56,14 +57,30 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         o.all = true;  // a project file without include lists takes every procedure
 }
 
+namespace {
+
+// "--name" or "--name=value" with a name of letters, digits and dashes: a
+// mistyped option rather than a value such as a password.
+std::string OptionName(const std::string& word)
+{
+    const std::string name = word.substr(0, word.find('='));
+    if (name.size() < 3 || name.compare(0, 2, "--") != 0 || !std::isalpha(static_cast<unsigned char>(name[2])))
+        return {};
+    for (const char c : name.substr(2)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+            return {};
+    }
+    return name;
+}
+
+}  // namespace
+
 std::string UnexpectedArgumentsMessage(const std::vector<std::string>& words)
 {
     std::string named;
     for (const std::string& word : words) {
-        if (word.size() > 1 && word[0] == '-') {
-            named += named.empty() ? "" : ", ";
-            named += word.substr(0, word.find('='));
-        }
+        if (const std::string name = OptionName(word); !name.empty())
+            named += (named.empty() ? "" : ", ") + name;
     }
     if (named.empty())
         return "unexpected arguments (see --help; a password is given only with --password-env)";

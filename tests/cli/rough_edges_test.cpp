@@ -41,13 +41,14 @@ TEST_F(RoughEdges, AMistypedOptionIsNamedAndItsValueNeverShown)
         {{"--pasword=Secret-Value-1"}, "tolvane-gen: unknown option --pasword (see --help)\n"},
         {{"--all", "Secret-Value-1"},
          "tolvane-gen: unexpected arguments (see --help; a password is given only with --password-env)\n"},
-        {{"--al", "-x", "Secret-Value-1"}, "tolvane-gen: unknown option --al, -x (see --help)\n"},
+        {{"--al", "-x", "Secret!"}, "tolvane-gen: unknown option --al (see --help)\n"},
+        {{"--procdure", "-Secret-Value"}, "tolvane-gen: unknown option --procdure (see --help)\n"},
     };
     for (const Case& c : cases) {
         const ProcessResult run = Generate(c.args);
         EXPECT_EQ(run.exitCode, 2) << run.Describe();
         EXPECT_EQ(run.err, c.err);
-        EXPECT_FALSE(Contains(run.out + run.err, "Secret-Value")) << run.Describe();
+        EXPECT_FALSE(Contains(run.out + run.err, "Secret")) << run.Describe();
     }
 }
 
