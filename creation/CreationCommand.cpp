@@ -1,5 +1,6 @@
 #include "creation/CreationCommand.h"
 
+#include "generator/description/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
@@ -12,16 +13,16 @@ namespace tolvane {
 
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
 {
-    settings.m_strProcNameQuoted = "[" + boxText + "]";
+    settings.m_strProcNameQuoted = BracketedName(boxText);
     settings.m_strProcName = RemoveBlanks(boxText);
-    settings.m_strClassName = "C" + settings.m_strProcName;
+    settings.m_strClassName = WrapperClassName(settings.m_strProcName);
 }
 
 WrapperFileNames DefaultFileNames(const std::string& procName)
 {
     // File names must stay inside the chosen folder whatever the catalogue calls the procedure.
     const std::string stem = SafeFileStem(procName);
-    return {"C" + procName, stem + ".h", stem + ".cpp"};
+    return {WrapperClassName(procName), stem + ".h", stem + ".cpp"};
 }
 
 std::string DestinationPrefix(const std::string& folder)

@@ -1,5 +1,4 @@
 #include "generator/settings/WrapperSettings.h"
-#include "generator/vocabulary/DirectionName.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -7,41 +6,26 @@ namespace tolvane {
 
 namespace {
 
-int CountDirection(const RowList* list, const char* direction)
-{
-    int count = 0;
-    for (int row = 0; row < RowCount(list); ++row) {
-        if (IsDirection(list->GetItemText(row, 2), direction))
-            ++count;
-    }
-    return count;
-}
 // One line per parameter of the direction: the fill stands after the
 // accessor's name (by name) or after the comma behind the literal (by index).
-void WriteParameterLines(WrapperWriter& w, const RowList* params, const char* direction, bool byName,
-                         const char* byNameFormat, const char* byIndexFormat)
+void WriteParameterLines(WrapperWriter& w, const WrapperDescription& procedure, ParamDirection direction,
+                         int width, bool byName, const char* byNameFormat, const char* byIndexFormat)
 {
-    const int width = w.MaxNameWidth(params, 1, direction);
-    for (int row = 1; row < RowCount(params); ++row) {
-        if (!IsDirection(params->GetItemText(row, 2), direction))
+    for (const Parameter& p : procedure.parameters) {
+        if (p.direction != direction)
             continue;
-        const std::string id = w.ParamIdentifier(params->GetItemText(row, 1));
-        const std::string fill = w.FillTo(id, width);
-        const std::string type = w.SqlTypeWithSize(params->GetItemText(row, 3), params->GetItemText(row, 4));
+        const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size));
         if (byName)
-            w.WriteLine(byNameFormat, id, fill, type);
+            w.WriteLine(byNameFormat, p.identifier, w.FillTo(p.identifier, width), type);
         else
-            w.WriteLine(byIndexFormat, EscapeForLiteral(id), fill, type);
+            w.WriteLine(byIndexFormat, EscapeForLiteral(p.literalName), w.FillTo(p.literalName, width), type);
     }
 }
 
 }  // namespace
 
-void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
+void WrapperWriter::WriteExampleFunction(const WrapperSettings& settings, const WrapperDescription& procedure)
 {
-    const RowList* params = settings.m_pParamList;
-    const RowList* results = settings.m_pResultList;
-    const int m = RowCount(results);
     const bool byName = settings.m_bCallByName;
     const std::string& className = settings.m_strClassName;
 
@@ -63,12 +47,12 @@ void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
     WriteNewLine();
 
     // B. Input parameters
-    if (CountDirection(params, "INPUT") > 0) {
+    if (procedure.inputCount > 0) {
         WriteLine("            // TODO: Add your initialization for the input parameters !!!");
         WriteNewLine();
         WriteLine("            _variant_t vIn;");
         WriteNewLine();
-        WriteParameterLines(*this, params, "INPUT", byName,
+        WriteParameterLines(*this, procedure, ParamDirection::Input, procedure.inputWidth, byName,
                             "            usp.Set_%s%s( vIn); // %s",
                             "            usp.SetParam( _T(\"%s\"),%s vIn); // %s");
     }
@@ -80,20 +64,19 @@ void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
     WriteLine("            if (0 == usp.Call()) {");
 
     // D1. Output parameters
-    if (CountDirection(params, "OUTPUT") > 0) {
+    if (procedure.outputCount > 0) {
         WriteNewLine();
         WriteLine("                // TODO: Get the output parameters and do something useful with them !!!");
         WriteNewLine();
         WriteLine("                _variant_t vOut;");
         WriteNewLine();
-        WriteParameterLines(*this, params, "OUTPUT", byName,
+        WriteParameterLines(*this, procedure, ParamDirection::Output, procedure.outputWidth, byName,
                             "                usp.Get_%s%s( vOut); // %s",
                             "                usp.GetParam( _T(\"%s\"),%s vOut); // %s");
     }
 
     // D2. Returned records
-    if (m > 0) {
-        const int width = MaxNameWidth(results, 0, nullptr);
+    if (!procedure.columns.empty()) {
         WriteNewLine();
         WriteLine("                // TODO: Loop through the returned records and do something useful with them !!!");
         WriteNewLine();
@@ -102,10 +85,10 @@ void WrapperWriter::WriteExampleFunction(WrapperSettings& settings)
         WriteNewLine();
         WriteLine("                while (usp.GetNextRecordSet(rRec)) {");
         WriteNewLine();
-        for (int row = 0; row < m; ++row) {
-            const std::string id = RemoveBlanks(results->GetItemText(row, 1));
-            const std::string type = SqlTypeWithSize(results->GetItemText(row, 2), results->GetItemText(row, 3));
-            WriteLine("                    vRec = rRec.v%s; %s", id, FillTo(id, width) + "// " + type);
+        for (const ResultColumn& column : procedure.columns) {
+            const std::string type = CommentText(SqlTypeWithSize(column.type, column.size));
+            WriteLine("                    vRec = rRec.v%s; %s", column.member,
+                      FillTo(column.member, procedure.columnWidth) + "// " + type);
         }
         WriteLine("                }");
     }

@@ -1,5 +1,4 @@
 #include "generator/settings/WrapperSettings.h"
-#include "generator/vocabulary/DirectionName.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -15,6 +14,7 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
     if (!OpenForWriting(settings.m_strDestPath + settings.m_strHeaderFile))
         return false;
 
+    const WrapperDescription procedure = DescribeWrapper(settings.m_pParamList, settings.m_pResultList);
     const std::string& className = settings.m_strClassName;
     WriteLine("#if !defined(_%s_H)", className);
     WriteLine("#define _%s_H", className);
@@ -26,7 +26,7 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
     WriteLine("// This Class is created by Tolvane %s", kVersionText);
     WriteLine("// Author:     Quenbrook");
     WriteLine("// Created at: %s", kCreatedAt);
-    WriteRecordSetTypedef(settings);
+    WriteRecordSetTypedef(settings, procedure);
     WriteNewLine();
     WriteLine("class %s : public CADOStoredProc", className);
     WriteLine("{");
@@ -43,8 +43,8 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
     WriteLine("  //Execute the USP");
     WriteLine("    int Call();");
     WriteNewLine();
-    WriteAccessorDeclarations(settings);
-    if (RowCount(settings.m_pResultList) > 0) {
+    WriteAccessorDeclarations(settings, procedure);
+    if (!procedure.columns.empty()) {
         WriteLine("  //Fetch next result set");
         WriteLine("    bool GetNextRecordSet(%s &recSet);", settings.m_strRecordSetType);
     }
@@ -55,11 +55,9 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
     return Close();
 }
 
-void WrapperWriter::WriteRecordSetTypedef(WrapperSettings& settings)
+void WrapperWriter::WriteRecordSetTypedef(WrapperSettings& settings, const WrapperDescription& procedure)
 {
-    const RowList* results = settings.m_pResultList;
-    const int n = RowCount(results);
-    if (n <= 0)
+    if (procedure.columns.empty())
         return;
 
     const std::string& className = settings.m_strClassName;
@@ -68,31 +66,25 @@ void WrapperWriter::WriteRecordSetTypedef(WrapperSettings& settings)
 
     WriteNewLine();
     WriteLine("typedef struct %s_RecordSet {", baseName);
-    const int width = MaxNameWidth(results, 0, nullptr);
-    for (int row = 0; row < n; ++row) {
-        const std::string name = RemoveBlanks(results->GetItemText(row, 1));
-        const std::string member = name + ";" + FillTo(name, width);
-        WriteLine("    _variant_t v%s // %s", member, results->GetItemText(row, 2));
+    for (const ResultColumn& column : procedure.columns) {
+        const std::string member = column.member + ";" + FillTo(column.member, procedure.columnWidth);
+        WriteLine("    _variant_t v%s // %s", member, CommentText(column.type));
     }
     WriteLine("} %s_RecordSet_Type;", baseName);
     settings.m_strRecordSetType += "_RecordSet_Type";
 }
 
-void WrapperWriter::WriteAccessorDeclarations(WrapperSettings& settings)
+void WrapperWriter::WriteAccessorDeclarations(const WrapperSettings& settings,
+                                              const WrapperDescription& procedure)
 {
     if (!settings.m_bCallByName)
         return;
-    const RowList* params = settings.m_pParamList;
-    const int n = RowCount(params);
-    if (n <= 1)
-        return;
-    for (int row = 1; row < n; ++row) {
-        const std::string id = ParamIdentifier(params->GetItemText(row, 1));
-        WriteLine("  //@%s: %s (%s)", id, params->GetItemText(row, 3), params->GetItemText(row, 4));
-        if (IsDirection(params->GetItemText(row, 2), "INPUT"))
-            WriteLine("    bool Set_%s(const _variant_t &vValue);", id);
+    for (const Parameter& p : procedure.parameters) {
+        WriteLine("  //@%s: %s (%s)", CommentText(p.literalName), CommentText(p.type), CommentText(p.size));
+        if (p.IsInput())
+            WriteLine("    bool Set_%s(const _variant_t &vValue);", p.identifier);
         else
-            WriteLine("    bool Get_%s(_variant_t &vValue);", id);
+            WriteLine("    bool Get_%s(_variant_t &vValue);", p.identifier);
         WriteNewLine();
     }
 }

@@ -1,5 +1,4 @@
 #include "generator/settings/WrapperSettings.h"
-#include "generator/vocabulary/DirectionName.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -15,20 +14,21 @@ std::string IncludeName(const std::string& headerFile)
 }
 }  // namespace
 
-bool WrapperWriter::WriteSourceFile(WrapperSettings& settings)
+bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
 {
     if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
         return false;
+    const WrapperDescription procedure = DescribeWrapper(settings.m_pParamList, settings.m_pResultList);
     WriteSourceOpening(settings);
-    WriteAdAllParam(settings);
+    WriteAdAllParam(settings, procedure);
     WriteConnect(settings);
-    WriteAccessorDefinitions(settings);
-    WriteGetNextRecordSet(settings);
-    WriteExampleFunction(settings);
+    WriteAccessorDefinitions(settings, procedure);
+    WriteGetNextRecordSet(settings, procedure);
+    WriteExampleFunction(settings, procedure);
     return Close();
 }
 
-void WrapperWriter::WriteSourceOpening(WrapperSettings& settings)
+void WrapperWriter::WriteSourceOpening(const WrapperSettings& settings)
 {
     const std::string& className = settings.m_strClassName;
     WriteLine("#include \"stdafx.h\"");
@@ -58,32 +58,27 @@ void WrapperWriter::WriteSourceOpening(WrapperSettings& settings)
     WriteLine("}");
 }
 
-void WrapperWriter::WriteAdAllParam(WrapperSettings& settings)
+void WrapperWriter::WriteAdAllParam(const WrapperSettings& settings, const WrapperDescription& procedure)
 {
-    const RowList* params = settings.m_pParamList;
-    const int n = RowCount(params);
-    const int width = MaxNameWidth(params, 0, nullptr);
+    const int width = procedure.nameWidth;
+    const std::string& returnName = procedure.returnValue.name;
 
     WriteNewLine();
     WriteLine("bool %s::AdAllParam()", settings.m_strClassName);
     WriteLine("{");
     WriteLine("    bool bRc = true;");
-    const std::string returnName = n > 0 ? params->GetItemText(0, 1) : std::string();
     WriteLine("    bRc &= AdParam( %s adInteger, adParamReturnValue, 4);",
               TextLiteral(returnName) + "," + FillTo(returnName, width));
-    for (int row = 1; row < n; ++row) {
-        const std::string id = ParamIdentifier(params->GetItemText(row, 1));
-        const bool input = IsDirection(params->GetItemText(row, 2), "INPUT");
+    for (const Parameter& p : procedure.parameters) {
         WriteLine("    bRc &= AdParam( %s %s, %s, %s);",
-                  TextLiteral(id) + "," + FillTo(id, width),
-                  AdoTypeToken(static_cast<int>(params->GetItemData(row))),
-                  input ? "adParamInput" : "adParamOutput", params->GetItemText(row, 4));
+                  TextLiteral(p.literalName) + "," + FillTo(p.literalName, width), AdoTypeToken(p.odbcType),
+                  p.IsInput() ? "adParamInput" : "adParamOutput", DecimalOrZero(p.size));
     }
     WriteLine("    return bRc;");
     WriteLine("}");
 }
 
-void WrapperWriter::WriteConnect(WrapperSettings& settings)
+void WrapperWriter::WriteConnect(const WrapperSettings& settings)
 {
     const std::string procedure = EscapeForLiteral(settings.m_strProcNameQuoted);
     WriteNewLine();
@@ -107,37 +102,32 @@ void WrapperWriter::WriteConnect(WrapperSettings& settings)
     WriteLine("}");
 }
 
-void WrapperWriter::WriteAccessorDefinitions(WrapperSettings& settings)
+void WrapperWriter::WriteAccessorDefinitions(const WrapperSettings& settings,
+                                             const WrapperDescription& procedure)
 {
-    const RowList* params = settings.m_pParamList;
-    const int n = RowCount(params);
-    if (!settings.m_bCallByName || n < 2)
+    if (!settings.m_bCallByName)
         return;
     const std::string& className = settings.m_strClassName;
-    for (int row = 1; row < n; ++row) {
-        const std::string id = ParamIdentifier(params->GetItemText(row, 1));
-        const std::string type = params->GetItemText(row, 3);
+    for (const Parameter& p : procedure.parameters) {
+        const std::string type = CommentText(p.type);
         WriteNewLine();
-        if (IsDirection(params->GetItemText(row, 2), "INPUT")) {
-            WriteLine("bool %s::Set_%s(const _variant_t &vValue /* %s */)", className, id, type);
+        if (p.IsInput()) {
+            WriteLine("bool %s::Set_%s(const _variant_t &vValue /* %s */)", className, p.identifier, type);
             WriteLine("{");
-            WriteLine("    return SetParam(_T(\"%s\"), vValue);", EscapeForLiteral(id));
+            WriteLine("    return SetParam(_T(\"%s\"), vValue);", EscapeForLiteral(p.literalName));
         } else {
-            WriteLine("bool %s::Get_%s(_variant_t &vValue /* %s */)", className, id, type);
+            WriteLine("bool %s::Get_%s(_variant_t &vValue /* %s */)", className, p.identifier, type);
             WriteLine("{");
-            WriteLine("    return GetParam(_T(\"%s\"), vValue);", EscapeForLiteral(id));
+            WriteLine("    return GetParam(_T(\"%s\"), vValue);", EscapeForLiteral(p.literalName));
         }
         WriteLine("}");
     }
 }
 
-void WrapperWriter::WriteGetNextRecordSet(WrapperSettings& settings)
+void WrapperWriter::WriteGetNextRecordSet(const WrapperSettings& settings, const WrapperDescription& procedure)
 {
-    const RowList* results = settings.m_pResultList;
-    const int m = RowCount(results);
-    if (m <= 0)
+    if (procedure.columns.empty())
         return;
-    const int width = MaxNameWidth(results, 0, nullptr);
 
     WriteNewLine();
     WriteLine("bool %s::GetNextRecordSet(%s &recSet)", settings.m_strClassName,
@@ -146,11 +136,9 @@ void WrapperWriter::WriteGetNextRecordSet(WrapperSettings& settings)
     WriteLine("    if (m_pRS) {");
     WriteLine("        if (m_pRS->bEOF != VARIANT_TRUE) {");
     WriteLine("            try {");
-    for (int row = 0; row < m; ++row) {
-        const std::string name = results->GetItemText(row, 1);
-        const std::string member = RemoveBlanks(name);
+    for (const ResultColumn& column : procedure.columns) {
         WriteLine("                recSet.v%s = m_pRS->Fields->GetItem( _T(\"%s\"))->Value;",
-                  member + FillTo(member, width), EscapeForLiteral(name));
+                  column.member + FillTo(column.member, procedure.columnWidth), EscapeForLiteral(column.name));
     }
     WriteLine("                m_pRS->MoveNext();");
     WriteLine("                return true;");

@@ -1,5 +1,7 @@
 #include "generator/writer/TextSafety.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -47,6 +49,46 @@ std::string KeepOnOneLine(std::string_view text)
     std::string out;
     AppendOnOneLine(out, text);
     return out;
+}
+
+std::string CommentText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\') {
+            out += '_';
+            continue;
+        }
+        if (c == '/' && !out.empty() && out.back() == '*')
+            out += '_';
+        out += c;
+    }
+    return out;
+}
+
+std::string DecimalOrZero(std::string_view text)
+{
+    std::string_view sign;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        sign = text.substr(0, 1);
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return "0";
+    const std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    return std::string(sign) + std::string(text.substr(first));
+}
+
+std::string BracketedName(std::string_view name)
+{
+    std::string out = "[";
+    for (const char c : name) {
+        out += c;
+        if (c == ']')
+            out += ']';
+    }
+    return out + "]";
 }
 
 std::string RemoveBlanks(std::string_view text)

@@ -14,6 +14,19 @@ std::string KeepOnOneLine(std::string_view text);
 // The same, appended to `out`.
 void AppendOnOneLine(std::string& out, std::string_view text);
 
+// Catalogue text inside a generated comment: "*/" becomes "*_/" and a
+// backslash '_', so the text can neither end the comment nor splice the
+// next line into it.
+std::string CommentText(std::string_view text);
+
+// A size as the generated call's argument: a decimal integer as written
+// (leading zeros dropped, so it cannot read as octal), anything else "0".
+std::string DecimalOrZero(std::string_view text);
+
+// A name as SQL Server reads a delimited identifier: in square brackets,
+// each ']' doubled.
+std::string BracketedName(std::string_view name);
+
 // The text with every blank removed.
 std::string RemoveBlanks(std::string_view text);
 

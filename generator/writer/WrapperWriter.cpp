@@ -1,5 +1,7 @@
 #include "generator/writer/WrapperWriter.h"
 
+#include "generator/description/Identifiers.h"
+#include "generator/lists/ListColumns.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/writer/TextSafety.h"
@@ -134,9 +136,7 @@ void WrapperWriter::WriteNewLine() { Put("\r\n"); }
 
 std::string WrapperWriter::ParamIdentifier(const std::string& name) const
 {
-    const std::string id = RemoveBlanks(name);
-    const std::size_t first = id.find_first_not_of('@');
-    return first == std::string::npos ? std::string() : id.substr(first);
+    return tolvane::ParamIdentifier(name);
 }
 
 std::string WrapperWriter::TextLiteral(const std::string& text) const
@@ -161,9 +161,9 @@ int WrapperWriter::MaxNameWidth(const RowList* list, int firstRow, const char* d
     int width = 0;
     const int count = list->GetItemCount();
     for (int row = std::max(firstRow, 0); row < count; ++row) {
-        std::string name = list->GetItemText(row, 1);
+        std::string name = list->GetItemText(row, ParameterCell::Name);
         if (direction) {
-            if (!IsDirection(list->GetItemText(row, 2), direction))
+            if (!IsDirection(list->GetItemText(row, ParameterCell::Direction), direction))
                 continue;
             name = ParamIdentifier(name);
         }

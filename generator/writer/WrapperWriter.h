@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generator/description/WrapperDescription.h"
 #include "generator/lists/RowList.h"
 
 #include <cstdio>
@@ -51,19 +52,20 @@ public:
     std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
     std::string AdoTypeToken(int odbcType) const;
 
-    // Header file.
+    // Header file. Only the record-type step changes the settings: it sets
+    // m_strRecordSetType, which the source file reads.
     bool WriteHeaderFile(WrapperSettings& settings);
-    void WriteRecordSetTypedef(WrapperSettings& settings);
-    void WriteAccessorDeclarations(WrapperSettings& settings);
+    void WriteRecordSetTypedef(WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteAccessorDeclarations(const WrapperSettings& settings, const WrapperDescription& procedure);
 
     // Source file.
-    bool WriteSourceFile(WrapperSettings& settings);
-    void WriteSourceOpening(WrapperSettings& settings);
-    void WriteAdAllParam(WrapperSettings& settings);
-    void WriteConnect(WrapperSettings& settings);
-    void WriteAccessorDefinitions(WrapperSettings& settings);
-    void WriteGetNextRecordSet(WrapperSettings& settings);
-    void WriteExampleFunction(WrapperSettings& settings);
+    bool WriteSourceFile(const WrapperSettings& settings);
+    void WriteSourceOpening(const WrapperSettings& settings);
+    void WriteAdAllParam(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteConnect(const WrapperSettings& settings);
+    void WriteAccessorDefinitions(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteGetNextRecordSet(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteExampleFunction(const WrapperSettings& settings, const WrapperDescription& procedure);
 
 private:
     void WriteFormatted(std::string_view format, const std::string_view* args, int count);

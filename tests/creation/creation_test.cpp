@@ -26,14 +26,19 @@ TEST(CreationNames, DerivedFromTheProcedureBoxText)
     EXPECT_EQ(names.className, "COrderTotals");
     EXPECT_EQ(names.headerFile, "OrderTotals.h");
     EXPECT_EQ(names.sourceFile, "OrderTotals.cpp");
+
+    // A ']' of the name cannot close the brackets.
+    SetProcedureNames(s, "Archive]Orders");
+    EXPECT_EQ(s.m_strProcNameQuoted, "[Archive]]Orders]");
+    EXPECT_EQ(s.m_strClassName, "CArchive_Orders");
 }
 
-TEST(CreationNames, FileNamesStayInTheFolderWhileTheClassKeepsItsRule)
+TEST(CreationNames, FileNamesStayInTheFolderAndTheClassNameIsAnIdentifier)
 {
     const WrapperFileNames names = DefaultFileNames("../x/y");
     EXPECT_EQ(names.headerFile, ".._x_y.h");
     EXPECT_EQ(names.sourceFile, ".._x_y.cpp");
-    EXPECT_EQ(names.className, "C../x/y");
+    EXPECT_EQ(names.className, "C___x_y");
 }
 
 TEST(CreationNames, DestinationGetsOneSeparator)

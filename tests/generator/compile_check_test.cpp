@@ -43,6 +43,48 @@ const char* const kLiteralTextsCatalogue = R"json({
   ]
 })json";
 
+// Names a real catalogue can hold that are no C++ identifiers as they
+// stand, beyond those of the golden case hostile_names_by_name: other
+// scripts, keywords, and names of 300 characters (too long for a file name,
+// so the procedure's name stays shorter).
+std::string WideNamesCatalogue()
+{
+    const std::string longName = [] {
+        std::string name;
+        while (name.size() < 300)
+            name += "Quarterly Revenue Per Region ";
+        return name.substr(0, 300);
+    }();
+    const std::string longProcedure = longName.substr(0, 200);
+    const std::string returnValue =
+        R"j({"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "size": "4", "odbcType": 4})j";
+    return R"j({"database": "Sales", "login": "app", "procedures": [
+  {"name": "Заказы клиента", "parameters": [)j" + returnValue + R"j(,
+     {"name": "@Дата с", "direction": "INPUT", "type": "datetime", "size": "16", "odbcType": 11},
+     {"name": "@Größe", "direction": "OUTPUT", "type": "int", "size": "4", "odbcType": 4}],
+   "resultColumns": [{"name": "Straße", "type": "VarWChar", "size": "40"},
+                     {"name": "Größe (kg)", "type": "Numeric", "size": "19"},
+                     {"name": "Название", "type": "VarWChar", "size": "100"}]},
+  {"name": "class", "parameters": [)j" + returnValue + R"j(,
+     {"name": "@class", "direction": "INPUT", "type": "int", "size": "4", "odbcType": 4},
+     {"name": "@int", "direction": "OUTPUT", "type": "int", "size": "4", "odbcType": 4},
+     {"name": "@return", "direction": "PARAM_OUTPUT", "type": "int", "size": "4", "odbcType": 4}],
+   "resultColumns": [{"name": "int", "type": "Integer", "size": "4"},
+                     {"name": "class", "type": "Integer", "size": "4"},
+                     {"name": "return", "type": "Integer", "size": "4"}]},
+  {"name": "int", "parameters": [)j" + returnValue + R"j(],
+   "resultColumns": [{"name": "struct", "type": "Integer", "size": "4"}]},
+  {"name": "Semi;Colon;Name", "parameters": [)j" + returnValue + R"j(,
+     {"name": "@Total (EUR)", "direction": "INPUT", "type": "money", "size": "8", "odbcType": 3},
+     {"name": "@Total(EUR)", "direction": "INPUT", "type": "money", "size": "8", "odbcType": 3}]},
+  {"name": ")j" + longProcedure + R"j(", "parameters": [)j" + returnValue + R"j(,
+     {"name": "@)j" + longName + R"j(", "direction": "INPUT", "type": "varchar", "size": "300", "odbcType": 12},
+     {"name": "@)j" + longName + R"j(", "direction": "INPUT", "type": "varchar", "size": "300", "odbcType": 12}],
+   "resultColumns": [{"name": ")j" + longName + R"j(", "type": "VarChar", "size": "300"},
+                     {"name": ")j" + longName + R"j(", "type": "VarChar", "size": "300"}]}
+]})j";
+}
+
 struct Generation {
     std::string label;
     fs::path catalogue;               // empty: use inlineCatalogue
@@ -70,6 +112,11 @@ std::vector<Generation> Generations()
                    {"--all", "--call-style", "index"}});
     all.push_back({"literal_texts", {}, kLiteralTextsCatalogue,
                    {"--all", "--password-env", kPasswordVariable}});
+    // The golden run is by name; the index style writes other lines for the same names.
+    all.push_back({"hostile_names_by_index", kGoldenRoot / "hostile_names_by_name" / "catalogue.json", {},
+                   {"--all", "--call-style", "index"}});
+    all.push_back({"wide_names_by_name", {}, WideNamesCatalogue(), {"--all"}});
+    all.push_back({"wide_names_by_index", {}, WideNamesCatalogue(), {"--all", "--call-style", "index"}});
     return all;
 }
 

@@ -1,8 +1,11 @@
+#include "generator/description/Identifiers.h"
 #include "generator/lists/RowTable.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -88,6 +91,69 @@ TEST(Naming, CodeOutsideLiteralsStaysOnOneLine)
 {
     EXPECT_EQ(KeepOnOneLine("a\nb\rc\td"), "a_b_c\td");
     EXPECT_EQ(KeepOnOneLine(std::string("x\0y", 3)), "x_y");
+}
+
+TEST(Naming, CatalogueNamesBecomeIdentifierTails)
+{
+    const struct { std::string name; std::string id; } cases[] = {
+        {"usp_Ping", "usp_Ping"}, {"", ""}, {"Customer'sOrders", "Customer_sOrders"},
+        {"usp-Get.Data", "usp_Get_Data"}, {"Total(EUR)", "Total_EUR_"}, {"@Row#", "_Row_"},
+        {"Semi;Colon;Name", "Semi_Colon_Name"}, {"a$b\\c\"d", "a_b_c_d"}, {"Tab\tNew\nLine", "Tab_New_Line"},
+        {"Archive]Orders", "Archive_Orders"}, {"9Lives", "9Lives"},
+        // UTF-8 letters pass byte for byte.
+        {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e"}, {"\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7", "\xD0\x97\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CppIdentifier(c.name), c.id) << "name '" << c.name << "'";
+    EXPECT_EQ(WrapperClassName("usp-Get.Data"), "Cusp_Get_Data");
+    EXPECT_EQ(WrapperClassName(""), "C");
+}
+
+TEST(Naming, ARepeatedIdentifierTakesTheSmallestFreeSuffix)
+{
+    const struct { const char* label; std::vector<std::string> claimed; std::vector<std::string> given; } cases[] = {
+        {"distinct", {"a", "b"}, {"a", "b"}},
+        {"repeats", {"Id", "Id", "Id"}, {"Id", "Id_2", "Id_3"}},
+        {"empty", {"", ""}, {"", "_2"}},
+        {"suffix already listed before", {"Id", "Id_2", "Id"}, {"Id", "Id_2", "Id_3"}},
+        {"suffix listed after", {"Id", "Id", "Id_2"}, {"Id", "Id_2", "Id_2_2"}},
+        {"exact comparison", {"id", "Id", "ID"}, {"id", "Id", "ID"}},
+    };
+    for (const auto& c : cases) {
+        IdentifierScope scope;
+        std::vector<std::string> given;
+        for (const std::string& id : c.claimed)
+            given.push_back(scope.Claim(id));
+        EXPECT_EQ(given, c.given) << c.label;
+    }
+}
+
+TEST(Naming, CommentTextCannotEndOrExtendTheComment)
+{
+    const struct { std::string text; std::string comment; } cases[] = {
+        {"int", "int"}, {"Money\\", "Money_"}, {"my*/type", "my*_/type"}, {"a**/b", "a**_/b"},
+        {"*\\/", "*_/"}, {"/*x*/", "/*x*_/"}, {"a/b*c", "a/b*c"}, {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommentText(c.text), c.comment) << "text '" << c.text << "'";
+}
+
+TEST(Naming, SizeArgumentIsADecimalIntegerOrZero)
+{
+    const struct { const char* size; const char* argument; } cases[] = {
+        {"4", "4"}, {"8000", "8000"}, {"0", "0"}, {"-1", "-1"}, {"", "0"}, {"abc", "0"},
+        {"4\n2", "0"}, {"12abc", "0"}, {"-", "0"}, {" 4", "0"}, {"0x10", "0"}, {"010", "10"}, {"000", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecimalOrZero(c.size), c.argument) << "size '" << c.size << "'";
+}
+
+TEST(Naming, BracketedNameDoublesClosingBrackets)
+{
+    EXPECT_EQ(BracketedName("Order Totals"), "[Order Totals]");
+    EXPECT_EQ(BracketedName("Archive]Orders"), "[Archive]]Orders]");
+    EXPECT_EQ(BracketedName("]]"), "[]]]]]");
+    EXPECT_EQ(BracketedName("[x"), "[[x]");
 }
 
 TEST(Naming, FileStemsCannotLeaveTheFolder)

@@ -1,0 +1,45 @@
+#include "generator/description/Identifiers.h"
+
+#include "generator/writer/TextSafety.h"
+
+namespace tolvane {
+
+namespace {
+bool KeptInIdentifier(unsigned char c)
+{
+    return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+           (c >= 'a' && c <= 'z');
+}
+}  // namespace
+
+std::string CppIdentifier(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out) {
+        if (!KeptInIdentifier(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return out;
+}
+
+std::string WrapperClassName(std::string_view procName) { return "C" + CppIdentifier(procName); }
+
+std::string ParamIdentifier(std::string_view name)
+{
+    const std::string id = RemoveBlanks(name);
+    const std::size_t first = id.find_first_not_of('@');
+    return first == std::string::npos ? std::string() : id.substr(first);
+}
+
+std::string IdentifierScope::Claim(std::string identifier)
+{
+    if (m_taken.insert(identifier).second)
+        return identifier;
+    for (int suffix = 2;; ++suffix) {
+        std::string candidate = identifier + "_" + std::to_string(suffix);
+        if (m_taken.insert(candidate).second)
+            return candidate;
+    }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace tolvane {
+
+// A catalogue name as the part of a C++ identifier that follows its prefix
+// ("C", "v", "Set_", "Get_"): every byte below 0x80 that is not a letter, a
+// digit or '_' becomes '_'; bytes from 0x80 up (UTF-8 letters) stay.
+std::string CppIdentifier(std::string_view name);
+
+// The generated class's name for a procedure name whose blanks are removed.
+std::string WrapperClassName(std::string_view procName);
+
+// A parameter's name without blanks and without its leading at-signs: the
+// name the generated literals pass to the runtime.
+std::string ParamIdentifier(std::string_view name);
+
+// The identifiers of one list, in list order: one that repeats an earlier
+// one gets "_2", "_3", ... (the smallest suffix not yet taken).
+class IdentifierScope {
+public:
+    std::string Claim(std::string identifier);
+
+private:
+    std::unordered_set<std::string> m_taken;
+};
+
+}  // namespace tolvane
