@@ -316,7 +316,7 @@ void MainDialog::OnCreateWrapperClass()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    const CreationReport report = WriteWrapperFiles(m_settings);
+    const CreationReport report = WriteWrapperFiles(m_settings, dialog.m_replace);
     Prompts().ShowMessage(this, kReportCaption, report.text, report.style);
 }
 

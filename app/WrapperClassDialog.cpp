@@ -144,8 +144,7 @@ bool WrapperClassDialog::ConfirmOverwrite()
                                                    m_strDialogSourceFile, existing);
     if (!Prompts().AskYesNo(this, kOverwriteCaption, question, kStyleQuestionYesNo))
         return false;
-    DeleteExistingFiles(m_strDialogDestination, m_strDialogHeaderFile, m_strDialogSourceFile,
-                        existing);
+    m_replace = existing;
     return true;
 }
 

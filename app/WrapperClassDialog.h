@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DialogLayout.h"
+#include "creation/CreationCommand.h"
 
 #include <QDialog>
 
@@ -37,6 +38,8 @@ public:
     std::string m_strDialogHeaderFile;
     std::string m_strDialogSourceFile;
     std::string m_strDialogDestination;
+    // The existing files the user agreed to overwrite: the creation replaces them.
+    ExistingFiles m_replace;
 
     // Dialog data exchange with the four boxes.
     void UpdateData(bool saveAndValidate);

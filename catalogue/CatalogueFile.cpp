@@ -1,8 +1,11 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "generator/writer/FilePlacement.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -121,6 +124,8 @@ public:
             return true;
         }
         if (slot == Slot::Procedures || slot == Slot::Parameters || slot == Slot::ResultColumns) {
+            if (slot == Slot::Procedures)
+                m_index.hasProcedureList = true;
             m_frames.push_back({slot, -1, {}});
             return true;
         }
@@ -297,16 +302,11 @@ private:
     bool m_stopped = false;
 };
 
-// The file read in blocks, as the characters the parser asks for one by one.
+// The file read in blocks, as the characters the parser asks for one by one;
+// what is read can be copied to a second file on the way.
 class FileChars {
 public:
-    explicit FileChars(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")), m_buffer(1 << 20) {}
-    ~FileChars()
-    {
-        if (m_file)
-            std::fclose(m_file);
-    }
-    bool IsOpen() const { return m_file != nullptr; }
+    FileChars(std::FILE* file, std::FILE* copy) : m_file(file), m_copy(copy), m_buffer(1 << 20) {}
     bool Failed() const { return m_bFailed; }
 
     // A single-pass iterator; equal to the default one at the end of the file.
@@ -342,21 +342,22 @@ private:
         m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
         if (m_end == 0 && std::ferror(m_file))
             m_bFailed = true;
+        if (m_copy && m_end > 0 && std::fwrite(m_buffer.data(), 1, m_end, m_copy) != m_end)
+            m_bFailed = true;
     }
 
     std::FILE* m_file;
+    std::FILE* m_copy;
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_bFailed = false;
 };
 
-void Parse(const std::string& path, CatalogueIndex& index, const CatalogueReader::Visit* visit)
+void Parse(std::FILE* file, std::FILE* copy, const std::string& path, CatalogueIndex& index,
+           const CatalogueReader::Visit* visit)
 {
-    FileChars chars(path);
-    if (!chars.IsOpen())
-        throw CatalogueFileError(path + ": cannot be read");
-
+    FileChars chars(file, copy);
     CatalogueReader reader(index, visit);
     const bool ok = json::sax_parse(FileChars::Iterator(&chars), FileChars::Iterator(), &reader);
     if (chars.Failed())
@@ -367,18 +368,68 @@ void Parse(const std::string& path, CatalogueIndex& index, const CatalogueReader
 
 }  // namespace
 
-CatalogueIndex ReadCatalogueIndex(const std::string& path)
+CatalogueInput::CatalogueInput(const std::string& path) : m_strPath(path)
+{
+    if (path == "-") {
+        m_strPath = "standard input";
+        m_pFile = stdin;
+    } else {
+        m_pFile = std::fopen(path.c_str(), "rb");
+        m_bOwned = true;
+    }
+    if (!m_pFile)
+        throw CatalogueFileError(m_strPath + ": cannot be read");
+    // A pipe or a FIFO cannot be read twice: it is copied while it is checked.
+    m_start = std::ftell(m_pFile);
+    if (m_start < 0 || std::fseek(m_pFile, m_start, SEEK_SET) != 0) {
+        std::clearerr(m_pFile);
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        m_pSpool = CreateTemporaryFile(error ? std::string() : folder.string(), m_strSpool);
+        if (!m_pSpool)
+            throw CatalogueFileError(m_strPath + ": no temporary file can be created to hold it");
+    }
+}
+
+CatalogueInput::~CatalogueInput()
+{
+    if (m_bOwned && m_pFile)
+        std::fclose(m_pFile);
+    if (m_pSpool) {
+        std::fclose(m_pSpool);
+        std::error_code ignored;
+        std::filesystem::remove(m_strSpool, ignored);
+    }
+}
+
+CatalogueIndex CatalogueInput::Check()
 {
     CatalogueIndex index;
-    Parse(path, index, nullptr);
+    Parse(m_pFile, m_pSpool, m_strPath, index, nullptr);
+    m_bChecked = true;
+    if (m_pSpool && std::fflush(m_pSpool) != 0)
+        throw CatalogueFileError(m_strPath + ": its copy in a temporary file cannot be written");
     return index;
+}
+
+void CatalogueInput::ForEachProcedure(const std::function<bool(ProcedureDescriptionRecord&)>& visit)
+{
+    std::FILE* file = m_bChecked && m_pSpool ? m_pSpool : m_pFile;
+    if (m_bChecked && std::fseek(file, m_pSpool ? 0 : m_start, SEEK_SET) != 0)
+        throw CatalogueFileError(m_strPath + ": cannot be read again");
+    CatalogueIndex index;
+    Parse(file, nullptr, m_strPath, index, &visit);
+}
+
+CatalogueIndex ReadCatalogueIndex(const std::string& path)
+{
+    return CatalogueInput(path).Check();
 }
 
 void ForEachProcedure(const std::string& path,
                       const std::function<bool(ProcedureDescriptionRecord&)>& visit)
 {
-    CatalogueIndex index;
-    Parse(path, index, &visit);
+    CatalogueInput(path).ForEachProcedure(visit);
 }
 
 }  // namespace tolvane

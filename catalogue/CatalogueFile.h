@@ -3,6 +3,7 @@
 #include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -30,32 +31,65 @@ struct CatalogueIndex {
     std::string database;
     std::string login;
     std::vector<std::string> procedureNames;
+    bool hasProcedureList = false;  // the file has a "procedures" list (it may be empty)
 };
 
-// Checks the whole file and lists its procedures; throws CatalogueFileError.
-CatalogueIndex ReadCatalogueIndex(const std::string& path);
+// A catalogue description file opened once ("-" is standard input), so that
+// a pipe, a FIFO or /dev/stdin can be read: the first pass checks it and, when
+// it cannot be read again, keeps a copy in a temporary file for the second.
+// Memory stays flat whatever its size. Throws CatalogueFileError.
+class CatalogueInput {
+public:
+    explicit CatalogueInput(const std::string& path);
+    ~CatalogueInput();
+    CatalogueInput(const CatalogueInput&) = delete;
+    CatalogueInput& operator=(const CatalogueInput&) = delete;
 
-// Streams the file's procedures, one at a time, to `visit` (which may take
-// the record's contents, and returns false to stop). The file must have passed ReadCatalogueIndex.
+    // Checks the whole file and lists its procedures.
+    CatalogueIndex Check();
+    // Streams the procedures (from the start again after Check), one at a time, to `visit` (which
+    // may take the record's contents, and returns false to stop).
+    void ForEachProcedure(const std::function<bool(ProcedureDescriptionRecord&)>& visit);
+
+private:
+    std::string m_strPath;
+    std::FILE* m_pFile = nullptr;
+    bool m_bOwned = false;
+    long m_start = 0;
+    bool m_bChecked = false;
+    std::string m_strSpool;
+    std::FILE* m_pSpool = nullptr;
+};
+
+// The same for a file named by path, opened for each call.
+CatalogueIndex ReadCatalogueIndex(const std::string& path);
 void ForEachProcedure(const std::string& path,
                       const std::function<bool(ProcedureDescriptionRecord&)>& visit);
 
-// Writes a catalogue description (never a password).
+// Writes a catalogue description (never a password) under a temporary name
+// and puts it in place at Close: exclusively, unless `replace` allows it to
+// replace a file or symlink of its name. Destroyed before Close, it leaves
+// nothing.
 class CatalogueFileWriter {
 public:
     CatalogueFileWriter();
     CatalogueFileWriter(const CatalogueFileWriter&) = delete;
     CatalogueFileWriter& operator=(const CatalogueFileWriter&) = delete;
-    // False when the file cannot be created.
-    bool Open(const std::string& path, const std::string& database, const std::string& login);
+    // False when the file cannot be started or something is in its place
+    // (and `replace` is false or it is not a file); Failure() says which.
+    bool Open(const std::string& path, const std::string& database, const std::string& login,
+              bool replace = false);
     void Add(const std::string& name, const RowList& parameters, const RowList& resultColumns);
-    // False when any write failed.
+    // False when a write failed or the file could not be put in place.
     bool Close();
+    // Why Open or Close failed, to follow the path in a message.
+    const std::string& Failure() const { return m_strFailure; }
     ~CatalogueFileWriter();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
+    std::string m_strFailure;
 };
 
 }  // namespace tolvane

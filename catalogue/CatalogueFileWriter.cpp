@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueFile.h"
 
-#include <nlohmann/json.hpp>
+#include "generator/writer/FilePlacement.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace tolvane {
 
@@ -14,26 +14,43 @@ std::string Quoted(const std::string& text)
 }
 }  // namespace
 
+namespace {
+std::string PlacementFailure(PlaceOutcome outcome)
+{
+    switch (outcome) {
+    case PlaceOutcome::Exists: return "already exists (--force replaces it)";
+    case PlaceOutcome::NotAFile: return "is not a file; it was left alone";
+    default: return "could not be written";
+    }
+}
+}  // namespace
+
 struct CatalogueFileWriter::Impl {
-    std::FILE* file = nullptr;
-    bool failed = false;
+    PendingFile file;
+    Placement placement = Placement::Exclusive;
     bool first = true;
 
-    void Put(const std::string& text)
-    {
-        if (!failed && std::fwrite(text.data(), 1, text.size(), file) != text.size())
-            failed = true;
-    }
+    void Put(const std::string& text) { file.Write(text); }
 };
 
-bool CatalogueFileWriter::Open(const std::string& path, const std::string& database, const std::string& login)
+bool CatalogueFileWriter::Open(const std::string& path, const std::string& database, const std::string& login,
+                               bool replace)
 {
-    Close();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    m_pImpl.reset();
+    m_strFailure.clear();
+    // Refused before any work when the name is taken; Close checks again.
+    const EntryKind there = EntryKindAt(path);
+    if (there != EntryKind::None && (!replace || there == EntryKind::Directory || there == EntryKind::Other)) {
+        m_strFailure = PlacementFailure(replace ? PlaceOutcome::NotAFile : PlaceOutcome::Exists);
         return false;
-    m_pImpl = std::make_unique<Impl>();
-    m_pImpl->file = file;
+    }
+    auto impl = std::make_unique<Impl>();
+    if (!impl->file.Open(path)) {
+        m_strFailure = "cannot be created";
+        return false;
+    }
+    impl->placement = replace ? Placement::Replace : Placement::Exclusive;
+    m_pImpl = std::move(impl);
     m_pImpl->Put("{\n  \"database\": " + Quoted(database) + ",\n  \"login\": " + Quoted(login) +
                  ",\n  \"procedures\": [");
     return true;
@@ -71,15 +88,16 @@ bool CatalogueFileWriter::Close()
     if (!m_pImpl)
         return true;
     m_pImpl->Put(m_pImpl->first ? "]\n}\n" : "\n  ]\n}\n");
-    bool ok = !m_pImpl->failed;
-    if (std::fclose(m_pImpl->file) != 0)
-        ok = false;
+    const PlaceOutcome outcome = m_pImpl->file.Commit(m_pImpl->placement);
     m_pImpl.reset();
-    return ok;
+    if (outcome != PlaceOutcome::Placed)
+        m_strFailure = PlacementFailure(outcome);
+    return outcome == PlaceOutcome::Placed;
 }
 
 CatalogueFileWriter::CatalogueFileWriter() = default;
 
-CatalogueFileWriter::~CatalogueFileWriter() { Close(); }
+// Not closed: the snapshot was not completed, and its temporary file goes.
+CatalogueFileWriter::~CatalogueFileWriter() = default;
 
 }  // namespace tolvane

@@ -1,9 +1,44 @@
 #include "cli/ErrorOutput.h"
 
+#include "cli/Interruption.h"
+
 #include <cstdio>
 
 namespace tolvane::cli {
 
-void PrintError(const std::string& message) { std::fprintf(stderr, "tolvane-gen: %s\n", message.c_str()); }
+std::string Printable(std::string_view text, bool keepLineFeeds)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 0x20 && c != 0x7F) || (keepLineFeeds && c == '\n')) {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += kDigits[c >> 4];
+            out += kDigits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+void PrintError(const std::string& message)
+{
+    std::fprintf(stderr, "tolvane-gen: %s\n", Printable(message).c_str());
+}
+
+bool PrintLine(const std::string& text)
+{
+    if (OutputClosed())
+        return false;
+    const std::string line = Printable(text) + "\n";
+    if (std::fputs(line.c_str(), stdout) < 0 || std::ferror(stdout)) {
+        StopForClosedOutput();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace tolvane::cli

@@ -1,10 +1,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tolvane::cli {
 
-// "tolvane-gen: <message>" on stderr.
+// The text as it may go to a terminal: control bytes (and DEL) become \xNN,
+// so that no name from a catalogue or a server can move the cursor or change
+// the terminal. Line feeds are kept when `keepLineFeeds`.
+std::string Printable(std::string_view text, bool keepLineFeeds = false);
+
+// "tolvane-gen: <message>" on stderr, printable.
 void PrintError(const std::string& message);
+
+// A line on stdout, printable; false (and the run told to stop) when
+// standard output cannot be written.
+bool PrintLine(const std::string& text);
 
 }  // namespace tolvane::cli

@@ -1,83 +1,68 @@
 #include "cli/GenerateFromFile.h"
 
 #include "catalogue/CatalogueFile.h"
-#include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
+#include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
 #include "cli/ProcedureChoice.h"
 
 #include <map>
 #include <memory>
-#include <thread>
+#include <stdexcept>
 
 namespace tolvane::cli {
 
 namespace {
-
-int InputError(const std::string& message)
-{
-    PrintError(message);
-    return kExitUsage;
-}
 
 std::string Chosen(const std::string& given, bool isGiven, const std::string& fromFile)
 {
     return isGiven ? given : fromFile;
 }
 
-// --all: the file is checked on a second thread while it is read for
-// generation; nothing is written until the check has passed.
-int GenerateAll(const Options& options)
+void StartRun(GenerationRun& run, const Options& options, const CatalogueIndex& index)
 {
-    GenerationRun run(options, DefaultWorkers());
-    std::string checkError;
-    std::thread checker([&] {
-        try {
-            const CatalogueIndex index = ReadCatalogueIndex(options.fromFile);
-            run.Start(Chosen(options.database, options.databaseGiven, index.database),
-                      Chosen(options.login, options.loginGiven, index.login));
-        } catch (const CatalogueFileError& e) {
-            checkError = e.what();
-            run.Cancel();
-        }
-    });
+    run.Start(Chosen(options.database, options.databaseGiven, index.database),
+              Chosen(options.login, options.loginGiven, index.login));
+}
 
-    std::string readError;
+// The second pass found what the first did not: the file changed meanwhile.
+[[noreturn]] void ChangedWhileRead(const CatalogueFileError& e)
+{
+    throw std::runtime_error(std::string(e.what()) + " (the file changed while it was read)");
+}
+
+// --all: the whole file is checked first, so nothing is written for a file
+// that is not valid; then it is read again, one procedure at a time.
+int GenerateAll(const Options& options, CatalogueInput& input)
+{
+    const CatalogueIndex index = input.Check();
+    if (index.procedureNames.empty())
+        throw CatalogueFileError(options.fromFile + ": no procedure found (" +
+                                 (index.hasProcedureList ? "the \"procedures\" list is empty"
+                                                         : "the file has no \"procedures\" list") +
+                                 ")");
+    GenerationRun run(options, DefaultWorkers());
+    StartRun(run, options, index);
     const NameFilter filter = PatternFilter(options);
     try {
-        ForEachProcedure(options.fromFile, [&](ProcedureDescriptionRecord& p) {
+        input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
             if (filter.Passes(p.name))
                 run.Generate(p.name, std::move(p.parameters), std::move(p.resultColumns));
-            return true;
+            return !StopRequested();
         });
     } catch (const CatalogueFileError& e) {
-        readError = e.what();
+        run.Finish();
+        ChangedWhileRead(e);
     }
-    checker.join();
-    if (!checkError.empty())
-        return InputError(checkError);
     run.Finish();
-    if (!readError.empty()) {
-        // The file changed between the check and the generation.
-        PrintError(readError);
-        return kExitNotCreated;
-    }
     return run.ExitCode();
 }
 
 // --procedure: the named procedures, in the order they were named.
-int GenerateNamed(const Options& options)
+int GenerateNamed(const Options& options, CatalogueInput& input)
 {
-    CatalogueIndex index;
-    std::vector<std::size_t> chosen;
-    try {
-        index = ReadCatalogueIndex(options.fromFile);
-        chosen = ChooseProcedures(index.procedureNames, options);
-    } catch (const CatalogueFileError& e) {
-        return InputError(e.what());
-    } catch (const UsageError& e) {
-        return InputError(e.what());
-    }
+    const CatalogueIndex index = input.Check();
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.procedureNames, options);
 
     std::map<std::size_t, std::unique_ptr<ProcedureDescriptionRecord>> wanted;
     for (const std::size_t position : chosen)
@@ -85,7 +70,7 @@ int GenerateNamed(const Options& options)
     std::size_t position = 0;
     std::size_t remaining = wanted.size();
     try {
-        ForEachProcedure(options.fromFile, [&](ProcedureDescriptionRecord& p) {
+        input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
             const auto slot = wanted.find(position++);
             if (slot != wanted.end()) {
                 slot->second = std::make_unique<ProcedureDescriptionRecord>(std::move(p));
@@ -94,16 +79,16 @@ int GenerateNamed(const Options& options)
             return remaining > 0;
         });
     } catch (const CatalogueFileError& e) {
-        PrintError(e.what());
-        return kExitNotCreated;
+        ChangedWhileRead(e);
     }
 
     GenerationRun run(options, 0);
-    run.Start(Chosen(options.database, options.databaseGiven, index.database),
-              Chosen(options.login, options.loginGiven, index.login));
+    StartRun(run, options, index);
     for (const std::size_t at : chosen) {
-        const ProcedureDescriptionRecord& p = *wanted.at(at);
-        run.Generate(p.name, p.parameters, p.resultColumns);
+        const std::unique_ptr<ProcedureDescriptionRecord>& p = wanted.at(at);
+        if (!p)
+            ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
+        run.Generate(p->name, p->parameters, p->resultColumns);
     }
     run.Finish();
     return run.ExitCode();
@@ -113,11 +98,10 @@ int GenerateNamed(const Options& options)
 
 int GenerateFromFile(const Options& options)
 {
-    if (ChoosesByPatternsOnly(options))
-        return GenerateAll(options);
-    if (options.procedures.empty())
-        return InputError("choose the procedures with --procedure NAME, --include PATTERN or --all");
-    return GenerateNamed(options);
+    if (!options.all && options.procedures.empty() && options.includes.empty())
+        throw UsageError("choose the procedures with --procedure NAME, --include PATTERN or --all");
+    CatalogueInput input(options.fromFile);
+    return ChoosesByPatternsOnly(options) ? GenerateAll(options, input) : GenerateNamed(options, input);
 }
 
 }  // namespace tolvane::cli

@@ -7,6 +7,7 @@
 #include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
+#include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
 #include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
@@ -26,7 +27,7 @@ void PrintDiagnostic(const CADODatabase& database)
 {
     const std::string diagnostic = database.LastDiagnostic().ToString();
     if (!diagnostic.empty())
-        std::fprintf(stderr, "%s\n", diagnostic.c_str());
+        std::fprintf(stderr, "%s\n", Printable(diagnostic, true).c_str());
 }
 
 // The chosen names, each described once even when two owners share it.
@@ -47,15 +48,13 @@ std::vector<std::string> ChosenNames(const SortedNameList& procedures, const Opt
 int ListDataSources()
 {
     for (const std::string& name : ListOdbcDataSources())
-        std::printf("%s\n", name.c_str());
+        PrintLine(name);
     return kExitOk;
 }
 
 int RunLive(const Options& options)
 {
-    SetMessageHandler([](const std::string&, const std::string& text, unsigned) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    });
+    SetMessageHandler([](const std::string&, const std::string& text, unsigned) { PrintDatabaseMessage(text); });
 
     const std::string password = PasswordFromEnvironment(options);
     CADODatabase database;
@@ -96,8 +95,8 @@ int RunLive(const Options& options)
 
     CatalogueFileWriter snapshot;
     const bool snapshotting = !options.snapshotFile.empty();
-    if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login)) {
-        PrintError(options.snapshotFile + " cannot be created");
+    if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login, options.force)) {
+        PrintError(options.snapshotFile + " " + snapshot.Failure());
         return kExitNotCreated;
     }
 
@@ -118,7 +117,7 @@ int RunLive(const Options& options)
         DescribeProcedures(database, openAnother, names, options.jobs, [&](DescribedProcedure& described) {
             const std::string& name = described.name;
             for (const std::string& message : described.messages)
-                std::fprintf(stderr, "%s\n", message.c_str());
+                PrintDatabaseMessage(message);
             if (described.result.failed) {
                 PrintError(name + ": " + described.result.error);
                 exitCode = kExitNotCreated;
@@ -137,8 +136,9 @@ int RunLive(const Options& options)
         return exitCode != kExitOk ? exitCode : checked;
     }
     run.Finish();
-    if (snapshotting && !snapshot.Close()) {
-        PrintError(options.snapshotFile + " could not be written");
+    // A stopped snapshot is incomplete: it is not put in place.
+    if (snapshotting && !StopRequested() && !snapshot.Close()) {
+        PrintError(options.snapshotFile + " " + snapshot.Failure());
         exitCode = kExitNotCreated;
     }
     if (run.ExitCode() != kExitOk)

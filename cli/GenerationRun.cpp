@@ -1,7 +1,10 @@
 #include "cli/GenerationRun.h"
 
+#include "cli/ErrorOutput.h"
+#include "cli/Interruption.h"
 #include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
+#include "database/TextCase.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
 
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
 namespace tolvane::cli {
 
@@ -23,9 +27,9 @@ struct GenerationRun::Job {
     RowTable resultColumns{kResultColumns};
     WrapperFileNames names;
     ExistingFiles replace;  // existing files that --force replaces
-    bool refused = false;
     std::string report;
     bool success = false;
+    bool skipped = false;  // the run stopped before its files were started
     bool done = false;
 };
 
@@ -62,11 +66,6 @@ GenerationRun::GenerationRun(const Options& options, unsigned workers)
 
 GenerationRun::~GenerationRun()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_bStarted)
-            m_bCancelled = true;
-    }
     Finish();
     {
         std::lock_guard lock(m_mutex);
@@ -82,71 +81,69 @@ void GenerationRun::Start(const std::string& database, const std::string& login)
     std::lock_guard lock(m_mutex);
     m_strDatabase = database;
     m_strLogin = login;
-    m_bStarted = true;
-    m_workAvailable.notify_all();
-    m_jobDone.notify_all();
 }
 
-void GenerationRun::Cancel()
+void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string report)
 {
-    std::lock_guard lock(m_mutex);
-    m_bCancelled = true;
-    m_queue.clear();
-    m_inOrder.clear();
-    m_inFlight = 0;
-    m_jobDone.notify_all();
+    auto job = std::make_shared<Job>();
+    job->report = std::move(report);
+    job->done = true;
+    m_inOrder.push_back(job);
+    PrintFinished(lock, false);
 }
 
 void GenerationRun::Generate(const std::string& procedure, RowTable parameters, RowTable resultColumns)
 {
+    if (StopRequested())
+        return;
+    WrapperSettings names;
+    SetProcedureNames(names, procedure);
+    if (names.m_strProcName.empty()) {
+        std::unique_lock lock(m_mutex);
+        Refuse(lock, "tolvane-gen: a procedure with an empty name (\"" + Printable(procedure) +
+                         "\") has no files; nothing was written for it\n");
+        return;
+    }
     auto job = std::make_shared<Job>();
     job->procedure = procedure;
     job->parameters = std::move(parameters);
     job->resultColumns = std::move(resultColumns);
-    WrapperSettings names;
-    SetProcedureNames(names, procedure);
     job->names = DefaultFileNames(names.m_strProcName);
     const std::string& header = job->names.headerFile;
     const std::string& source = job->names.sourceFile;
 
-    // Files of an earlier procedure of this run count as existing: let them be written first.
-    ExistingFiles existing;
-    if (m_written.count(header) || m_written.count(source)) {
-        Finish();
-        existing = FindExistingFiles(m_strDestPath, header, source);
-    } else if (m_bListed) {
-        existing = {m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0};
-    } else {
-        existing = FindExistingFiles(m_strDestPath, header, source);
-    }
-    if (existing.Any() && !m_bForce) {
-        job->refused = true;
-        job->report = ExistingFilesList(m_strDestPath, header, source, existing);
-        job->done = true;
-    } else {
-        job->replace = existing;
-        m_written.insert(header);
-        m_written.insert(source);
+    // A procedure never writes over the files of an earlier one of this run;
+    // both names share the stem, so the header's name stands for the pair.
+    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(header), procedure);
+    if (!isNew) {
+        std::unique_lock lock(m_mutex);
+        Refuse(lock, "tolvane-gen: \"" + Printable(procedure) + "\" was not written: its files " + m_strDestPath +
+                         header + " and " + m_strDestPath + source + " are those of \"" +
+                         Printable(earlier->second) + "\", written earlier in this run\n");
+        return;
     }
 
+    const ExistingFiles existing =
+        m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
+                  : FindExistingFiles(m_strDestPath, header, source);
     std::unique_lock lock(m_mutex);
-    if (m_bCancelled)
+    if (existing.Any() && !m_bForce) {
+        Refuse(lock, ExistingFilesList(m_strDestPath, header, source, existing));
         return;
-    if (m_workers.empty() || job->done) {
-        if (!job->done) {
-            lock.unlock();
-            Run(*job);
-            lock.lock();
-            job->done = true;
-        }
+    }
+    job->replace = existing;
+
+    if (m_workers.empty()) {
+        lock.unlock();
+        Run(*job);
+        lock.lock();
+        job->done = true;
         m_inOrder.push_back(job);
     } else {
         if (m_inFlight >= kQueueLimit) {
             m_bWaiting = true;
-            m_jobDone.wait(lock, [this] { return m_bCancelled || (m_bStarted && m_inFlight < kQueueLimit / 2); });
+            m_jobDone.wait(lock, [this] { return m_inFlight < kQueueLimit / 2; });
             m_bWaiting = false;
-            if (m_bCancelled)
-                return;
         }
         m_inOrder.push_back(job);
         m_queue.push_back(job);
@@ -158,27 +155,38 @@ void GenerationRun::Generate(const std::string& procedure, RowTable parameters, 
 
 void GenerationRun::Run(Job& job) const
 {
-    // One record per procedure: what the creation command sets for it.
-    WrapperSettings settings;
-    FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, job.procedure,
-                 job.names, job.parameters, job.resultColumns);
-    DeleteExistingFiles(m_strDestPath, job.names.headerFile, job.names.sourceFile, job.replace);
-    const CreationReport report = WriteWrapperFiles(settings);
-    job.report = report.text;
-    job.success = report.success;
+    // Nothing may leave a worker thread: a failure is this procedure's report.
+    try {
+        // One record per procedure: what the creation command sets for it.
+        WrapperSettings settings;
+        FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword},
+                     job.procedure, job.names, job.parameters, job.resultColumns);
+        const CreationReport report = WriteWrapperFiles(settings, job.replace);
+        job.report = report.text;
+        job.success = report.success;
+    } catch (const std::bad_alloc&) {
+        job.report = "tolvane-gen: \"" + Printable(job.procedure) + "\": out of memory; nothing was written for it\n";
+        job.success = false;
+    } catch (const std::exception& e) {
+        job.report = "tolvane-gen: \"" + Printable(job.procedure) + "\": " + e.what() + "\n";
+        job.success = false;
+    }
 }
 
 void GenerationRun::WorkerLoop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_workAvailable.wait(lock, [this] { return m_bStopping || (m_bStarted && !m_queue.empty()); });
-        if (m_queue.empty() || !m_bStarted)
+        m_workAvailable.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+        if (m_queue.empty())
             return;
         std::shared_ptr<Job> job = m_queue.front();
         m_queue.pop_front();
         lock.unlock();
-        Run(*job);
+        if (StopRequested())
+            job->skipped = true;
+        else
+            Run(*job);
         lock.lock();
         job->done = true;
         if (m_inFlight > 0)
@@ -188,23 +196,31 @@ void GenerationRun::WorkerLoop()
     }
 }
 
-// Prints the reports whose turn has come; nothing is printed before the run starts.
+// Prints the reports whose turn has come.
 void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
 {
-    while (!m_inOrder.empty() && !m_bCancelled) {
+    while (!m_inOrder.empty()) {
         const std::shared_ptr<Job> job = m_inOrder.front();
-        if (!m_bStarted || !job->done) {
+        if (!job->done) {
             if (!wait)
                 return;
             m_bWaiting = true;
-            m_jobDone.wait(lock, [this, &job] { return m_bCancelled || (m_bStarted && job->done); });
+            m_jobDone.wait(lock, [&job] { return job->done; });
             m_bWaiting = false;
             continue;
         }
         m_inOrder.pop_front();
-        std::fputs(job->report.c_str(), job->success ? stdout : stderr);
-        if (!job->success)
+        if (job->skipped)
+            continue;
+        if (!job->success) {
             m_bFailed = true;
+            std::fputs(Printable(job->report, true).c_str(), stderr);
+        } else if (!OutputClosed()) {
+            if (std::fputs(Printable(job->report, true).c_str(), stdout) < 0 || std::ferror(stdout)) {
+                StopForClosedOutput();
+                m_bFailed = true;
+            }
+        }
     }
 }
 

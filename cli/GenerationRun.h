@@ -9,9 +9,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,8 +20,10 @@ namespace tolvane::cli {
 // Each procedure goes through the same steps as the window's creation
 // command. The decisions (names, existing files, --force) are taken in
 // order on the calling thread; the files are written by worker threads
-// (or on the calling thread, without workers) once the run has started,
-// and the reports are printed in order.
+// (or on the calling thread, without workers), and the reports are printed
+// in order. Every file is created exclusively, except that --force replaces
+// the files found when its procedure came up; no procedure of the run writes
+// over the files of an earlier one.
 class GenerationRun {
 public:
     GenerationRun(const Options& options, unsigned workers);
@@ -30,11 +32,10 @@ public:
     GenerationRun(const GenerationRun&) = delete;
     GenerationRun& operator=(const GenerationRun&) = delete;
 
-    // Nothing is written before Start; after Cancel nothing is written at all.
-    // Both may be called from another thread.
+    // The connection values written into each Connect.
     void Start(const std::string& database, const std::string& login);
-    void Cancel();
 
+    // Does nothing once the run has been told to stop (see Interruption.h).
     void Generate(const std::string& procedure, RowTable parameters, RowTable resultColumns);
     // Waits for the files still being written and prints their reports.
     void Finish();
@@ -46,6 +47,7 @@ private:
     void Run(Job& job) const;
     void WorkerLoop();
     void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait);
+    void Refuse(std::unique_lock<std::mutex>& lock, std::string report);
 
     const std::string m_strDestPath;
     const bool m_bCallByName;
@@ -55,10 +57,12 @@ private:
     std::string m_strLogin;
     bool m_bFailed = false;
 
-    // Names given to earlier procedures of this run.
-    std::set<std::string> m_written;
+    // Header names (case folded, as folders on Windows and macOS compare
+    // them) given to earlier procedures of this run, and those procedures.
+    std::unordered_map<std::string, std::string> m_taken;
     // For long runs: the folder's entries when the run began, read once
-    // instead of asking for every file.
+    // instead of asking for every file. A file that appears later is still
+    // never replaced: it is created exclusively.
     bool m_bListed = false;
     std::unordered_set<std::string> m_existingAtStart;
 
@@ -67,8 +71,6 @@ private:
     std::condition_variable m_workAvailable;  // workers wait here
     std::condition_variable m_jobDone;        // the calling thread waits here
     bool m_bWaiting = false;                  // ... and says so, to spare wake-ups
-    bool m_bStarted = false;
-    bool m_bCancelled = false;
     bool m_bStopping = false;
     std::deque<std::shared_ptr<Job>> m_queue;    // waiting to be written
     std::deque<std::shared_ptr<Job>> m_inOrder;  // waiting to be reported

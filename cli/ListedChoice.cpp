@@ -1,8 +1,8 @@
 #include "cli/ListedChoice.h"
 
+#include "cli/ErrorOutput.h"
 #include "cli/ProcedureChoice.h"
 
-#include <cstdio>
 #include <unordered_set>
 
 namespace tolvane::cli {
@@ -55,8 +55,8 @@ void PrintListed(const std::vector<std::string>& listed, const Options& options)
 {
     const NameFilter filter{options.includes, options.excludes, options.owners};
     for (const std::string& text : listed) {
-        if (filter.Passes(text))
-            std::printf("%s\n", text.c_str());
+        if (filter.Passes(text) && !PrintLine(text))
+            return;
     }
 }
 

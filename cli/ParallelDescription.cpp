@@ -1,5 +1,7 @@
 #include "cli/ParallelDescription.h"
 
+#include "cli/ErrorOutput.h"
+#include "cli/Interruption.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
 
@@ -23,7 +25,7 @@ void InstallCapturingHandler()
         if (t_messages)
             t_messages->push_back(text);
         else
-            std::fprintf(stderr, "%s\n", text.c_str());
+            PrintDatabaseMessage(text);
     });
 }
 
@@ -37,8 +39,10 @@ public:
     bool Claim(std::size_t& position)
     {
         std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [&] { return m_next >= m_total || m_next < m_delivered + m_window; });
-        if (m_next >= m_total)
+        m_space.wait(lock, [&] { return m_stopped || m_next >= m_total || m_next < m_delivered + m_window; });
+        if (StopRequested())
+            StopLocked();
+        if (m_stopped || m_next >= m_total)
             return false;
         position = m_next++;
         return true;
@@ -51,21 +55,23 @@ public:
         m_ready.notify_one();
     }
 
-    // No more positions are handed out.
+    // No more positions are handed out; those under way are still finished.
     void Stop()
     {
         std::lock_guard lock(m_mutex);
-        m_next = m_total;
-        m_space.notify_all();
+        StopLocked();
     }
 
-    // The next description in order; null once all have been taken.
+    // The next description in order; null once all, or after a stop all
+    // that were started, have been taken.
     std::unique_ptr<DescribedProcedure> Take()
     {
         std::unique_lock lock(m_mutex);
-        if (m_delivered >= m_total)
+        m_ready.wait(lock, [&] {
+            return m_delivered >= m_total || m_done.count(m_delivered) > 0 || (m_stopped && m_delivered >= m_next);
+        });
+        if (!m_done.count(m_delivered))
             return nullptr;
-        m_ready.wait(lock, [&] { return m_done.count(m_delivered) > 0; });
         auto node = m_done.extract(m_delivered);
         ++m_delivered;
         m_space.notify_all();
@@ -73,6 +79,13 @@ public:
     }
 
 private:
+    void StopLocked()
+    {
+        m_stopped = true;
+        m_space.notify_all();
+        m_ready.notify_all();
+    }
+
     const std::size_t m_total;
     const std::size_t m_window;
     std::mutex m_mutex;
@@ -80,6 +93,7 @@ private:
     std::condition_variable m_ready;
     std::size_t m_next = 0;
     std::size_t m_delivered = 0;
+    bool m_stopped = false;
     std::map<std::size_t, std::unique_ptr<DescribedProcedure>> m_done;
 };
 
@@ -98,6 +112,11 @@ void DescribeOn(CADODatabase& database, const std::vector<std::string>& names, D
 }
 
 }  // namespace
+
+void PrintDatabaseMessage(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", Printable(text, true).c_str());
+}
 
 void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open, const std::vector<std::string>& names,
                         unsigned connections, const std::function<void(DescribedProcedure&)>& deliver)
@@ -121,8 +140,11 @@ void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open, const
         });
     }
     try {
-        while (std::unique_ptr<DescribedProcedure> described = queue.Take())
+        while (std::unique_ptr<DescribedProcedure> described = queue.Take()) {
             deliver(*described);
+            if (StopRequested())
+                queue.Stop();
+        }
     } catch (...) {
         // The descriptions under way end; nothing more is started.
         queue.Stop();

@@ -25,6 +25,9 @@ struct DescribedProcedure {
     std::vector<std::string> messages;
 };
 
+// A message of the database layer on stderr, printable.
+void PrintDatabaseMessage(const std::string& text);
+
 using ConnectionOpener = std::function<std::unique_ptr<CADODatabase>()>;
 
 // Describes the procedures over up to `connections` connections at once:
@@ -32,7 +35,8 @@ using ConnectionOpener = std::function<std::unique_ptr<CADODatabase>()>;
 // is done without). NOEXEC is kept per connection, so each description runs
 // all its commands on one. `deliver` gets the descriptions on the calling
 // thread in the order of `names`, so what it prints and writes does not
-// depend on how many connections there were.
+// depend on how many connections there were. A stop request ends the run
+// after the descriptions under way.
 void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open, const std::vector<std::string>& names,
                         unsigned connections, const std::function<void(DescribedProcedure&)>& deliver);
 

@@ -1,14 +1,19 @@
+#include "catalogue/CatalogueFile.h"
 #include "catalogue/ProjectFile.h"
 #include "cli/BuildOptions.h"
 #include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerateFromFile.h"
 #include "cli/GenerateLive.h"
+#include "cli/Interruption.h"
 #include "cli/Options.h"
+#include "cli/ProcedureChoice.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <exception>
+#include <new>
 
 #ifndef TOLVANE_VERSION
 #define TOLVANE_VERSION "unknown"
@@ -26,10 +31,7 @@ void DeclareOptions(CLI::App& app, Options& o)
         "source (--dsn).");
     app.set_version_flag("--version", std::string("tolvane-gen ") + TOLVANE_VERSION);
 
-    auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON); - reads standard input")
-                     ->check(CLI::Validator(
-                         [](const std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); },
-                         "FILE"))
+    auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON); - is standard input")
                      ->group("Source");
     auto* dsn = app.add_option("--dsn", o.dsn, "ODBC data source of the database, as in the Data Base box")
                     ->group("Source");
@@ -99,6 +101,59 @@ void ApplyProjectFile(const CLI::App& app, Options& options)
     });
 }
 
+int Dispatch(const Options& options)
+{
+    if (options.dataSources)
+        return tolvane::cli::ListDataSources();
+    if (!options.dsn.empty())
+        return tolvane::cli::RunLive(options);
+    if (options.list)
+        return tolvane::cli::ListFromFile(options);
+    if (options.check)
+        return tolvane::cli::CheckFromFile(options);
+    return tolvane::cli::GenerateFromFile(options);
+}
+
+// Every failure leaves here: a message naming what failed, and the exit code.
+int RunGuarded(const Options& options)
+{
+    using namespace tolvane::cli;
+    try {
+        return Dispatch(options);
+    } catch (const tolvane::CatalogueFileError& e) {
+        PrintError(e.what());
+        return kExitUsage;
+    } catch (const UsageError& e) {
+        PrintError(e.what());
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        PrintError("out of memory; the files written so far are complete, the rest were not written");
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+    } catch (...) {
+        PrintError("unexpected failure");
+    }
+    return kExitNotCreated;
+}
+
+// A stop by a signal or a closed standard output decides the exit code.
+int Concluded(int exitCode)
+{
+    using namespace tolvane::cli;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        StopForClosedOutput();
+    if (const int signal = StopSignal()) {
+        PrintError("stopped by signal " + std::to_string(signal) +
+                   "; the files written are complete, no other file was started");
+        return 128 + signal;
+    }
+    if (OutputClosed()) {
+        PrintError("standard output is closed; the run stopped");
+        return kExitNotCreated;
+    }
+    return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -125,18 +180,6 @@ int main(int argc, char** argv)
     if (const int code = tolvane::cli::PrepareRun(options); code != tolvane::cli::kExitOk)
         return code;
 
-    try {
-        if (options.dataSources)
-            return tolvane::cli::ListDataSources();
-        if (!options.dsn.empty())
-            return tolvane::cli::RunLive(options);
-        if (options.list)
-            return tolvane::cli::ListFromFile(options);
-        if (options.check)
-            return tolvane::cli::CheckFromFile(options);
-        return tolvane::cli::GenerateFromFile(options);
-    } catch (const std::exception& e) {
-        tolvane::cli::PrintError(e.what());
-        return tolvane::cli::kExitNotCreated;
-    }
+    tolvane::cli::InstallStopHandlers();
+    return Concluded(RunGuarded(options));
 }

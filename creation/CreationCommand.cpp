@@ -2,12 +2,11 @@
 
 #include "generator/description/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
+#include "generator/writer/FilePlacement.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
-#include <cstdio>
 #include <map>
-#include <sys/stat.h>
 
 namespace tolvane {
 
@@ -32,11 +31,7 @@ std::string DestinationPrefix(const std::string& folder)
     return folder + "/";
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat info {};
-    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
-}
+bool FileExists(const std::string& path) { return EntryKindAt(path) != EntryKind::None; }
 
 ExistingFiles FindExistingFiles(const std::string& destination, const std::string& headerFile,
                                 const std::string& sourceFile)
@@ -62,29 +57,37 @@ std::string OverwriteQuestion(const std::string& destination, const std::string&
            "\nDo you want to overwrite them?";
 }
 
-void DeleteExistingFiles(const std::string& destination, const std::string& headerFile,
-                         const std::string& sourceFile, ExistingFiles existing)
+namespace {
+
+CreationReport NotCreated(const std::string& path, PlaceOutcome outcome)
 {
-    if (existing.header)
-        std::remove((destination + headerFile).c_str());
-    if (existing.source)
-        std::remove((destination + sourceFile).c_str());
+    if (outcome == PlaceOutcome::Exists)
+        return {false, ExistingFilesList("", path, "", {true, false}), kStyleError};
+    std::string text = "Following file could not be created:\n\n" + path + "\n";
+    if (outcome == PlaceOutcome::NotAFile)
+        text += "\n(a folder or another entry that is not a file has this name; it was left alone)\n";
+    return {false, text, kStyleError};
 }
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings)
+}  // namespace
+
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace)
 {
+    if (RemoveBlanks(settings.m_strProcName).empty())
+        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError};
     const std::string& dest = settings.m_strDestPath;
+    const std::string header = dest + settings.m_strHeaderFile;
+    const std::string source = dest + settings.m_strSourceFile;
     WrapperWriter writer;
+    if (!replace.header)
+        writer.PlaceExclusively(header);
+    if (!replace.source)
+        writer.PlaceExclusively(source);
     if (!writer.WriteHeaderFile(settings))
-        return {false, "Following file could not be created:\n\n" + dest + settings.m_strHeaderFile + "\n",
-                kStyleError};
+        return NotCreated(header, writer.LastOutcome());
     if (!writer.WriteSourceFile(settings))
-        return {false, "Following file could not be created:\n\n" + dest + settings.m_strSourceFile + "\n",
-                kStyleError};
-    return {true,
-            "Following files has been created:\n\n" + dest + settings.m_strHeaderFile + "\n" + dest +
-                settings.m_strSourceFile + "\n",
-            kStyleInformation};
+        return NotCreated(source, writer.LastOutcome());
+    return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation};
 }
 
 }  // namespace tolvane

@@ -46,18 +46,19 @@ std::string ExistingFilesList(const std::string& destination, const std::string&
 // The list followed by the overwrite question.
 std::string OverwriteQuestion(const std::string& destination, const std::string& headerFile,
                               const std::string& sourceFile, ExistingFiles existing);
-// Deletes the files that exist, not looking at the outcome.
-void DeleteExistingFiles(const std::string& destination, const std::string& headerFile,
-                         const std::string& sourceFile, ExistingFiles existing);
-
 // Writes the header and, only if that succeeded, the source file, and
-// gives the one report of the outcome.
+// gives the one report of the outcome. Each file is written under a
+// temporary name and moved into place when complete. The files marked in
+// `replace` (those the user agreed to overwrite) replace a file or symlink of
+// their name; every other is created only if nothing of its name exists at
+// that moment. A folder is never replaced. Nothing is written for an empty
+// procedure name.
 struct CreationReport {
     bool success = false;
     std::string text;
     unsigned style = kStyleError;
 };
-CreationReport WriteWrapperFiles(WrapperSettings& settings);
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace = {});
 
 // The bytes the creation would write, touching no file.
 struct RenderedWrapper {

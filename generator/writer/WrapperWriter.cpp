@@ -17,26 +17,27 @@ constexpr std::size_t kFileBuffer = 1 << 16;
 
 WrapperWriter::~WrapperWriter()
 {
-    if (IsOpen())
-        Close();
+    // A file left open was not completed: it is not put in place.
+    m_file.Discard();
 }
 
 bool WrapperWriter::OpenForWriting(const std::string& path)
 {
     if (IsOpen())
         Close();
+    m_bWriteFailed = false;
+    m_buffer.clear();
     if (m_pCaptured) {
-        m_bWriteFailed = false;
-        m_buffer.clear();
         m_pCapture = &(*m_pCaptured)[path];
         m_pCapture->clear();
         return true;
     }
-    // Binary mode: the line ends are written as CR LF by WriteNewLine.
-    m_pFile = std::fopen(path.c_str(), "wb");
-    m_bWriteFailed = false;
-    m_buffer.clear();
-    return m_pFile != nullptr;
+    // Binary: the line ends are written as CR LF by WriteNewLine.
+    m_strPath = path;
+    if (m_file.Open(path))
+        return true;
+    m_lastOutcome = PlaceOutcome::Failed;
+    return false;
 }
 
 bool WrapperWriter::Flush()
@@ -46,12 +47,11 @@ bool WrapperWriter::Flush()
         m_buffer.clear();
         return true;
     }
-    if (!m_pFile)
+    if (!m_file.IsOpen())
         return false;
-    if (!m_bWriteFailed && !m_buffer.empty() &&
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_pFile) != m_buffer.size())
-        m_bWriteFailed = true;
+    m_file.Write(m_buffer);
     m_buffer.clear();
+    m_bWriteFailed = m_file.WriteFailed();
     return !m_bWriteFailed;
 }
 
@@ -62,13 +62,11 @@ bool WrapperWriter::Close()
         m_pCapture = nullptr;
         return true;
     }
-    if (!m_pFile)
-        return !m_bWriteFailed;
+    if (!m_file.IsOpen())
+        return false;
     Flush();
-    if (std::fclose(m_pFile) != 0)
-        m_bWriteFailed = true;
-    m_pFile = nullptr;
-    return !m_bWriteFailed;
+    m_lastOutcome = m_file.Commit(m_exclusive.count(m_strPath) ? Placement::Exclusive : Placement::Replace);
+    return m_lastOutcome == PlaceOutcome::Placed;
 }
 
 void WrapperWriter::Put(std::string_view bytes)

@@ -2,9 +2,10 @@
 
 #include "generator/description/WrapperDescription.h"
 #include "generator/lists/RowList.h"
+#include "generator/writer/FilePlacement.h"
 
-#include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,20 @@ public:
     // being written to disk; nullptr writes to disk again.
     void CaptureInMemory(std::map<std::string, std::string>* files) { m_pCaptured = files; }
 
-    // Creates or empties the file; false (and nothing reported) on failure.
+    // A file opened from now on at `path` is put in place only if nothing of
+    // that name exists at that moment; at any other path it replaces a file or
+    // symlink (never a folder).
+    void PlaceExclusively(const std::string& path) { m_exclusive.insert(path); }
+
+    // Starts the file under a temporary name in its folder; false (and nothing
+    // reported) on failure.
     bool OpenForWriting(const std::string& path);
-    // Flushes and closes; false when any write since the open failed.
+    // Completes the file and puts it in place; false when a write failed or
+    // the file could not be placed (LastOutcome says why), and then the path
+    // holds what it held before.
     bool Close();
-    bool IsOpen() const { return m_pFile != nullptr || m_pCapture != nullptr; }
+    PlaceOutcome LastOutcome() const { return m_lastOutcome; }
+    bool IsOpen() const { return m_file.IsOpen() || m_pCapture != nullptr; }
 
     virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
                            std::string_view a3, std::string_view a4);
@@ -72,7 +82,10 @@ private:
     void Put(std::string_view bytes);
     bool Flush();
 
-    std::FILE* m_pFile = nullptr;
+    PendingFile m_file;
+    std::string m_strPath;
+    std::set<std::string> m_exclusive;
+    PlaceOutcome m_lastOutcome = PlaceOutcome::Placed;
     std::map<std::string, std::string>* m_pCaptured = nullptr;
     std::string* m_pCapture = nullptr;  // the captured file being written
     bool m_bWriteFailed = false;

@@ -151,12 +151,13 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
     EXPECT_EQ(text.str().find("password"), std::string::npos);
 }
 
-TEST_F(CatalogueFileTest, AFailingWriteIsReported)
+TEST_F(CatalogueFileTest, ANameInTheWayOrAMissingFolderIsReported)
 {
     CatalogueFileWriter writer;
-    ASSERT_TRUE(writer.Open("/dev/full", "Sales", "app"));
-    writer.Add("P", RowTable(5), RowTable(4));
-    EXPECT_FALSE(writer.Close());
+    EXPECT_FALSE(writer.Open("/dev/full", "Sales", "app"));
+    EXPECT_EQ(writer.Failure(), "already exists (--force replaces it)");
+    EXPECT_FALSE(writer.Open("/dev/full", "Sales", "app", true));
+    EXPECT_EQ(writer.Failure(), "is not a file; it was left alone");
     EXPECT_FALSE(writer.Open("/nonexistent-folder/x.json", "", ""));
 }
 

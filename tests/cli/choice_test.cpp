@@ -92,4 +92,23 @@ TEST_F(Choice, ListShowsTheFilesProceduresAsTheBoxSortsThem)
     EXPECT_EQ(filtered.out, "reporting.Monthly\n");
 }
 
+TEST_F(Choice, TheCatalogueCanComeFromStandardInput)
+{
+    const std::string gen = TOLVANE_GEN;
+    const ProcessResult list = RunProcess("sh", {"-c", "\"$0\" --from - --list --exclude 'reporting.*' < \"$1\"",
+                                                 gen, m_catalogue.string()});
+    ASSERT_EQ(list.exitCode, 0) << list.Describe();
+    EXPECT_EQ(list.out, "GetOrder\nusp_Ping\n");
+
+    // Read through a pipe, which cannot be read twice: generated, then checked.
+    const std::string piped = "cat \"$1\" | \"$0\" --from - --include 'usp_*' --out \"$2\"";
+    const ProcessResult generated = RunProcess("sh", {"-c", piped, gen, m_catalogue.string(), m_out.string()});
+    ASSERT_EQ(generated.exitCode, 0) << generated.Describe();
+    EXPECT_EQ(Written(), (std::set<std::string>{"usp_Ping"}));
+    const ProcessResult checked =
+        RunProcess("sh", {"-c", piped + " --check", gen, m_catalogue.string(), m_out.string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.Describe();
+    EXPECT_EQ(checked.out, "");
+}
+
 }  // namespace

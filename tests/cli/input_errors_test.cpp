@@ -24,6 +24,11 @@ const InputError kInputErrors[] = {
     {"folder_as_file", nullptr, {"--from", "{root}", "--all"}, {}},
     {"truncated_json", R"({"procedures": [ {"name": "usp_Ping")", {"--from", "{catalogue}", "--all"}, {}},
     {"top_level_array", "[]", {"--from", "{catalogue}", "--all"}, {}},
+    {"empty_object", "{}", {"--from", "{catalogue}", "--all"}, {"no procedure found"}},
+    {"misspelt_procedures_key", R"({"Procedures": [{"name": "usp_A"}]})", {"--from", "{catalogue}", "--all"},
+     {"no procedure found", "no \"procedures\" list"}},
+    {"empty_procedure_list", R"({"procedures": []})", {"--from", "{catalogue}", "--all"},
+     {"no procedure found", "list is empty"}},
     {"procedure_name_is_a_number",
      R"({"procedures": [
           {"name": "usp_A"},

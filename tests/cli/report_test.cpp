@@ -79,8 +79,7 @@ TEST_F(Report, NamedProceduresGoInTheGivenOrderAndOnce)
                            CreatedReport(OutPath("usp_Ping.h"), OutPath("usp_Ping.cpp")));
 }
 
-// Many procedures are written in parallel; the reports still come in file order, and two
-// procedures whose names give the same files behave as one after the other.
+// Many procedures are written in parallel; the reports still come in file order.
 class ManyProcedures : public CliTest {
 protected:
     void WriteNames(const std::vector<std::string>& names)
@@ -125,25 +124,6 @@ TEST_F(ManyProcedures, AnErrorAtTheEndOfALongFileWritesNothing)
     EXPECT_TRUE(Contains(run.err, "procedures[2000].name must be a text")) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(ListTree(m_out).empty());
-}
-
-TEST_F(ManyProcedures, ALaterProcedureWithTheSameFilesIsRefusedOrReplacesIt)
-{
-    WriteNames({"Order Totals", "usp_Ping", "OrderTotals"});
-    const ProcessResult refused = Generate({"--all"});
-    EXPECT_EQ(refused.exitCode, 1) << refused.Describe();
-    EXPECT_TRUE(Contains(refused.err, "Following files already exists:\n\n" + OutPath("OrderTotals.h") + "\n" +
-                                          OutPath("OrderTotals.cpp") + "\n"))
-        << refused.err;
-    EXPECT_TRUE(Contains(ReadFile(m_out / "OrderTotals.cpp"), "[Order Totals]"));
-
-    fs::remove_all(m_out);
-    fs::create_directory(m_out);
-    const ProcessResult forced = Generate({"--all", "--force"});
-    ASSERT_EQ(forced.exitCode, 0) << forced.Describe();
-    const std::string source = ReadFile(m_out / "OrderTotals.cpp");
-    EXPECT_TRUE(Contains(source, "[OrderTotals]")) << "the later procedure wins";
-    EXPECT_TRUE(Contains(source, "_T(\"P2\")"));
 }
 
 TEST_F(Report, MissingOutputFolderIsCreatedWithItsParents)

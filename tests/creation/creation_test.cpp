@@ -1,6 +1,7 @@
 #include "creation/CreationCommand.h"
 #include "generator/lists/RowTable.h"
 #include "generator/settings/WrapperSettings.h"
+#include "generator/writer/FilePlacement.h"
 
 #include "support/TempDir.h"
 
@@ -78,18 +79,18 @@ protected:
     RowTable m_results{4};
 };
 
-TEST_F(CreationFiles, ExistenceCountsFoldersAndDeletionRemovesOnlyWhatExists)
+TEST_F(CreationFiles, ExistenceCountsFoldersAndSymlinksEvenDangling)
 {
     const std::string d = m_settings.m_strDestPath;
     std::ofstream(d + "usp_Ping.h") << "x";
+    fs::create_symlink(m_dir / "nowhere", m_dir / "dangling");
     EXPECT_TRUE(FileExists(d + "usp_Ping.h"));
     EXPECT_TRUE(FileExists(m_dir.string()));
+    EXPECT_TRUE(FileExists(d + "dangling"));
     EXPECT_FALSE(FileExists(d + "usp_Ping.cpp"));
     const ExistingFiles existing = FindExistingFiles(d, "usp_Ping.h", "usp_Ping.cpp");
     EXPECT_TRUE(existing.header);
     EXPECT_FALSE(existing.source);
-    DeleteExistingFiles(d, "usp_Ping.h", "usp_Ping.cpp", existing);
-    EXPECT_FALSE(FileExists(d + "usp_Ping.h"));
 }
 
 TEST_F(CreationFiles, SuccessReportNamesBothPaths)
@@ -110,14 +111,97 @@ TEST_F(CreationFiles, HeaderFailureSkipsTheSource)
     EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.h\n");
 }
 
-TEST_F(CreationFiles, SourceFailureNamesTheSourceAndKeepsTheHeader)
+// What is at the header's name before the creation, and whether the user
+// agreed to overwrite it.
+enum class InTheWay { File, Symlink, Folder };
+
+struct PlacementCase {
+    const char* label;
+    InTheWay there;
+    bool agreed;
+    bool created;            // both files written
+    const char* reportStart;  // the report begins so, the header path follows
+};
+
+const PlacementCase kPlacementCases[] = {
+    {"file_not_agreed", InTheWay::File, false, false, "Following files already exists:\n\n"},
+    {"file_agreed", InTheWay::File, true, true, "Following files has been created:\n\n"},
+    {"symlink_not_agreed", InTheWay::Symlink, false, false, "Following files already exists:\n\n"},
+    {"symlink_agreed", InTheWay::Symlink, true, true, "Following files has been created:\n\n"},
+    {"folder_not_agreed", InTheWay::Folder, false, false, "Following files already exists:\n\n"},
+    {"folder_agreed", InTheWay::Folder, true, false, "Following file could not be created:\n\n"},
+};
+
+class PlacingFiles : public CreationFiles, public ::testing::WithParamInterface<PlacementCase> {};
+
+std::string ReadBytes(const fs::path& path)
 {
-    // A folder where the source file should be makes its open fail.
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_P(PlacingFiles, ReplacesOnlyAFileOrSymlinkTheUserAgreedToAndNeverFollowsALink)
+{
+    const PlacementCase& c = GetParam();
+    const fs::path header = m_dir / "usp_Ping.h";
+    const fs::path victim = m_tmp.path().parent_path() / (m_tmp.path().filename().string() + "-victim.txt");
+    std::ofstream(victim) << "victim";
+    switch (c.there) {
+    case InTheWay::File: std::ofstream(header) << "old"; break;
+    case InTheWay::Symlink: fs::create_symlink(victim, header); break;
+    case InTheWay::Folder: fs::create_directory(header); break;
+    }
+
+    const CreationReport report = WriteWrapperFiles(m_settings, {c.agreed, false});
+    const std::string headerPath = m_settings.m_strDestPath + "usp_Ping.h";
+    EXPECT_EQ(report.success, c.created) << report.text;
+    EXPECT_EQ(report.text.rfind(c.reportStart + headerPath + "\n", 0), 0u) << report.text;
+    EXPECT_EQ(fs::exists(m_dir / "usp_Ping.cpp"), c.created) << "the source follows the header only";
+
+    EXPECT_EQ(ReadBytes(victim), "victim") << "a symlink's target is never written";
+    fs::remove(victim);
+    if (c.created) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(header)));
+        EXPECT_EQ(ReadBytes(header).rfind("#if !defined(_Cusp_Ping_H)\r\n", 0), 0u);
+    } else if (c.there == InTheWay::File) {
+        EXPECT_EQ(ReadBytes(header), "old");
+    } else if (c.there == InTheWay::Symlink) {
+        EXPECT_TRUE(fs::is_symlink(header));
+    } else {
+        EXPECT_TRUE(fs::is_directory(header));
+    }
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        EXPECT_NE(entry.path().filename().string().rfind(kTemporaryPrefix, 0), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacingFiles, ::testing::ValuesIn(kPlacementCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CreationFiles, AFolderInThePlaceOfTheSourceKeepsTheHeaderAndNamesTheSource)
+{
     fs::create_directory(m_dir / "usp_Ping.cpp");
-    const CreationReport report = WriteWrapperFiles(m_settings);
+    const CreationReport report = WriteWrapperFiles(m_settings, {false, true});
     EXPECT_FALSE(report.success);
-    EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.cpp\n");
+    EXPECT_EQ(report.text.rfind("Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.cpp\n", 0),
+              0u)
+        << report.text;
     EXPECT_TRUE(fs::is_regular_file(m_dir / "usp_Ping.h"));
+    EXPECT_TRUE(fs::is_directory(m_dir / "usp_Ping.cpp"));
+}
+
+TEST_F(CreationFiles, ABlankProcedureNameWritesNothing)
+{
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name \"") + name + "\"");
+        SetProcedureNames(m_settings, name);
+        const WrapperFileNames names = DefaultFileNames(m_settings.m_strProcName);
+        m_settings.m_strHeaderFile = names.headerFile;
+        m_settings.m_strSourceFile = names.sourceFile;
+        const CreationReport report = WriteWrapperFiles(m_settings);
+        EXPECT_FALSE(report.success);
+        EXPECT_EQ(report.text, "No wrapper class was created: the procedure name is empty.\n");
+        EXPECT_TRUE(fs::is_empty(m_dir));
+    }
 }
 
 TEST_F(CreationFiles, RenderingGivesTheBytesOfTheFilesAndTouchesNoFile)
