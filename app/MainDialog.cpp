@@ -190,8 +190,8 @@ void MainDialog::LoadProcedureDescription()
 
 void MainDialog::DescribeListedProcedure(int item)
 {
-    const std::string procedure = m_procedureNames.GetText(item);
-    if (procedure.empty())
+    const ProcedureName procedure = m_procedureNames.GetItemData(item);
+    if (procedure.name.empty())
         return;
     UpdateData(false);
     m_description =
@@ -304,7 +304,9 @@ void MainDialog::OnCreateWrapperClass()
                               m_description.error);
         return;
     }
-    SetProcedureNames(m_settings, procedure);
+    // The owner comes from the described item, not from its text.
+    const ProcedureName described = m_procedureNames.GetItemData(m_nDescribedItem);
+    SetProcedureNames(m_settings, procedure, described.owner, described.name);
     m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strPassword;

@@ -16,13 +16,16 @@ namespace {
 using json = nlohmann::json;
 
 // The keys the format knows.
-enum class Key { Other, Database, Login, Procedures, Name, Parameters, ResultColumns, Direction, Type, Size, OdbcType };
+enum class Key {
+    Other, Database, Login, Procedures, Name, Owner, Error, Parameters, ResultColumns, Direction, Type, Size, OdbcType
+};
 
 Key KeyOf(const std::string& k)
 {
     static const std::pair<const char*, Key> kKeys[] = {
         {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
-        {"name", Key::Name}, {"parameters", Key::Parameters}, {"resultColumns", Key::ResultColumns},
+        {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters},
+        {"resultColumns", Key::ResultColumns},
         {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
     };
     for (const auto& [text, key] : kKeys) {
@@ -34,7 +37,7 @@ Key KeyOf(const std::string& k)
 
 // Where a value of the file belongs.
 enum class Slot {
-    Top, Root, Database, Login, Procedures, Procedure, ProcName, Parameters, Parameter,
+    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, Parameters, Parameter,
     ResultColumns, ResultColumn, Text, Size, OdbcType, Ignored
 };
 
@@ -108,6 +111,7 @@ public:
         m_frames.pop_back();
         if (ended == Slot::Procedure) {
             m_index.procedureNames.push_back(m_record.name);
+            m_index.procedureOwners.push_back(m_record.owner);
             if (m_visit && *m_visit && !(*m_visit)(m_record)) {
                 m_stopped = true;
                 return false;
@@ -183,6 +187,8 @@ private:
         case Slot::ResultColumns: ++f.index; return Slot::ResultColumn;
         case Slot::Procedure:
             if (f.known == Key::Name) return Slot::ProcName;
+            if (f.known == Key::Owner) return Slot::ProcOwner;
+            if (f.known == Key::Error) return Slot::ProcError;
             if (f.known == Key::Parameters) return Slot::Parameters;
             if (f.known == Key::ResultColumns) return Slot::ResultColumns;
             return Slot::Ignored;
@@ -214,6 +220,8 @@ private:
         case Slot::Database:
         case Slot::Login:
         case Slot::ProcName:
+        case Slot::ProcOwner:
+        case Slot::ProcError:
         case Slot::Text:
             if (kind != Value::String)
                 return Fail(slot);
@@ -240,6 +248,8 @@ private:
         if (slot == Slot::Database) m_index.database = text;
         else if (slot == Slot::Login) m_index.login = text;
         else if (slot == Slot::ProcName) m_record.name = text;
+        else if (slot == Slot::ProcOwner) m_record.owner = text;
+        else if (slot == Slot::ProcError) m_record.error = text;
         else if (!m_visit) return;  // checking only: the rows are not kept
         else if (f.slot == Slot::Parameter) {
             const int column = f.known == Key::Name ? 1 : f.known == Key::Direction ? 2 : f.known == Key::Type ? 3 : 4;
@@ -279,6 +289,8 @@ private:
         case Slot::Database:
         case Slot::Login:
         case Slot::ProcName:
+        case Slot::ProcOwner:
+        case Slot::ProcError:
         case Slot::Text: return "a text";
         case Slot::Size: return "a text or an integer";
         case Slot::OdbcType: return "an integer";
@@ -367,6 +379,15 @@ void Parse(std::FILE* file, std::FILE* copy, const std::string& path, CatalogueI
 }
 
 }  // namespace
+
+std::vector<std::string> CatalogueIndex::ProcedureTexts() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(procedureNames.size());
+    for (std::size_t i = 0; i < procedureNames.size(); ++i)
+        texts.push_back(ProcedureName{procedureOwners[i], procedureNames[i]}.Text());
+    return texts;
+}
 
 CatalogueInput::CatalogueInput(const std::string& path) : m_strPath(path)
 {

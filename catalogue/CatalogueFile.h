@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ProcedureName.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
 
@@ -12,11 +13,16 @@
 
 namespace tolvane {
 
-// One procedure as the two lists describe it.
+// One procedure as the two lists describe it. A description that failed
+// keeps the failure in `error`, with empty lists.
 struct ProcedureDescriptionRecord {
     std::string name;
+    std::string owner = "dbo";
+    std::string error;
     RowTable parameters{kParameterColumns};
     RowTable resultColumns{kResultColumns};
+
+    ProcedureName Procedure() const { return {owner, name}; }
 };
 
 // A catalogue description file that cannot be used: the message names
@@ -31,7 +37,11 @@ struct CatalogueIndex {
     std::string database;
     std::string login;
     std::vector<std::string> procedureNames;
+    std::vector<std::string> procedureOwners;  // beside the names
     bool hasProcedureList = false;  // the file has a "procedures" list (it may be empty)
+
+    // What the lists show for each procedure, as --procedure names it.
+    std::vector<std::string> ProcedureTexts() const;
 };
 
 // A catalogue description file opened once ("-" is standard input), so that
@@ -79,7 +89,9 @@ public:
     // (and `replace` is false or it is not a file); Failure() says which.
     bool Open(const std::string& path, const std::string& database, const std::string& login,
               bool replace = false);
-    void Add(const std::string& name, const RowList& parameters, const RowList& resultColumns);
+    void Add(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns);
+    // A procedure whose description failed: the failure, no lists.
+    void AddFailed(const ProcedureName& procedure, const std::string& error);
     // False when a write failed or the file could not be put in place.
     bool Close();
     // Why Open or Close failed, to follow the path in a message.

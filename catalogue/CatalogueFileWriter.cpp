@@ -12,6 +12,38 @@ std::string Quoted(const std::string& text)
     // Bytes that are not UTF-8 are replaced rather than failing the whole snapshot.
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+// One procedure's entry, after a comma unless it is the first.
+std::string Entry(bool& first, const ProcedureName& procedure, const std::string& error, const RowList& parameters,
+                  const RowList& resultColumns)
+{
+    std::string text = first ? "\n" : ",\n";
+    first = false;
+    text += "    {\n      \"name\": " + Quoted(procedure.name) + ",\n";
+    text += "      \"owner\": " + Quoted(procedure.owner) + ",\n";
+    if (!error.empty())
+        text += "      \"error\": " + Quoted(error) + ",\n";
+    text += "      \"parameters\": [";
+    for (int row = 0; row < parameters.GetItemCount(); ++row) {
+        text += row ? ",\n" : "\n";
+        text += "        {\"name\": " + Quoted(parameters.GetItemText(row, 1)) +
+                ", \"direction\": " + Quoted(parameters.GetItemText(row, 2)) +
+                ", \"type\": " + Quoted(parameters.GetItemText(row, 3)) +
+                ", \"size\": " + Quoted(parameters.GetItemText(row, 4)) +
+                ", \"odbcType\": " + std::to_string(parameters.GetItemData(row)) + "}";
+    }
+    text += parameters.GetItemCount() ? "\n      ],\n" : "],\n";
+    text += "      \"resultColumns\": [";
+    for (int row = 0; row < resultColumns.GetItemCount(); ++row) {
+        text += row ? ",\n" : "\n";
+        text += "        {\"name\": " + Quoted(resultColumns.GetItemText(row, 1)) +
+                ", \"type\": " + Quoted(resultColumns.GetItemText(row, 2)) +
+                ", \"size\": " + Quoted(resultColumns.GetItemText(row, 3)) + "}";
+    }
+    text += resultColumns.GetItemCount() ? "\n      ]\n    }" : "]\n    }";
+    return text;
+}
+
 }  // namespace
 
 namespace {
@@ -56,31 +88,18 @@ bool CatalogueFileWriter::Open(const std::string& path, const std::string& datab
     return true;
 }
 
-void CatalogueFileWriter::Add(const std::string& name, const RowList& parameters, const RowList& resultColumns)
+void CatalogueFileWriter::Add(const ProcedureName& procedure, const RowList& parameters,
+                              const RowList& resultColumns)
 {
-    if (!m_pImpl)
-        return;
-    std::string text = m_pImpl->first ? "\n" : ",\n";
-    m_pImpl->first = false;
-    text += "    {\n      \"name\": " + Quoted(name) + ",\n      \"parameters\": [";
-    for (int row = 0; row < parameters.GetItemCount(); ++row) {
-        text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(parameters.GetItemText(row, 1)) +
-                ", \"direction\": " + Quoted(parameters.GetItemText(row, 2)) +
-                ", \"type\": " + Quoted(parameters.GetItemText(row, 3)) +
-                ", \"size\": " + Quoted(parameters.GetItemText(row, 4)) +
-                ", \"odbcType\": " + std::to_string(parameters.GetItemData(row)) + "}";
-    }
-    text += parameters.GetItemCount() ? "\n      ],\n" : "],\n";
-    text += "      \"resultColumns\": [";
-    for (int row = 0; row < resultColumns.GetItemCount(); ++row) {
-        text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(resultColumns.GetItemText(row, 1)) +
-                ", \"type\": " + Quoted(resultColumns.GetItemText(row, 2)) +
-                ", \"size\": " + Quoted(resultColumns.GetItemText(row, 3)) + "}";
-    }
-    text += resultColumns.GetItemCount() ? "\n      ]\n    }" : "]\n    }";
-    m_pImpl->Put(text);
+    if (m_pImpl)
+        m_pImpl->Put(Entry(m_pImpl->first, procedure, {}, parameters, resultColumns));
+}
+
+
+void CatalogueFileWriter::AddFailed(const ProcedureName& procedure, const std::string& error)
+{
+    if (m_pImpl)
+        m_pImpl->Put(Entry(m_pImpl->first, procedure, error, RowTable(kParameterColumns), RowTable(kResultColumns)));
 }
 
 bool CatalogueFileWriter::Close()

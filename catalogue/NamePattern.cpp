@@ -32,13 +32,7 @@ bool MatchesPattern(const std::string& pattern, const std::string& text)
     return pi == p.size();
 }
 
-std::string ListedOwner(const std::string& listedText)
-{
-    const std::size_t dot = listedText.find('.');
-    return dot == std::string::npos ? "dbo" : listedText.substr(0, dot);
-}
-
-bool NameFilter::Passes(const std::string& listedText) const
+bool NameFilter::Passes(const std::string& listedText, const std::string& owner) const
 {
     const auto matches = [&](const std::string& pattern) { return MatchesPattern(pattern, listedText); };
     if (!include.empty() && std::none_of(include.begin(), include.end(), matches))
@@ -47,7 +41,6 @@ bool NameFilter::Passes(const std::string& listedText) const
         return false;
     if (owners.empty())
         return true;
-    const std::string owner = ListedOwner(listedText);
     return std::any_of(owners.begin(), owners.end(),
                        [&](const std::string& o) { return EqualNoCase(o, owner); });
 }

@@ -16,12 +16,9 @@ struct NameFilter {
     std::vector<std::string> exclude;
     std::vector<std::string> owners;   // empty: every owner
 
-    bool Passes(const std::string& listedText) const;
+    // `owner` is the procedure's owner (schema), compared in any letter case.
+    bool Passes(const std::string& listedText, const std::string& owner) const;
 };
-
-// The owner a listed text shows: the part before the first dot, or dbo for
-// a bare name.
-std::string ListedOwner(const std::string& listedText);
 
 // Positions of `name` among the listed texts: the exact matches, or when
 // there are none, those that differ from it only in letter case.

@@ -1,11 +1,13 @@
 #include "catalogue/ProcedureDescription.h"
 
+#include "catalogue/ProcedureList.h"
 #include "catalogue/RecordsetReading.h"
 #include "catalogue/ResultSetDescription.h"
 #include "database/AdoRecordset.h"
 #include "generator/lists/RowTable.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
+#include "generator/writer/TextSafety.h"
 
 #include <cstdlib>
 
@@ -32,8 +34,15 @@ std::string FieldTextAt(CADORecordset& recordset, int position)
     return text;
 }
 
+// A catalogue row of this procedure itself (owner, then name;group).
+bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure)
+{
+    return FieldTextAt(recordset, 1) == procedure.owner &&
+           ProcedureItemText(FieldTextAt(recordset, 2)) == procedure.name;
+}
+
 // Command 1: one parameter row per catalogue row. Returns the rows read.
-int ReadParameters(CADORecordset& recordset, const std::string& procedure, RowTable& parameterList,
+int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure, RowTable& parameterList,
                    DescriptionResult& result)
 {
     if (!recordset.Open(ParameterQueryText(procedure))) {
@@ -42,7 +51,8 @@ int ReadParameters(CADORecordset& recordset, const std::string& procedure, RowTa
     }
     int n = 0;
     try {
-        while (!recordset.m_pRecordset->IsEOF()) {
+        // Rows of any other procedure end the list: they would give it foreign parameters.
+        while (!recordset.m_pRecordset->IsEOF() && RowIsOf(recordset, procedure)) {
             const int row = parameterList.InsertItem(std::to_string(n));
             parameterList.SetItemText(row, 1, FieldTextAt(recordset, 3));
             parameterList.SetItemText(row, 2, DirectionName(FieldTextAt(recordset, 4)));
@@ -103,14 +113,16 @@ void DescriptionResult::Fail(const CADORecordset& recordset, const std::string& 
     failed = true;
 }
 
-std::string ParameterQueryText(const std::string& procedure)
+std::string ParameterQueryText(const ProcedureName& procedure)
 {
-    return "sp_sproc_columns '" + Doubled(procedure, '\'') + "'";
+    // N: a name outside the database's code page must arrive whole.
+    return "sp_sproc_columns N'" + Doubled(procedure.name, '\'') + "', N'" + Doubled(procedure.owner, '\'') +
+           "', @fUsePattern = 0";
 }
 
-std::string ProbeText(const std::string& procedure, int parameterRows)
+std::string ProbeText(const ProcedureName& procedure, int parameterRows)
 {
-    std::string probe = "exec [" + Doubled(procedure, ']') + "]";
+    std::string probe = "exec " + BracketedName(procedure.owner) + "." + BracketedName(procedure.name);
     if (parameterRows > 1) {
         for (int i = 1; i < parameterRows; ++i)
             probe += " NULL,";
@@ -124,11 +136,11 @@ std::string DescribeFirstResultSetText(const std::string& probe)
     return "sp_describe_first_result_set N'" + Doubled(probe, '\'') + "'";
 }
 
-DescriptionResult LoadProcedureDescription(CADODatabase& database, const std::string& procedure,
+DescriptionResult LoadProcedureDescription(CADODatabase& database, const ProcedureName& procedure,
                                            RowTable& parameterList, RowTable& resultList)
 {
     DescriptionResult result;
-    if (procedure.empty())
+    if (procedure.name.empty())
         return result;
     parameterList.DeleteAllItems();
     resultList.DeleteAllItems();
@@ -163,8 +175,12 @@ DescriptionResult LoadProcedureDescription(CADODatabase& database, const std::st
         result.Fail(recordset, "SET NOEXEC OFF");
 
     // Servers do not describe results while NOEXEC is on: ask them to describe the probe.
-    if (resultList.GetItemCount() == 0)
-        result.described = !StillOpen(recordset) && DescribeFirstResultSet(recordset, probe, resultList);
+    if (resultList.GetItemCount() == 0 && !StillOpen(recordset)) {
+        const DescribeOutcome outcome = DescribeFirstResultSet(recordset, probe, resultList);
+        result.described = outcome == DescribeOutcome::Described;
+        if (outcome == DescribeOutcome::Failed)
+            result.Fail(recordset, "sp_describe_first_result_set");
+    }
     return result;
 }
 

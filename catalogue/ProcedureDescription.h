@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ProcedureName.h"
 #include "generator/lists/ListColumns.h"
 
 #include <string>
@@ -22,14 +23,15 @@ struct DescriptionResult {
     void Fail(const CADORecordset& recordset, const std::string& command);
 };
 
-// The command texts, in the order they are sent.
-std::string ParameterQueryText(const std::string& procedure);
-std::string ProbeText(const std::string& procedure, int parameterRows);
+// The command texts, in the order they are sent. The parameter query asks
+// for this one procedure, not for the names its text would match as a pattern.
+std::string ParameterQueryText(const ProcedureName& procedure);
+std::string ProbeText(const ProcedureName& procedure, int parameterRows);
 std::string DescribeFirstResultSetText(const std::string& probe);
 
-// Fills both lists from the catalogue. An empty name sends nothing and
-// leaves the lists as they are.
-DescriptionResult LoadProcedureDescription(CADODatabase& database, const std::string& procedure,
+// Fills both lists from the catalogue, over this one connection. An empty
+// name sends nothing and leaves the lists as they are.
+DescriptionResult LoadProcedureDescription(CADODatabase& database, const ProcedureName& procedure,
                                            RowTable& parameterList, RowTable& resultList);
 
 }  // namespace tolvane

@@ -25,17 +25,21 @@ ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& pr
         return result;
     result.opened = true;
     // Sorted into the box in one go: a long catalogue arrives in the server's order.
-    std::vector<std::string> names;
+    std::vector<ProcedureName> names;
     struct AddOnExit {
         SortedNameList& box;
-        std::vector<std::string>& names;
-        ~AddOnExit() { box.AddStrings(std::move(names)); }
+        std::vector<ProcedureName>& names;
+        ~AddOnExit() { box.AddItems(std::move(names)); }
     } addOnExit{procedureBox, names};
     try {
         while (!recordset.m_pRecordset->IsEOF()) {
-            std::string name;
-            if (recordset.GetFieldText("PROCEDURE_NAME", name))
-                names.push_back(ProcedureItemText(name));
+            ProcedureName item;
+            if (recordset.GetFieldText("PROCEDURE_NAME", item.name)) {
+                item.name = ProcedureItemText(item.name);
+                // Without its owner a procedure outside dbo could not be described.
+                recordset.GetFieldText("PROCEDURE_OWNER", item.owner);
+                names.push_back(std::move(item));
+            }
             ++result.rows;
             if (onRow)
                 onRow(result.rows);

@@ -18,7 +18,8 @@ struct ProcedureListResult {
 // The item of a PROCEDURE_NAME field: the text before its last semicolon.
 std::string ProcedureItemText(const std::string& procedureNameField);
 
-// Empties the box and refills it from "sp_stored_procedures".
+// Empties the box and refills it from "sp_stored_procedures"; each item
+// keeps the procedure's owner.
 ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
                                       const std::function<void(std::size_t)>& onRow = {});
 

@@ -55,10 +55,14 @@ OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLeng
     return {0, bytes};
 }
 
-bool DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList)
+DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList)
 {
-    if (!recordset.Open(DescribeFirstResultSetText(probe)))
-        return false;
+    if (!recordset.Open(DescribeFirstResultSetText(probe))) {
+        // A server's refusal is an answer; a lost or timed-out connection is not.
+        const std::string& state = recordset.m_pDatabase->LastDiagnostic().sqlState;
+        const bool lost = state.rfind("08", 0) == 0 || state.rfind("HYT", 0) == 0 || state == "01000";
+        return lost ? DescribeOutcome::Failed : DescribeOutcome::NotDescribable;
+    }
     try {
         int position = 0;
         while (!recordset.m_pRecordset->IsEOF()) {
@@ -79,9 +83,9 @@ bool DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, 
     } catch (const ComError&) {
         // Half a description would generate a wrong record type.
         resultList.DeleteAllItems();
-        return false;
+        return DescribeOutcome::Failed;
     }
-    return true;
+    return DescribeOutcome::Described;
 }
 
 }  // namespace tolvane

@@ -16,8 +16,9 @@ struct OdbcColumnType {
 OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLength);
 
 // Fills the result-column list from sp_describe_first_result_set of the
-// probe, as the probe would have shown it; false when the server cannot
-// describe it (the list then stays empty).
-bool DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList);
+// probe, as the probe would have shown it. When the server cannot describe
+// it, or the answer could not be read to its end, the list stays empty.
+enum class DescribeOutcome { Described, NotDescribable, Failed };
+DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList);
 
 }  // namespace tolvane

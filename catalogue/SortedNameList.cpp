@@ -23,31 +23,87 @@ int CompareNoCase(const std::string& a, const std::string& b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-int SortedNameList::AddString(const std::string& name)
+struct SortedNameList::Pending {
+    std::string text;
+    std::uint32_t owner;
+};
+
+std::uint32_t SortedNameList::OwnerId(const std::string& owner)
 {
-    // After every equal item, so equal names keep their arrival order.
-    auto place = std::upper_bound(m_items.begin(), m_items.end(), name,
-                                  [](const std::string& value, const std::string& item) {
-                                      return CompareNoCase(value, item) < 0;
-                                  });
-    const int index = static_cast<int>(place - m_items.begin());
-    m_items.insert(place, name);
-    if (m_observer)
-        m_observer(Change{Change::ItemInserted, index});
-    return index;
+    // Rows arrive grouped by owner: the last one found is the likely one.
+    if (m_lastOwner < m_ownerNames.size() && m_ownerNames[m_lastOwner] == owner)
+        return m_lastOwner;
+    const auto found = std::find(m_ownerNames.begin(), m_ownerNames.end(), owner);
+    m_lastOwner = static_cast<std::uint32_t>(found - m_ownerNames.begin());
+    if (found == m_ownerNames.end())
+        m_ownerNames.push_back(owner);
+    return m_lastOwner;
 }
 
-void SortedNameList::AddStrings(std::vector<std::string> names)
+int SortedNameList::AddString(const std::string& text) { return AddItem(ProcedureName{"", text}); }
+
+int SortedNameList::AddItem(const ProcedureName& procedure)
 {
-    const auto less = [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; };
-    std::stable_sort(names.begin(), names.end(), less);
-    std::vector<std::string> merged;
-    merged.reserve(m_items.size() + names.size());
-    // Among equal names the ones already there came first.
-    std::merge(std::make_move_iterator(m_items.begin()), std::make_move_iterator(m_items.end()),
-               std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()),
-               std::back_inserter(merged), less);
-    m_items = std::move(merged);
+    const std::string text = procedure.Text();
+    // After every equal item, so equal texts keep their arrival order.
+    const auto place = std::upper_bound(m_items.begin(), m_items.end(), text,
+                                        [](const std::string& value, const std::string& item) {
+                                            return CompareNoCase(value, item) < 0;
+                                        });
+    const auto index = place - m_items.begin();
+    const std::uint32_t owner = OwnerId(procedure.owner);
+    m_items.insert(place, text);
+    m_ownerOf.insert(m_ownerOf.begin() + index, owner);
+    if (m_observer)
+        m_observer(Change{Change::ItemInserted, static_cast<int>(index)});
+    return static_cast<int>(index);
+}
+
+void SortedNameList::AddStrings(std::vector<std::string> texts)
+{
+    std::vector<Pending> added;
+    added.reserve(texts.size());
+    const std::uint32_t none = OwnerId("");
+    for (std::string& text : texts)
+        added.push_back({std::move(text), none});
+    Merge(std::move(added));
+}
+
+void SortedNameList::AddItems(std::vector<ProcedureName> procedures)
+{
+    std::vector<Pending> added;
+    added.reserve(procedures.size());
+    for (ProcedureName& procedure : procedures) {
+        const std::uint32_t owner = OwnerId(procedure.owner);
+        added.push_back({procedure.ShowsOwner() ? procedure.Text() : std::move(procedure.name), owner});
+    }
+    Merge(std::move(added));
+}
+
+void SortedNameList::Merge(std::vector<Pending> added)
+{
+    const auto less = [](const Pending& a, const Pending& b) { return CompareNoCase(a.text, b.text) < 0; };
+    std::stable_sort(added.begin(), added.end(), less);
+    std::vector<std::string> items;
+    std::vector<std::uint32_t> owners;
+    items.reserve(m_items.size() + added.size());
+    owners.reserve(m_items.size() + added.size());
+    // Among equal texts the ones already there come first.
+    std::size_t old = 0;
+    for (Pending& next : added) {
+        while (old < m_items.size() && CompareNoCase(next.text, m_items[old]) >= 0) {
+            items.push_back(std::move(m_items[old]));
+            owners.push_back(m_ownerOf[old++]);
+        }
+        items.push_back(std::move(next.text));
+        owners.push_back(next.owner);
+    }
+    for (; old < m_items.size(); ++old) {
+        items.push_back(std::move(m_items[old]));
+        owners.push_back(m_ownerOf[old]);
+    }
+    m_items = std::move(items);
+    m_ownerOf = std::move(owners);
     if (m_observer)
         m_observer(Change{Change::Reset, -1});
 }
@@ -55,6 +111,7 @@ void SortedNameList::AddStrings(std::vector<std::string> names)
 void SortedNameList::ResetContent()
 {
     m_items.clear();
+    m_ownerOf.clear();
     if (m_observer)
         m_observer(Change{Change::Reset, -1});
 }
@@ -64,6 +121,17 @@ std::string SortedNameList::GetText(int index) const
     if (index < 0 || index >= GetCount())
         return {};
     return m_items[static_cast<std::size_t>(index)];
+}
+
+ProcedureName SortedNameList::GetItemData(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return {"", ""};
+    const std::string& text = m_items[static_cast<std::size_t>(index)];
+    ProcedureName item{m_ownerNames[m_ownerOf[static_cast<std::size_t>(index)]], text};
+    if (item.ShowsOwner())
+        item.name = text.substr(item.owner.size() + 1);
+    return item;
 }
 
 int SortedNameList::FindStringPrefix(const std::string& prefix) const

@@ -1,24 +1,35 @@
 #pragma once
 
+#include "catalogue/ProcedureName.h"
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace tolvane {
 
-// The items of a sorted combo box: kept in case-insensitive order
-// whatever order they are added in; equal names stay, in arrival order.
+// The items of a sorted combo box: kept in case-insensitive order of their
+// text whatever order they are added in; equal texts stay, in arrival order.
+// A procedure item also carries its owner and its own name (as a combo box
+// carries item data), so callers never split the text.
 class SortedNameList {
 public:
-    // Inserts the name at its sorted place; returns that index.
-    int AddString(const std::string& name);
-    // Adds many names at once (one Reset notification), as if added one by one.
-    void AddStrings(std::vector<std::string> names);
+    // Inserts the text at its sorted place; returns that index. Its owner is
+    // empty and its name is the text.
+    int AddString(const std::string& text);
+    // Inserts a procedure, shown as ProcedureName::Text.
+    int AddItem(const ProcedureName& procedure);
+    // Adds many at once (one Reset notification), as if added one by one.
+    void AddStrings(std::vector<std::string> texts);
+    void AddItems(std::vector<ProcedureName> procedures);
     void ResetContent();
 
     int GetCount() const { return static_cast<int>(m_items.size()); }
     std::string GetText(int index) const;
     const std::vector<std::string>& Items() const { return m_items; }
+    // The item's owner and own name; empty for an index out of range.
+    ProcedureName GetItemData(int index) const;
 
     // Index of the first item that begins with `prefix`, ignoring case; -1 when none.
     int FindStringPrefix(const std::string& prefix) const;
@@ -31,7 +42,15 @@ public:
     void SetObserver(Observer observer) { m_observer = std::move(observer); }
 
 private:
+    struct Pending;
+    std::uint32_t OwnerId(const std::string& owner);
+    void Merge(std::vector<Pending> added);
+
     std::vector<std::string> m_items;
+    // Per item, its owner as an index into m_ownerNames: a catalogue has few owners.
+    std::vector<std::uint32_t> m_ownerOf;
+    std::vector<std::string> m_ownerNames;
+    std::uint32_t m_lastOwner = 0;
     Observer m_observer;
 };
 

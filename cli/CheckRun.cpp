@@ -58,10 +58,10 @@ void CheckRun::Start(const std::string& database, const std::string& login)
     m_strLogin = login;
 }
 
-void CheckRun::Check(const std::string& procedure, const RowList& parameters, const RowList& resultColumns)
+void CheckRun::Check(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns)
 {
     WrapperSettings settings;
-    SetProcedureNames(settings, procedure);
+    SetProcedureNames(settings, procedure.Text(), procedure.owner, procedure.name);
     const WrapperFileNames names = DefaultFileNames(settings.m_strProcName);
     FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, procedure, names,
                  parameters, resultColumns);
@@ -82,6 +82,12 @@ void CheckRun::Compare(const std::string& fileName, const std::string& bytes)
         PrintLine("would change: " + path);
         m_bDiffers = true;
     }
+}
+
+void CheckRun::Failed(const std::string& message)
+{
+    PrintError(message);
+    m_bDiffers = true;
 }
 
 int CheckRun::Finish()
@@ -106,7 +112,7 @@ int CheckFromFile(const Options& options)
     CheckRun run(options);
     CatalogueInput input(options.fromFile);
     const CatalogueIndex index = input.Check();
-    const std::vector<std::size_t> chosen = ChooseProcedures(index.procedureNames, options);
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
     run.Start(options.databaseGiven ? options.database : index.database,
               options.loginGiven ? options.login : index.login);
     std::vector<bool> wanted(index.procedureNames.size(), false);
@@ -115,8 +121,12 @@ int CheckFromFile(const Options& options)
     // The chosen procedures in file order: the order --all reports in.
     std::size_t position = 0;
     input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
-        if (wanted[position++])
-            run.Check(p.name, p.parameters, p.resultColumns);
+        if (wanted[position++]) {
+            if (p.error.empty())
+                run.Check(p.Procedure(), p.parameters, p.resultColumns);
+            else
+                run.Failed(p.Procedure().Text() + ": not generated, its description failed: " + p.error);
+        }
         return !StopRequested();
     });
     return run.Finish();
@@ -125,9 +135,13 @@ int CheckFromFile(const Options& options)
 int ListFromFile(const Options& options)
 {
     CatalogueInput input(options.fromFile);
+    const CatalogueIndex index = input.Check();
+    std::vector<ProcedureName> procedures;
+    for (std::size_t i = 0; i < index.procedureNames.size(); ++i)
+        procedures.push_back({index.procedureOwners[i], index.procedureNames[i]});
     SortedNameList box;
-    box.AddStrings(input.Check().procedureNames);
-    PrintListed(box.Items(), options);
+    box.AddItems(std::move(procedures));
+    PrintListed(box, options);
     return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 
 namespace tolvane {
 class RowList;
+struct ProcedureName;
 }
 
 namespace tolvane::cli {
@@ -19,7 +20,9 @@ public:
     explicit CheckRun(const Options& options);
 
     void Start(const std::string& database, const std::string& login);
-    void Check(const std::string& procedure, const RowList& parameters, const RowList& resultColumns);
+    void Check(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns);
+    // A procedure whose description failed: it is reported and the check fails.
+    void Failed(const std::string& message);
     // Lists the folder's *.h and *.cpp files that no procedure of the run
     // would write; returns kExitOk when every file is up to date.
     int Finish();

@@ -24,10 +24,9 @@ std::string Printable(std::string_view text, bool keepLineFeeds)
     return out;
 }
 
-void PrintError(const std::string& message)
-{
-    std::fprintf(stderr, "tolvane-gen: %s\n", Printable(message).c_str());
-}
+std::string ErrorLine(const std::string& message) { return "tolvane-gen: " + Printable(message) + "\n"; }
+
+void PrintError(const std::string& message) { std::fputs(ErrorLine(message).c_str(), stderr); }
 
 bool PrintLine(const std::string& text)
 {

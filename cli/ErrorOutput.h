@@ -10,7 +10,9 @@ namespace tolvane::cli {
 // the terminal. Line feeds are kept when `keepLineFeeds`.
 std::string Printable(std::string_view text, bool keepLineFeeds = false);
 
-// "tolvane-gen: <message>" on stderr, printable.
+// "tolvane-gen: <message>" and a line end, printable.
+std::string ErrorLine(const std::string& message);
+// That line on stderr.
 void PrintError(const std::string& message);
 
 // A line on stdout, printable; false (and the run told to stop) when

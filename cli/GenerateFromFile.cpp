@@ -19,6 +19,15 @@ std::string Chosen(const std::string& given, bool isGiven, const std::string& fr
     return isGiven ? given : fromFile;
 }
 
+// A snapshot keeps a failed description only to say so: it gets no files.
+void Generate(GenerationRun& run, ProcedureDescriptionRecord& p)
+{
+    if (!p.error.empty())
+        run.Refuse(p.Procedure().Text() + ": not generated, its description failed: " + p.error);
+    else
+        run.Generate(p.Procedure(), std::move(p.parameters), std::move(p.resultColumns));
+}
+
 void StartRun(GenerationRun& run, const Options& options, const CatalogueIndex& index)
 {
     run.Start(Chosen(options.database, options.databaseGiven, index.database),
@@ -46,8 +55,8 @@ int GenerateAll(const Options& options, CatalogueInput& input)
     const NameFilter filter = PatternFilter(options);
     try {
         input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
-            if (filter.Passes(p.name))
-                run.Generate(p.name, std::move(p.parameters), std::move(p.resultColumns));
+            if (filter.Passes(p.Procedure().Text(), p.owner))
+                Generate(run, p);
             return !StopRequested();
         });
     } catch (const CatalogueFileError& e) {
@@ -62,7 +71,7 @@ int GenerateAll(const Options& options, CatalogueInput& input)
 int GenerateNamed(const Options& options, CatalogueInput& input)
 {
     const CatalogueIndex index = input.Check();
-    const std::vector<std::size_t> chosen = ChooseProcedures(index.procedureNames, options);
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
 
     std::map<std::size_t, std::unique_ptr<ProcedureDescriptionRecord>> wanted;
     for (const std::size_t position : chosen)
@@ -88,7 +97,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input)
         const std::unique_ptr<ProcedureDescriptionRecord>& p = wanted.at(at);
         if (!p)
             ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
-        run.Generate(p->name, p->parameters, p->resultColumns);
+        Generate(run, *p);
     }
     run.Finish();
     return run.ExitCode();

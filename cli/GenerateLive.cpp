@@ -17,7 +17,6 @@
 #include "catalogue/SortedNameList.h"
 
 #include <cstdio>
-#include <set>
 
 namespace tolvane::cli {
 
@@ -30,17 +29,21 @@ void PrintDiagnostic(const CADODatabase& database)
         std::fprintf(stderr, "%s\n", Printable(diagnostic, true).c_str());
 }
 
-// The chosen names, each described once even when two owners share it.
-std::vector<std::string> ChosenNames(const SortedNameList& procedures, const Options& options)
+// The chosen items: each --procedure once, in the order given; for --all
+// and a whole snapshot every procedure but the server's own; and those the
+// patterns choose.
+std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options)
 {
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    for (const std::size_t at : ChooseProcedures(procedures.Items(), options)) {
-        const std::string& name = procedures.Items()[at];
-        if (seen.insert(name).second)
-            names.push_back(name);
-    }
-    return names;
+    Options choice = options;
+    choice.all = options.all ||
+                 (!options.snapshotFile.empty() && options.procedures.empty() && options.includes.empty());
+    std::vector<std::string> owners;
+    for (int i = 0; i < procedures.GetCount(); ++i)
+        owners.push_back(procedures.GetItemData(i).owner);
+    std::vector<ProcedureName> chosen;
+    for (const std::size_t at : ChooseProcedures(procedures.Items(), choice, owners))
+        chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
+    return chosen;
 }
 
 }  // namespace
@@ -78,16 +81,13 @@ int RunLive(const Options& options)
     }
 
     if (options.list) {
-        PrintListed(procedures.Items(), options);
+        PrintListed(procedures, options);
         return exitCode;
     }
 
-    std::vector<std::string> names;
+    std::vector<ProcedureName> chosen;
     try {
-        Options choice = options;
-        choice.all = options.all ||
-                     (!options.snapshotFile.empty() && options.procedures.empty() && options.includes.empty());
-        names = ChosenNames(procedures, choice);
+        chosen = ChosenProcedures(procedures, options);
     } catch (const UsageError& e) {
         PrintError(e.what());
         return kExitUsage;
@@ -114,21 +114,27 @@ int RunLive(const Options& options)
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        DescribeProcedures(database, openAnother, names, options.jobs, [&](DescribedProcedure& described) {
-            const std::string& name = described.name;
+        DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+            const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
             if (described.result.failed) {
-                PrintError(name + ": " + described.result.error);
-                exitCode = kExitNotCreated;
+                // Half a description would write a wrong wrapper: none is written.
+                const std::string failure = procedure.Text() + ": " + described.result.error;
+                if (options.check)
+                    check.Failed(failure);
+                else
+                    run.Refuse(failure);
+                if (snapshotting)
+                    snapshot.AddFailed(procedure, described.result.error);
+            } else if (snapshotting) {
+                snapshot.Add(procedure, described.parameters, described.resultColumns);
+            } else if (options.check) {
+                check.Check(procedure, described.parameters, described.resultColumns);
+            } else {
+                run.Generate(procedure, std::move(described.parameters), std::move(described.resultColumns));
             }
-            if (snapshotting)
-                snapshot.Add(name, described.parameters, described.resultColumns);
-            else if (options.check)
-                check.Check(name, described.parameters, described.resultColumns);
-            else
-                run.Generate(name, std::move(described.parameters), std::move(described.resultColumns));
-            progress.Update(++done, names.size());
+            progress.Update(++done, chosen.size());
         });
     }
     if (options.check) {

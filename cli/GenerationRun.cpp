@@ -22,7 +22,7 @@ constexpr std::size_t kQueueLimit = 64;
 }  // namespace
 
 struct GenerationRun::Job {
-    std::string procedure;
+    ProcedureName procedure;
     RowTable parameters{kParameterColumns};
     RowTable resultColumns{kResultColumns};
     WrapperFileNames names;
@@ -92,15 +92,16 @@ void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string repor
     PrintFinished(lock, false);
 }
 
-void GenerationRun::Generate(const std::string& procedure, RowTable parameters, RowTable resultColumns)
+void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters, RowTable resultColumns)
 {
     if (StopRequested())
         return;
+    const std::string text = procedure.Text();
     WrapperSettings names;
-    SetProcedureNames(names, procedure);
+    SetProcedureNames(names, text, procedure.owner, procedure.name);
     if (names.m_strProcName.empty()) {
         std::unique_lock lock(m_mutex);
-        Refuse(lock, "tolvane-gen: a procedure with an empty name (\"" + Printable(procedure) +
+        Refuse(lock, "tolvane-gen: a procedure with an empty name (\"" + Printable(text) +
                          "\") has no files; nothing was written for it\n");
         return;
     }
@@ -114,10 +115,10 @@ void GenerationRun::Generate(const std::string& procedure, RowTable parameters, 
 
     // A procedure never writes over the files of an earlier one of this run;
     // both names share the stem, so the header's name stands for the pair.
-    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(header), procedure);
+    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(header), text);
     if (!isNew) {
         std::unique_lock lock(m_mutex);
-        Refuse(lock, "tolvane-gen: \"" + Printable(procedure) + "\" was not written: its files " + m_strDestPath +
+        Refuse(lock, "tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + m_strDestPath +
                          header + " and " + m_strDestPath + source + " are those of \"" +
                          Printable(earlier->second) + "\", written earlier in this run\n");
         return;
@@ -153,6 +154,12 @@ void GenerationRun::Generate(const std::string& procedure, RowTable parameters, 
     PrintFinished(lock, false);
 }
 
+void GenerationRun::Refuse(const std::string& message)
+{
+    std::unique_lock lock(m_mutex);
+    Refuse(lock, ErrorLine(message));
+}
+
 void GenerationRun::Run(Job& job) const
 {
     // Nothing may leave a worker thread: a failure is this procedure's report.
@@ -165,10 +172,11 @@ void GenerationRun::Run(Job& job) const
         job.report = report.text;
         job.success = report.success;
     } catch (const std::bad_alloc&) {
-        job.report = "tolvane-gen: \"" + Printable(job.procedure) + "\": out of memory; nothing was written for it\n";
+        job.report =
+            "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": out of memory; nothing was written for it\n";
         job.success = false;
     } catch (const std::exception& e) {
-        job.report = "tolvane-gen: \"" + Printable(job.procedure) + "\": " + e.what() + "\n";
+        job.report = "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": " + e.what() + "\n";
         job.success = false;
     }
 }

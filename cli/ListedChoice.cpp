@@ -1,5 +1,7 @@
 #include "cli/ListedChoice.h"
 
+#include "catalogue/ProcedureName.h"
+#include "catalogue/SortedNameList.h"
 #include "cli/ErrorOutput.h"
 #include "cli/ProcedureChoice.h"
 
@@ -7,7 +9,8 @@
 
 namespace tolvane::cli {
 
-std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const Options& options)
+std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
+                                      const Options& options)
 {
     std::vector<std::size_t> chosen;
     std::unordered_set<std::string> taken;
@@ -33,8 +36,10 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
 
     if (options.all || !options.includes.empty()) {
         const NameFilter filter = PatternFilter(options);
+        const bool everything = options.includes.empty();
         for (std::size_t i = 0; i < listed.size(); ++i) {
-            if (filter.Passes(listed[i]))
+            const std::string& owner = owners.at(i);
+            if ((!everything || !ProcedureName{owner, {}}.IsSystem()) && filter.Passes(listed[i], owner))
                 take(i);
         }
     }
@@ -51,11 +56,12 @@ bool ChoosesByPatternsOnly(const Options& options)
     return options.procedures.empty() && (options.all || !options.includes.empty());
 }
 
-void PrintListed(const std::vector<std::string>& listed, const Options& options)
+void PrintListed(const SortedNameList& items, const Options& options)
 {
     const NameFilter filter{options.includes, options.excludes, options.owners};
-    for (const std::string& text : listed) {
-        if (filter.Passes(text) && !PrintLine(text))
+    for (int i = 0; i < items.GetCount(); ++i) {
+        const std::string& text = items.Items()[static_cast<std::size_t>(i)];
+        if (filter.Passes(text, items.GetItemData(i).owner) && !PrintLine(text))
             return;
     }
 }

@@ -97,15 +97,15 @@ private:
     std::map<std::size_t, std::unique_ptr<DescribedProcedure>> m_done;
 };
 
-void DescribeOn(CADODatabase& database, const std::vector<std::string>& names, DescriptionQueue& queue)
+void DescribeOn(CADODatabase& database, const std::vector<ProcedureName>& procedures, DescriptionQueue& queue)
 {
     std::size_t position = 0;
     while (queue.Claim(position)) {
         auto described = std::make_unique<DescribedProcedure>();
-        described->name = names[position];
+        described->procedure = procedures[position];
         t_messages = &described->messages;
-        described->result =
-            LoadProcedureDescription(database, described->name, described->parameters, described->resultColumns);
+        described->result = LoadProcedureDescription(database, described->procedure, described->parameters,
+                                                     described->resultColumns);
         t_messages = nullptr;
         queue.Finished(position, std::move(described));
     }
@@ -118,15 +118,15 @@ void PrintDatabaseMessage(const std::string& text)
     std::fprintf(stderr, "%s\n", Printable(text, true).c_str());
 }
 
-void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open, const std::vector<std::string>& names,
-                        unsigned connections, const std::function<void(DescribedProcedure&)>& deliver)
+void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
+                        const std::vector<ProcedureName>& procedures, unsigned connections, const std::function<void(DescribedProcedure&)>& deliver)
 {
     InstallCapturingHandler();
-    const unsigned count = std::max(1u, std::min<unsigned>(connections, static_cast<unsigned>(names.size())));
-    DescriptionQueue queue(names.size(), 8 * static_cast<std::size_t>(count) + 16);
+    const unsigned count = std::max(1u, std::min<unsigned>(connections, static_cast<unsigned>(procedures.size())));
+    DescriptionQueue queue(procedures.size(), 8 * static_cast<std::size_t>(count) + 16);
 
     std::vector<std::thread> workers;
-    workers.emplace_back([&] { DescribeOn(first, names, queue); });
+    workers.emplace_back([&] { DescribeOn(first, procedures, queue); });
     for (unsigned i = 1; i < count; ++i) {
         workers.emplace_back([&] {
             // A connection that cannot be opened leaves its share to the others, silently:
@@ -136,7 +136,7 @@ void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open, const
             std::unique_ptr<CADODatabase> database = open();
             t_messages = nullptr;
             if (database)
-                DescribeOn(*database, names, queue);
+                DescribeOn(*database, procedures, queue);
         });
     }
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ProcedureDescription.h"
+#include "catalogue/ProcedureName.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/lists/RowTable.h"
 
@@ -18,7 +19,7 @@ namespace tolvane::cli {
 // One procedure as a connection described it, with the database layer's
 // messages shown meanwhile, so that they can be printed in their turn.
 struct DescribedProcedure {
-    std::string name;
+    ProcedureName procedure;
     DescriptionResult result;
     RowTable parameters{kParameterColumns};
     RowTable resultColumns{kResultColumns};
@@ -34,10 +35,10 @@ using ConnectionOpener = std::function<std::unique_ptr<CADODatabase>()>;
 // `first`, already open, and more from `open` (one that cannot be opened
 // is done without). NOEXEC is kept per connection, so each description runs
 // all its commands on one. `deliver` gets the descriptions on the calling
-// thread in the order of `names`, so what it prints and writes does not
+// thread in the order of `procedures`, so what it prints and writes does not
 // depend on how many connections there were. A stop request ends the run
 // after the descriptions under way.
-void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open, const std::vector<std::string>& names,
-                        unsigned connections, const std::function<void(DescribedProcedure&)>& deliver);
+void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
+                        const std::vector<ProcedureName>& procedures, unsigned connections, const std::function<void(DescribedProcedure&)>& deliver);
 
 }  // namespace tolvane::cli

@@ -4,11 +4,12 @@
 
 namespace tolvane::cli {
 
-std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& available, const Options& options)
+std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& available, const Options& options,
+                                          const std::vector<std::string>& owners)
 {
     if (!options.all && options.procedures.empty() && options.includes.empty())
         throw UsageError("choose the procedures with --procedure NAME, --include PATTERN or --all");
-    return ChooseListed(available, options);
+    return ChooseListed(available, owners, options);
 }
 
 }  // namespace tolvane::cli

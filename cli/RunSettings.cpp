@@ -4,7 +4,7 @@
 
 namespace tolvane::cli {
 
-void FillSettings(WrapperSettings& settings, const RunValues& run, const std::string& procedure,
+void FillSettings(WrapperSettings& settings, const RunValues& run, const ProcedureName& procedure,
                   const WrapperFileNames& names, const RowList& parameters, const RowList& resultColumns)
 {
     settings.m_strDestPath = run.destPath;
@@ -12,7 +12,7 @@ void FillSettings(WrapperSettings& settings, const RunValues& run, const std::st
     settings.m_strSelectedDB = run.database;
     settings.m_strUserId = run.login;
     settings.m_strPassword = run.password;
-    SetProcedureNames(settings, procedure);
+    SetProcedureNames(settings, procedure.Text(), procedure.owner, procedure.name);
     settings.m_strClassName = names.className;
     settings.m_strHeaderFile = names.headerFile;
     settings.m_strSourceFile = names.sourceFile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ProcedureName.h"
 #include "creation/CreationCommand.h"
 
 #include <string>
@@ -21,7 +22,7 @@ struct RunValues {
 };
 
 // Sets the record as the creation command sets it for one procedure.
-void FillSettings(WrapperSettings& settings, const RunValues& run, const std::string& procedure,
+void FillSettings(WrapperSettings& settings, const RunValues& run, const ProcedureName& procedure,
                   const WrapperFileNames& names, const RowList& parameters, const RowList& resultColumns);
 
 }  // namespace tolvane::cli

@@ -17,6 +17,15 @@ void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
     settings.m_strClassName = WrapperClassName(settings.m_strProcName);
 }
 
+void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+                       const std::string& name)
+{
+    SetProcedureNames(settings, boxText);
+    if (owner.empty() || owner == "dbo")
+        return;
+    settings.m_strProcNameQuoted = BracketedName(owner) + "." + BracketedName(name);
+}
+
 WrapperFileNames DefaultFileNames(const std::string& procName)
 {
     // File names must stay inside the chosen folder whatever the catalogue calls the procedure.

@@ -15,8 +15,11 @@ inline constexpr const char* kReportCaption = "Wrapper Class created";
 inline constexpr const char* kOverwriteCaption = "Files exists";
 
 // From the Stored Procedure box's text: quoted name, name without
-// blanks, class name.
+// blanks, class name. The text of a procedure outside dbo is owner.name;
+// Connect then names it [owner].[name].
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText);
+void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+                       const std::string& name);
 
 // The names the wrapper-class dialog starts with.
 struct WrapperFileNames {

@@ -74,6 +74,7 @@ private slots:
     void aNameNoListedProcedureHasWritesNothing();
     void aFailedDescriptionWritesNothing();
     void aDestinationWithoutSeparatorIsTakenAsAFolder();
+    void anotherOwnersProcedureIsDescribedAndCalledUnderItsOwner();
 
 private:
     std::unique_ptr<TestEndpoint> m_endpoint;
@@ -375,6 +376,26 @@ void Creation::aDestinationWithoutSeparatorIsTakenAsAFolder()
                                                   "/AddOrder.h\n" + folder + "/AddOrder.cpp\n");
     m_dialog.reset();
     QCOMPARE(SavedValue("DestPath"), std::optional<std::string>(folder + "/"));
+}
+
+void Creation::anotherOwnersProcedureIsDescribedAndCalledUnderItsOwner()
+{
+    // The list shows it as owner.name; the item, not the text, gives the owner.
+    Box(*m_dialog, MainDialog::kIdProcedure)->setEditText("reporting.Order Totals");
+    QString header;
+    auto ran = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
+        header = Text(wrapper, WrapperClassDialog::kIdHeaderFile);
+        Press(wrapper, WrapperClassDialog::kIdCancel);
+    });
+    Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(*ran);
+    QCOMPARE(header, QString("reporting.OrderTotals.h"));
+    QCOMPARE(m_dialog->Settings().m_strProcNameQuoted, std::string("[reporting].[Order Totals]"));
+    const std::vector<std::string> batches = m_endpoint->Batches();
+    QVERIFY(std::find(batches.begin(), batches.end(),
+                      "sp_sproc_columns N'Order Totals', N'reporting', @fUsePattern = 0") != batches.end());
+    QVERIFY(std::find(batches.begin(), batches.end(), "exec [reporting].[Order Totals] NULL") != batches.end());
+    QCOMPARE(m_dialog->ParameterRows().GetItemText(1, 1), std::string("@Year"));
 }
 
 TOLVANE_APP_TEST_GROUP(Creation)

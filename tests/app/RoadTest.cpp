@@ -98,14 +98,14 @@ void Road::startConnectPickCreate()
         QCOMPARE(Items(procedures),
                  (QStringList{"AddOrder", "Archive]Orders", "Customer's Orders", "GetCustomer",
                               "ListOrders", "ListRegions", "MonthlyReport", "Order Totals",
-                              "Order Totals", "ProductSearch"}));
+                              "ProductSearch", "reporting.Order Totals"}));
         QCOMPARE(procedures->currentIndex(), -1);
         QVERIFY(Sent(m_endpoint->Batches(), "sp_stored_procedures"));
 
         // Pick: both lists show the description.
         QVERIFY(Pick(procedures, "GetCustomer"));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns 'GetCustomer'"));
+        QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns N'GetCustomer', N'dbo', @fUsePattern = 0"));
         QCOMPARE(Cells(dialog, MainDialog::kIdParameterList),
                  (QStringList{"0|@RETURN_VALUE|RETURN_VALUE|int|4",
                               "1|@CustomerId|INPUT|int|4",
@@ -245,7 +245,7 @@ void Road::theWheelChangesOnlyTheFocusedBox()
     QVERIFY(procedures->hasFocus());
     TurnWheel(procedures, -1);
     QCOMPARE(procedures->currentText(), QStringLiteral("Archive]Orders"));
-    QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns 'Archive]Orders'"));
+    QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns N'Archive]Orders', N'dbo', @fUsePattern = 0"));
     QCOMPARE(Cells(dialog, MainDialog::kIdParameterList).size(), 3);
 }
 

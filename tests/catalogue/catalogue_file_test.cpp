@@ -54,15 +54,21 @@ TEST_F(CatalogueFileTest, ReadsListsDefaultsAndIgnoresUnknownKeys)
             {"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "size": 4, "odbcType": 4},
             {"name": "@n", "direction": "INPUT", "type": "nvarchar", "size": "100", "odbcType": -9, "note": [1]}
          ], "resultColumns": [{"name": "Order Date", "type": "DBTimeStamp", "size": "16"}]},
-        {"name": "B", "parameters": [{}], "resultColumns": null}
+        {"name": "B", "parameters": [{}], "resultColumns": null},
+        {"name": "C", "owner": "reporting", "error": "probe failed"}
       ]})");
     const CatalogueIndex index = ReadCatalogueIndex(m_path);
     EXPECT_EQ(index.database, "Sales");
     EXPECT_EQ(index.login, "");
-    EXPECT_EQ(index.procedureNames, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(index.procedureNames, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(index.ProcedureTexts(), (std::vector<std::string>{"A", "B", "reporting.C"}));
 
     const auto procs = All();
-    ASSERT_EQ(procs.size(), 2u);
+    ASSERT_EQ(procs.size(), 3u);
+    EXPECT_EQ(procs[1].owner, "dbo");  // absent means dbo
+    EXPECT_EQ(procs[1].error, "");
+    EXPECT_EQ(procs[2].owner, "reporting");
+    EXPECT_EQ(procs[2].error, "probe failed");
     const RowTable& p = procs[0].parameters;
     ASSERT_EQ(p.GetItemCount(), 2);
     EXPECT_EQ(p.GetItemText(0, 0), "0");
@@ -96,6 +102,8 @@ TEST_F(CatalogueFileTest, ErrorsNameTheLineColumnOrPath)
         {"{\"procedures\": [{\"parameters\": [{\"odbcType\": 99999999999}]}]}",
          "procedures[0].parameters[0].odbcType must be an integer"},
         {"{\"procedures\": [\"A\"]}", "procedures[0] must be an object"},
+        {"{\"procedures\": [{\"owner\": 1}]}", "procedures[0].owner must be a text"},
+        {"{\"procedures\": [{\"error\": true}]}", "procedures[0].error must be a text"},
         {"{\"database\": \"\xff\"}", "UTF-8"},
     };
     for (const auto& c : cases) {
@@ -126,16 +134,25 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
 
     CatalogueFileWriter writer;
     ASSERT_TRUE(writer.Open(m_path, "Sa\"les", "app"));
-    writer.Add("P one", params, results);
-    writer.Add("P two", RowTable(5), RowTable(4));
+    writer.Add({"dbo", "P one"}, params, results);
+    writer.Add({"reporting", "P two"}, RowTable(5), RowTable(4));
+    writer.AddFailed({"dbo", "P three"}, "sp_sproc_columns failed: [08S01] (0) link");
     ASSERT_TRUE(writer.Close());
 
     const CatalogueIndex index = ReadCatalogueIndex(m_path);
     EXPECT_EQ(index.database, "Sa\"les");
     EXPECT_EQ(index.login, "app");
     const auto procs = All();
-    ASSERT_EQ(procs.size(), 2u);
+    ASSERT_EQ(procs.size(), 3u);
     EXPECT_EQ(procs[0].name, "P one");
+    EXPECT_EQ(procs[0].owner, "dbo");
+    EXPECT_EQ(procs[0].error, "");
+    EXPECT_EQ(procs[1].owner, "reporting");
+    EXPECT_EQ(index.ProcedureTexts(), (std::vector<std::string>{"P one", "reporting.P two", "P three"}));
+    // A failed description keeps its failure and no lists.
+    EXPECT_EQ(procs[2].error, "sp_sproc_columns failed: [08S01] (0) link");
+    EXPECT_EQ(procs[2].parameters.GetItemCount(), 0);
+    EXPECT_EQ(procs[2].resultColumns.GetItemCount(), 0);
     ASSERT_EQ(procs[0].parameters.GetItemCount(), 2);
     for (int row = 0; row < 2; ++row) {
         for (int col = 0; col < 5; ++col)

@@ -25,14 +25,24 @@ std::vector<std::string> FilesIn(const fs::path& dir)
     return names;
 }
 
+// Sorted without regard to case; any owner but dbo shown before the name.
 TEST(LiveGeneration, ListShowsTheProcedureBoxNames)
 {
-    TestEndpoint endpoint(FixturePath("sales.json"));
-    const ProcessResult r = Gen({"--dsn", "Sales", "--list"});
-    ASSERT_EQ(r.exitCode, 0) << r.Describe();
-    EXPECT_EQ(r.out,
-              "AddOrder\nArchive]Orders\nCustomer's Orders\nGetCustomer\nListOrders\nListRegions\n"
-              "MonthlyReport\nOrder Totals\nOrder Totals\nProductSearch\n");
+    const struct { const char* fixture; const char* dsn; const char* list; } cases[] = {
+        {"sales.json", "Sales",
+         "AddOrder\nArchive]Orders\nCustomer's Orders\nGetCustomer\nListOrders\nListRegions\n"
+         "MonthlyReport\nOrder Totals\nProductSearch\nreporting.Order Totals\n"},
+        {"owners.json", "Owners",
+         "Archive]Orders\nBr[ket]\nGet_Order\nGetXOrder\nOrder Totals\nPct%Done\nPctXDone\n"
+         "reporting.Order Totals\nreporting.OrderSummary\nsys.sp_columns\nsys.sp_help\nsys.sp_who\n"
+         "Übersicht\nОтчёт\n"},
+    };
+    for (const auto& c : cases) {
+        TestEndpoint endpoint(FixturePath(c.fixture));
+        const ProcessResult r = Gen({"--dsn", c.dsn, "--list"});
+        ASSERT_EQ(r.exitCode, 0) << r.Describe();
+        EXPECT_EQ(r.out, c.list) << c.fixture;
+    }
 }
 
 TEST(LiveGeneration, DataSourcesAreListed)
@@ -44,30 +54,39 @@ TEST(LiveGeneration, DataSourcesAreListed)
     EXPECT_NE(r.out.find("Empty\n"), std::string::npos);
 }
 
-TEST(LiveGeneration, ASnapshotRegeneratesTheSameBytesOffline)
+// --all live into dir/live, --snapshot into dir/snapshot.json, and --from
+// that snapshot into dir/offline; both folders must hold the same files
+// with the same bytes. Returns the file names.
+std::vector<std::string> LiveAndFromItsSnapshot(const std::string& dsn, const TempDir& dir)
 {
-    TestEndpoint endpoint(FixturePath("sales.json"));
-    TempDir dir;
     fs::create_directories(dir / "live");
     fs::create_directories(dir / "offline");
-    const ProcessResult live = Gen({"--dsn", "Sales", "--all", "--out", (dir / "live").string()});
-    ASSERT_EQ(live.exitCode, 0) << live.Describe();
-    const std::string snapshot = (dir / "sales-snapshot.json").string();
-    const ProcessResult snap = Gen({"--dsn", "Sales", "--snapshot", snapshot});
-    ASSERT_EQ(snap.exitCode, 0) << snap.Describe();
+    const ProcessResult live = Gen({"--dsn", dsn, "--all", "--out", (dir / "live").string()});
+    EXPECT_EQ(live.exitCode, 0) << live.Describe();
+    const std::string snapshot = (dir / "snapshot.json").string();
+    const ProcessResult snap = Gen({"--dsn", dsn, "--snapshot", snapshot});
+    EXPECT_EQ(snap.exitCode, 0) << snap.Describe();
     EXPECT_EQ(ReadFile(snapshot).find(kPassword), std::string::npos);
-
     const ProcessResult offline = RunProcess(
         TOLVANE_GEN, {"--from", snapshot, "--all", "--out", (dir / "offline").string(), "--password-env",
                       "TOLVANE_TEST_PASSWORD"},
         WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
-    // "Order Totals" exists under two owners and is described once.
     EXPECT_EQ(offline.exitCode, 0) << offline.Describe();
     const std::vector<std::string> files = FilesIn(dir / "live");
-    ASSERT_EQ(files, FilesIn(dir / "offline"));
-    EXPECT_EQ(files.size(), 18u);
+    EXPECT_EQ(files, FilesIn(dir / "offline"));
     for (const std::string& name : files)
         EXPECT_EQ(ReadFile(dir / "live" / name), ReadFile(dir / "offline" / name)) << name;
+    return files;
+}
+
+TEST(LiveGeneration, ASnapshotRegeneratesTheSameBytesOffline)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    TempDir dir;
+    const std::vector<std::string> files = LiveAndFromItsSnapshot("Sales", dir);
+    // "Order Totals" exists under two owners: two wrappers.
+    EXPECT_EQ(files.size(), 20u);
+    EXPECT_NE(std::find(files.begin(), files.end(), "reporting.OrderTotals.h"), files.end());
     // The password went into Connect, and the database is the data source's name.
     EXPECT_NE(ReadFile(dir / "live" / "OrderTotals.cpp").find("_T(\"Sales\"), _T(\"app\"), _T(\"s3cret;{x}\")"),
               std::string::npos);
@@ -100,17 +119,104 @@ TEST(LiveGeneration, AFailedConnectionShowsTheMessageAndTheDiagnosticButNoPasswo
     EXPECT_EQ(r.out, "");
 }
 
-TEST(LiveGeneration, ACatalogueCommandThatFailsIsAnError)
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Owners, pattern characters and names outside ASCII, live and from the
+// snapshot, with identical bytes; the server's own procedures are left out.
+TEST(LiveOwners, AllAndItsSnapshotWriteTheSameFilesForEveryOwnerAndName)
+{
+    TestEndpoint endpoint(FixturePath("owners.json"));
+    TempDir dir;
+    const std::vector<std::string> files = LiveAndFromItsSnapshot("Owners", dir);
+
+    std::vector<std::string> expected;
+    for (const char* stem : {"Archive]Orders", "Br[ket]", "GetXOrder", "Get_Order", "OrderTotals", "Pct%Done",
+                             "PctXDone", "reporting.OrderSummary", "reporting.OrderTotals", "Übersicht", "Отчёт"}) {
+        expected.push_back(std::string(stem) + ".cpp");
+        expected.push_back(std::string(stem) + ".h");
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(files, expected);
+
+    const std::string text = ReadFile(dir / "snapshot.json");
+    EXPECT_TRUE(Has(text, "\"owner\": \"reporting\"")) << text;
+    EXPECT_FALSE(Has(text, "sp_help"));
+    EXPECT_TRUE(Has(text, "\"name\": \"@Größe\""));
+
+    const fs::path out = dir / "live";
+    // Connect names the procedure under its owner; a dbo one as before.
+    EXPECT_TRUE(
+        Has(ReadFile(out / "reporting.OrderTotals.cpp"), "Initialize( _T(\"[reporting].[Order Totals]\"), pDB)"));
+    EXPECT_TRUE(Has(ReadFile(out / "OrderTotals.cpp"), "Initialize( _T(\"[Order Totals]\"), pDB)"));
+    EXPECT_TRUE(Has(ReadFile(out / "reporting.OrderTotals.h"), "Set_Region"));
+    EXPECT_TRUE(Has(ReadFile(out / "reporting.OrderTotals.h"), "class Creporting_OrderTotals : public"));
+    EXPECT_FALSE(Has(ReadFile(out / "OrderTotals.h"), "Set_Region"));
+    // Only its own parameters, not those of the names its own would match as a pattern.
+    EXPECT_TRUE(Has(ReadFile(out / "Get_Order.h"), "Set_Id"));
+    EXPECT_FALSE(Has(ReadFile(out / "Get_Order.h"), "Set_A"));
+    EXPECT_FALSE(Has(ReadFile(out / "Pct%Done.h"), "Set_Q"));
+    EXPECT_TRUE(Has(ReadFile(out / "Br[ket].h"), "Set_B"));
+    const std::string report = ReadFile(out / "Отчёт.h");
+    EXPECT_TRUE(Has(report, "Set_Дата")) << report;
+    EXPECT_TRUE(Has(report, "vСумма"));
+    EXPECT_TRUE(Has(ReadFile(out / "Übersicht.h"), "vStraße"));
+}
+
+TEST(LiveOwners, ProcedureTakesTheTextTheListShows)
+{
+    TestEndpoint endpoint(FixturePath("owners.json"));
+    TempDir dir;
+    const ProcessResult r = Gen({"--dsn", "Owners", "--procedure", "reporting.Order Totals", "--procedure",
+                                 "sys.sp_help", "--procedure", "Отчёт", "--out", dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.Describe();
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"reporting.OrderTotals.cpp", "reporting.OrderTotals.h",
+                                                             "sys.sp_help.cpp", "sys.sp_help.h", "Отчёт.cpp",
+                                                             "Отчёт.h"}));
+    const ProcessResult bare = Gen({"--dsn", "Owners", "--procedure", "OrderSummary", "--out", dir.path().string()});
+    EXPECT_EQ(bare.exitCode, 2) << bare.Describe();
+}
+
+// Every procedure's parameter query fails: none gets files, an existing
+// file stays as it was even with --force, and each is reported.
+TEST(LiveFailures, AFailedDescriptionWritesNothingAndTheRunGoesOn)
 {
     EndpointOptions options;
     options.failParameterQuery = true;
-    TestEndpoint endpoint(FixturePath("sales.json"), options);
+    TestEndpoint endpoint(FixturePath("owners.json"), options);
     TempDir dir;
-    const ProcessResult r = Gen({"--dsn", "Sales", "--snapshot", (dir / "s.json").string(), "--procedure", "AddOrder"});
+    WriteFile(dir / "OrderTotals.h", "kept");
+    const ProcessResult r = Gen({"--dsn", "Owners", "--all", "--force", "--out", dir.path().string()});
     EXPECT_EQ(r.exitCode, 1) << r.Describe();
-    EXPECT_NE(r.err.find("AddOrder: sp_sproc_columns failed"), std::string::npos) << r.err;
-    // What was read is still written.
-    EXPECT_NE(ReadFile(dir / "s.json").find("\"name\": \"AddOrder\""), std::string::npos);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"OrderTotals.h"});
+    EXPECT_EQ(ReadFile(dir / "OrderTotals.h"), "kept");
+    for (const char* name : {"Archive]Orders", "Order Totals", "reporting.Order Totals", "Отчёт"})
+        EXPECT_TRUE(Has(r.err, std::string("tolvane-gen: ") + name + ": sp_sproc_columns failed: [42000] (229) "))
+            << name << "\n" << r.err;
+    EXPECT_TRUE(Has(r.err, "The EXECUTE permission was denied")) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(LiveFailures, ASnapshotRecordsTheFailureAndFromRefusesIt)
+{
+    EndpointOptions options;
+    options.failParameterQuery = true;
+    TestEndpoint endpoint(FixturePath("owners.json"), options);
+    TempDir dir;
+    const std::string snapshot = (dir / "s.json").string();
+    const ProcessResult r = Gen({"--dsn", "Owners", "--snapshot", snapshot, "--procedure", "reporting.OrderSummary"});
+    EXPECT_EQ(r.exitCode, 1) << r.Describe();
+    EXPECT_TRUE(Has(r.err, "reporting.OrderSummary: sp_sproc_columns failed")) << r.err;
+    const std::string text = ReadFile(snapshot);
+    EXPECT_TRUE(Has(text, "\"error\": \"sp_sproc_columns failed: [42000] (229) ")) << text;
+    EXPECT_TRUE(Has(text, "\"parameters\": [],\n      \"resultColumns\": []")) << text;
+
+    fs::create_directories(dir / "out");
+    const ProcessResult offline =
+        RunProcess(TOLVANE_GEN, {"--from", snapshot, "--all", "--out", (dir / "out").string()});
+    EXPECT_EQ(offline.exitCode, 1) << offline.Describe();
+    EXPECT_TRUE(Has(offline.err, "reporting.OrderSummary: not generated, its description failed: sp_sproc_columns"))
+        << offline.err;
+    EXPECT_TRUE(FilesIn(dir / "out").empty());
 }
 
 }  // namespace

@@ -53,20 +53,22 @@ TEST(NamePattern, FilterTakesIncludedThenDropsExcludedAndOtherOwners)
     };
     const std::vector<std::string> listed = {"GetOrder", "ListOrders", "reporting.Monthly", "reporting.OrderSummary",
                                              "sales.GetOrder"};
+    const std::vector<std::string> owners = {"dbo", "dbo", "reporting", "reporting", "sales"};
     const FilterCase cases[] = {
         {"nothing given", {}, listed},
         {"include", {{"*Order*"}, {}, {}}, {"GetOrder", "ListOrders", "reporting.OrderSummary", "sales.GetOrder"}},
         {"two includes", {{"reporting.*", "List*"}, {}, {}}, {"ListOrders", "reporting.Monthly", "reporting.OrderSummary"}},
         {"exclude wins", {{"*Order*"}, {"reporting.*"}, {}}, {"GetOrder", "ListOrders", "sales.GetOrder"}},
         {"exclude alone", {{}, {"*order*"}, {}}, {"reporting.Monthly"}},
-        {"owners", {{}, {}, {"Reporting"}}, {"reporting.Monthly", "reporting.OrderSummary"}},
-        {"dbo is the bare names' owner", {{}, {}, {"dbo"}}, {"GetOrder", "ListOrders"}},
+        {"owners in any case", {{}, {}, {"Reporting"}}, {"reporting.Monthly", "reporting.OrderSummary"}},
+        {"dbo", {{}, {}, {"dbo", "sales"}}, {"GetOrder", "ListOrders", "sales.GetOrder"}},
+        {"owners and patterns", {{"*Order*"}, {}, {"reporting"}}, {"reporting.OrderSummary"}},
     };
     for (const FilterCase& c : cases) {
         std::vector<std::string> passing;
-        for (const std::string& text : listed) {
-            if (c.filter.Passes(text))
-                passing.push_back(text);
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (c.filter.Passes(listed[i], owners[i]))
+                passing.push_back(listed[i]);
         }
         EXPECT_EQ(passing, c.passing) << c.label;
     }

@@ -15,9 +15,9 @@ protected:
         ASSERT_TRUE(Connect(m_database, dsn));
         m_endpoint->ClearBatches();
     }
-    DescriptionResult Describe(const std::string& name)
+    DescriptionResult Describe(const std::string& name, const std::string& owner = "dbo")
     {
-        return LoadProcedureDescription(m_database, name, m_params, m_results);
+        return LoadProcedureDescription(m_database, {owner, name}, m_params, m_results);
     }
 
     std::unique_ptr<TestEndpoint> m_endpoint;
@@ -28,10 +28,12 @@ protected:
 
 TEST(DescriptionCommands, QuotesAndBracketsAreDoubledInsideTheirDelimiters)
 {
-    EXPECT_EQ(ParameterQueryText("Customer's Orders"), "sp_sproc_columns 'Customer''s Orders'");
-    EXPECT_EQ(ProbeText("Archive]Orders", 3), "exec [Archive]]Orders] NULL, NULL");
-    EXPECT_EQ(ProbeText("x", 1), "exec [x]");
-    EXPECT_EQ(ProbeText("x", 0), "exec [x]");
+    EXPECT_EQ(ParameterQueryText({"dbo", "Customer's Orders"}),
+              "sp_sproc_columns N'Customer''s Orders', N'dbo', @fUsePattern = 0");
+    EXPECT_EQ(ParameterQueryText({"O'Brien", "x"}), "sp_sproc_columns N'x', N'O''Brien', @fUsePattern = 0");
+    EXPECT_EQ(ProbeText({"dbo", "Archive]Orders"}, 3), "exec [dbo].[Archive]]Orders] NULL, NULL");
+    EXPECT_EQ(ProbeText({"re]port", "x"}, 1), "exec [re]]port].[x]");
+    EXPECT_EQ(ProbeText({"dbo", "x"}, 0), "exec [dbo].[x]");
     EXPECT_EQ(DescribeFirstResultSetText("exec [it's]"), "sp_describe_first_result_set N'exec [it''s]'");
 }
 
@@ -42,8 +44,9 @@ TEST_F(DescriptionTest, APickSendsTheFiveCommandsAndFillsBothLists)
     EXPECT_FALSE(result.failed) << result.error;
     EXPECT_TRUE(result.described);
     const std::vector<std::string> expectedBatches = {
-        "sp_sproc_columns 'Order Totals'", "SET NOEXEC ON", "exec [Order Totals] NULL, NULL, NULL",
-        "SET NOEXEC OFF", "sp_describe_first_result_set N'exec [Order Totals] NULL, NULL, NULL'"};
+        "sp_sproc_columns N'Order Totals', N'dbo', @fUsePattern = 0", "SET NOEXEC ON",
+        "exec [dbo].[Order Totals] NULL, NULL, NULL", "SET NOEXEC OFF",
+        "sp_describe_first_result_set N'exec [dbo].[Order Totals] NULL, NULL, NULL'"};
     EXPECT_EQ(m_endpoint->Batches(), expectedBatches);
 
     // As SQL Server reports them (ODBC 2 codes: date shows as -9).
@@ -76,8 +79,10 @@ TEST_F(DescriptionTest, OutputParametersAndNamesWithQuotesAndBrackets)
     EXPECT_EQ(m_params.GetItemCount(), 3);
     EXPECT_EQ(m_params.GetItemText(2, 2), "OUTPUT");
     const std::vector<std::string> batches = m_endpoint->Batches();
-    EXPECT_NE(std::find(batches.begin(), batches.end(), "sp_sproc_columns 'Customer''s Orders'"), batches.end());
-    EXPECT_NE(std::find(batches.begin(), batches.end(), "exec [Archive]]Orders] NULL, NULL"), batches.end());
+    EXPECT_NE(std::find(batches.begin(), batches.end(),
+                        "sp_sproc_columns N'Customer''s Orders', N'dbo', @fUsePattern = 0"),
+              batches.end());
+    EXPECT_NE(std::find(batches.begin(), batches.end(), "exec [dbo].[Archive]]Orders] NULL, NULL"), batches.end());
 }
 
 TEST_F(DescriptionTest, AProcedureWithoutParametersIsProbedByNameAlone)
@@ -85,7 +90,7 @@ TEST_F(DescriptionTest, AProcedureWithoutParametersIsProbedByNameAlone)
     Open(FixturePath("sales.json"));
     Describe("ListRegions");
     EXPECT_EQ(Cells(m_params, true), (Rows{{"0", "@RETURN_VALUE", "RETURN_VALUE", "int", "4", "4"}}));
-    EXPECT_EQ(m_endpoint->Batches().at(2), "exec [ListRegions]");
+    EXPECT_EQ(m_endpoint->Batches().at(2), "exec [dbo].[ListRegions]");
     // A column the server cannot name still gets a row, with an empty name.
     EXPECT_EQ(Cells(m_results, false),
               (Rows{{"0", "RegionId", "Integer", "4"}, {"1", "Region", "VarWChar", "30"}, {"2", "", "Integer", "4"}}));
@@ -148,6 +153,19 @@ TEST_F(DescriptionTest, DescribedColumnsMatchWhatTheProbeReports)
     EXPECT_EQ(Cells(m_results, false), fromProbe);
 }
 
+TEST_F(DescriptionTest, AConnectionLostWhileDescribingIsAFailure)
+{
+    EndpointOptions options;
+    options.dropAfterRows = 6;  // the parameter query has 4 rows, the description 14
+    Open(FixturePath("sales.json"), options);
+    const DescriptionResult result = Describe("ProductSearch");
+    EXPECT_TRUE(result.failed);
+    // FreeTDS reports the end of the stream as a warning state with its own number.
+    EXPECT_NE(result.error.find("sp_describe_first_result_set failed: [01000] (20017)"), std::string::npos)
+        << result.error;
+    EXPECT_EQ(m_results.GetItemCount(), 0);
+}
+
 TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)
 {
     EndpointOptions options;
@@ -157,7 +175,9 @@ TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(m_params.GetItemCount(), 4);
     EXPECT_EQ(m_results.GetItemCount(), 0);
-    EXPECT_EQ(m_endpoint->Batches(), (std::vector<std::string>{"sp_sproc_columns 'Order Totals'", "SET NOEXEC ON"}));
+    EXPECT_EQ(m_endpoint->Batches(),
+              (std::vector<std::string>{"sp_sproc_columns N'Order Totals', N'dbo', @fUsePattern = 0",
+                                        "SET NOEXEC ON"}));
 }
 
 TEST_F(DescriptionTest, AFailingParameterQueryStillProbesWithoutArguments)
@@ -171,7 +191,7 @@ TEST_F(DescriptionTest, AFailingParameterQueryStillProbesWithoutArguments)
     const std::vector<std::string> batches = m_endpoint->Batches();
     ASSERT_GE(batches.size(), 4u);
     EXPECT_EQ(batches[1], "SET NOEXEC ON");
-    EXPECT_EQ(batches[2], "exec [ListRegions]");
+    EXPECT_EQ(batches[2], "exec [dbo].[ListRegions]");
     EXPECT_EQ(batches[3], "SET NOEXEC OFF");
 }
 
@@ -181,14 +201,14 @@ TEST_F(DescriptionTest, AnUnknownProcedureCompilesUnderNoexecWhichIsThenSwitched
     Open(WriteFixture(dir, R"J([{"name": "p", "parameters": [{"name": "@a", "type": "int"}]}])J"), {}, "Test");
     RowTable params(kParameterColumns);
     // No catalogue rows; the server resolves the probe's name only when it runs, so it compiles.
-    const DescriptionResult result = LoadProcedureDescription(m_database, "missing", params, m_results);
+    const DescriptionResult result = LoadProcedureDescription(m_database, {"dbo", "missing"}, params, m_results);
     EXPECT_TRUE(result.noexecAccepted);
     EXPECT_TRUE(result.probeOpened);
     EXPECT_EQ(params.GetItemCount(), 0);
     EXPECT_EQ(m_results.GetItemCount(), 0);
     const std::vector<std::string> batches = m_endpoint->Batches();
     ASSERT_GE(batches.size(), 4u);
-    EXPECT_EQ(batches[2], "exec [missing]");
+    EXPECT_EQ(batches[2], "exec [dbo].[missing]");
     EXPECT_EQ(batches[3], "SET NOEXEC OFF");
 
     // Out of NOEXEC mode afterwards: the next parameter query gives rows again.

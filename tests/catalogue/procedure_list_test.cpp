@@ -15,7 +15,7 @@ TEST(ProcedureItems, TextBeforeTheLastSemicolon)
         EXPECT_EQ(ProcedureItemText(c.field), c.item) << c.field;
 }
 
-TEST(ProcedureList, SortedWithOwnersDuplicatesAndOnlyTheOneCommand)
+TEST(ProcedureList, SortedWithOwnersAndOnlyTheOneCommand)
 {
     TestEndpoint endpoint(FixturePath("sales.json"));
     CADODatabase database;
@@ -28,8 +28,13 @@ TEST(ProcedureList, SortedWithOwnersDuplicatesAndOnlyTheOneCommand)
     EXPECT_TRUE(result.reachedEnd);
     const std::vector<std::string> expected = {
         "AddOrder", "Archive]Orders", "Customer's Orders", "GetCustomer", "ListOrders", "ListRegions",
-        "MonthlyReport", "Order Totals", "Order Totals", "ProductSearch"};
+        "MonthlyReport", "Order Totals", "ProductSearch", "reporting.Order Totals"};
     EXPECT_EQ(box.Items(), expected);
+    // Each item carries its owner and its own name.
+    EXPECT_EQ(box.GetItemData(7).owner, "dbo");
+    EXPECT_EQ(box.GetItemData(7).name, "Order Totals");
+    EXPECT_EQ(box.GetItemData(9).owner, "reporting");
+    EXPECT_EQ(box.GetItemData(9).name, "Order Totals");
     EXPECT_EQ(endpoint.Batches(), std::vector<std::string>{"sp_stored_procedures"});
 }
 

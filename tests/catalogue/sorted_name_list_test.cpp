@@ -32,6 +32,32 @@ TEST(SortedNames, ManyAtOnceSortLikeOneByOne)
     EXPECT_EQ(resets, 1);
 }
 
+// The owner and own name travel with their item through every way of adding.
+TEST(SortedNames, ItemsKeepTheirOwnerAndNameBesideTheText)
+{
+    const std::vector<ProcedureName> procedures = {
+        {"reporting", "Order Totals"}, {"dbo", "Order Totals"}, {"dbo", "a.b"}, {"sys", "sp_help"}, {"dbo", "Zeta"}};
+    SortedNameList one, many;
+    one.AddString("Beta");
+    many.AddString("Beta");
+    for (const ProcedureName& p : procedures)
+        one.AddItem(p);
+    many.AddItems(procedures);
+    const std::vector<std::string> texts = {"a.b", "Beta", "Order Totals", "reporting.Order Totals",
+                                            "sys.sp_help", "Zeta"};
+    for (const SortedNameList* box : {&one, &many}) {
+        EXPECT_EQ(box->Items(), texts);
+        const std::pair<int, ProcedureName> expected[] = {
+            {0, {"dbo", "a.b"}}, {1, {"", "Beta"}}, {2, {"dbo", "Order Totals"}},
+            {3, {"reporting", "Order Totals"}}, {4, {"sys", "sp_help"}}, {5, {"dbo", "Zeta"}}};
+        for (const auto& [index, item] : expected) {
+            EXPECT_EQ(box->GetItemData(index).owner, item.owner) << index;
+            EXPECT_EQ(box->GetItemData(index).name, item.name) << index;
+        }
+    }
+    EXPECT_EQ(one.GetItemData(6).name, "");
+}
+
 TEST(SortedNames, SelectByPrefixIgnoresCaseAndTakesTheFirst)
 {
     SortedNameList box;

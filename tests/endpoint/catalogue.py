@@ -168,8 +168,14 @@ class Database:
         with = when use_pattern is off; without an owner, those of the first schema in search
         that has any."""
         match = like if use_pattern else equal
-        named = self.procedures if name is None else [p for p in self.procedures
-                                                      if match(name, p.name)]
+        if name is None:
+            named = self.procedures
+        else:
+            # A name without wildcards can only match the procedures of that name: no scan of
+            # a large catalogue for each description.
+            exact = not use_pattern or not any(char in name for char in "%_[")
+            named = [p for p in (self.by_name.get(fold(name), []) if exact else self.procedures)
+                     if match(name, p.name)]
         if owner is not None:
             return [p for p in named if match(owner, p.owner)]
         for schema in search:
@@ -321,7 +327,11 @@ def stored_procedures_rows(database, procedures=None):
         database.listing = {
             p: tds.row(STORED_PROCEDURES, [database.name, p.owner, p.name + ";1", -1, -1, -1, None, 2])
             for p in database.procedures}
-    return [database.listing[p] for p in (database.procedures if procedures is None else procedures)]
+        # Built before connections are forked, and sent without touching its rows.
+        database.full_listing = tds.RowSet(database.listing.values())
+    if procedures is None or procedures is database.procedures:
+        return database.full_listing
+    return [database.listing[p] for p in procedures]
 
 
 # ODBC 3 codes that differ from ODBC 2 (DATA_TYPE, SQL_DATA_TYPE, SQL_DATETIME_SUB)

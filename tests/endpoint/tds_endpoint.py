@@ -98,7 +98,8 @@ class Reply:
     """An answer: tokens before the rows, the rows, tokens after them."""
 
     def __init__(self, head=b"", rows=(), tail=b""):
-        self.head, self.rows, self.tail = head, list(rows), tail
+        self.head, self.tail = head, tail
+        self.rows = rows if isinstance(rows, tds.RowSet) else list(rows)
 
 
 def error(number, state, severity, text, procedure=""):
@@ -204,7 +205,8 @@ class Session:
             if self.options.fail_parameter_query:
                 return denied
             use_pattern = values["fusepattern"] == 1
-            procedures = self.reported(name, values["procedure_name"], values["procedure_owner"],
+            pattern = values["procedure_name"] if values["procedure_name"] is not None else "%"
+            procedures = self.reported(name, pattern, values["procedure_owner"],
                                        values["procedure_qualifier"], use_pattern,
                                        [self.schema, "dbo"])
             if any(p.parameter_query_fails for p in procedures):
@@ -259,13 +261,6 @@ class Session:
 
 class Connection(socketserver.BaseRequestHandler):
     def setup(self):
-        # A process of its own per connection: answers on one connection never wait for those
-        # on another. It ends with the endpoint.
-        signal.signal(signal.SIGTERM, signal.SIG_DFL)
-        signal.signal(signal.SIGINT, signal.SIG_DFL)
-        LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
-        if os.getppid() != self.server.pid:
-            os._exit(0)  # the endpoint ended before the signal was asked for
         self.number = self.server.connections
         self.packet_size = 4096
 
@@ -350,14 +345,16 @@ class Connection(socketserver.BaseRequestHandler):
             self.request.sendall(tds.packets(partial, self.packet_size, final=False))
             self.request.shutdown(socket.SHUT_RDWR)
             return False
-        payload = reply.head + b"".join(reply.rows) + reply.tail
+        rows = reply.rows.data if isinstance(reply.rows, tds.RowSet) else b"".join(reply.rows)
+        payload = reply.head + rows + reply.tail
         self.request.sendall(tds.packets(payload, self.packet_size))
         return True
 
 
-class Endpoint(socketserver.ForkingTCPServer):
-    block_on_close = False  # connections end with the endpoint, through their death signal
-    max_children = 10000
+class Endpoint(socketserver.TCPServer):
+    """Serves each connection in a process of its own, so that answers on one connection never
+    wait for those on another. One such process is forked ahead and waits for the next
+    connection, so that no client waits for a fork (of a large catalogue, that takes a while)."""
 
     def __init__(self, options):
         self.options = options
@@ -372,10 +369,59 @@ class Endpoint(socketserver.ForkingTCPServer):
         self.log = os.open(options.log, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600) \
             if options.log else None
         super().__init__(("127.0.0.1", 0), Connection)
+        self.spare = self.fork_spare()
+
+    def fork_spare(self):
+        """A connection process that waits for its socket: (pid, the parent's end of the
+        channel that brings it)."""
+        ours, theirs = socket.socketpair()
+        pid = os.fork()
+        if pid:
+            theirs.close()
+            return pid, ours
+        status = 1
+        try:
+            ours.close()
+            self.socket.close()
+            signal.signal(signal.SIGTERM, signal.SIG_DFL)
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+            LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)  # it ends with the endpoint
+            if os.getppid() == self.pid:  # else the endpoint ended before that was asked for
+                number, descriptors, _, _ = socket.recv_fds(theirs, 32, 1)
+                if descriptors:  # nothing comes when the endpoint ends first
+                    self.connections = int(number)
+                    request = socket.socket(fileno=descriptors[0])
+                    self.finish_request(request, None)  # the handler has no use for the address
+                    request.close()
+            status = 0
+        except Exception:
+            traceback.print_exc()
+        finally:
+            os._exit(status)
 
     def process_request(self, request, client_address):
-        self.connections += 1  # numbered before the fork, so the child knows its number
-        super().process_request(request, client_address)
+        self.connections += 1
+        for _ in range(2):
+            _, channel = self.spare
+            try:
+                socket.send_fds(channel, [str(self.connections).encode()], [request.fileno()])
+                break
+            except OSError:  # the spare process is gone: fork another one
+                channel.close()
+                self.spare = self.fork_spare()
+        channel.close()
+        self.close_request(request)  # the connection's process has its own copy
+        self.spare = self.fork_spare()
+
+    def service_actions(self):
+        """Collects the connection processes that ended."""
+        while True:
+            try:
+                pid, _ = os.waitpid(-1, os.WNOHANG)
+            except ChildProcessError:
+                return
+            if pid == 0:
+                return
 
     def log_batch(self, connection, text):
         if self.log is not None:

@@ -248,5 +248,14 @@ def col_metadata(columns):
     return bytes(out)
 
 
+class RowSet(list):
+    """The rows of a result that is sent whole many times, joined once: sending it then reads
+    one bytes object, not every row (which, after a fork, would copy their memory)."""
+
+    def __init__(self, rows):
+        super().__init__(rows)
+        self.data = b"".join(self)
+
+
 def row(columns, values):
     return b"\xd1" + b"".join(column.encode(value) for column, value in zip(columns, values))

@@ -245,6 +245,8 @@ class CatalogueTests(unittest.TestCase):
                                              ("@Amount", "1", "3", "decimal", "20"),
                                              ("@Note", "1", "12", "varchar", "0"),
                                              ("@OrderId", "2", "4", "int", "4")]),
+            ("sp_sproc_columns N'Customer''s Orders', @procedure_owner = N'dbo', @fUsePattern = 0",
+             [("@CustomerId", "1", "4", "int", "4")]),
             ("sp_sproc_columns 'ListRegions'", []),
             ("sp_sproc_columns 'NoSuchProcedure'", None),
         ]
