@@ -106,5 +106,32 @@ TEST(ParallelDescription, UsesSeveralConnectionsEachRunningADescriptionInOrder)
     EXPECT_GE(byConnection.size(), 4u);
 }
 
+TEST(LiveChoice, PatternsAndOwnersChooseFromTheServersList)
+{
+    TempDir dir;
+    TestEndpoint endpoint(FixturePath("owners.json"));
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--dsn", "Owners", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD"});
+        return RunProcess(TOLVANE_GEN, args, WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
+    };
+    const ProcessResult listed = run({"--list", "--owner", "REPORTING"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.Describe();
+    EXPECT_EQ(listed.out, "reporting.Order Totals\nreporting.OrderSummary\n");
+
+    const ProcessResult patterns = run({"--list", "--include", "*order*", "--exclude", "reporting.*"});
+    ASSERT_EQ(patterns.exitCode, 0) << patterns.Describe();
+    EXPECT_EQ(patterns.out, "Archive]Orders\nGet_Order\nGetXOrder\nOrder Totals\n");
+
+    // The server's own procedures are left out by --all, taken by a pattern that names them.
+    const fs::path out = dir / "out";
+    const ProcessResult all = run({"--all", "--exclude", "*order*", "--out", out.string()});
+    ASSERT_EQ(all.exitCode, 0) << all.Describe();
+    EXPECT_EQ(ListTree(out).count("sys.sp_help.h"), 0u);
+    const ProcessResult system = run({"--include", "sys.sp_h*", "--check", "--out", out.string()});
+    EXPECT_EQ(system.exitCode, 1) << system.Describe();
+    EXPECT_NE(system.out.find("would be created: " + out.string() + "/sys.sp_help.h\n"), std::string::npos)
+        << system.out;
+}
+
 }  // namespace
 }  // namespace tolvane::test
