@@ -9,6 +9,7 @@
 #include "cli/ProcedureChoice.h"
 #include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
+#include "database/TextCase.h"
 #include "generator/settings/WrapperSettings.h"
 
 #include <algorithm>
@@ -62,7 +63,19 @@ void CheckRun::Check(const ProcedureName& procedure, const RowList& parameters, 
 {
     WrapperSettings settings;
     SetProcedureNames(settings, procedure.Text(), procedure.owner, procedure.name);
+    const std::string text = procedure.Text();
+    if (settings.m_strProcName.empty()) {
+        Failed("a procedure with an empty name (\"" + Printable(text) + "\") would get no files");
+        return;
+    }
     const WrapperFileNames names = DefaultFileNames(settings.m_strProcName);
+    // As in a run, a later procedure whose files are an earlier one's is not written.
+    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(names.headerFile), text);
+    if (!isNew) {
+        Failed("\"" + Printable(text) + "\" would not be written: its files " + m_strDestPath + names.headerFile +
+               " and " + m_strDestPath + names.sourceFile + " are those of \"" + Printable(earlier->second) + "\"");
+        return;
+    }
     FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, procedure, names,
                  parameters, resultColumns);
     const RenderedWrapper rendered = RenderWrapperFiles(settings);

@@ -2,6 +2,7 @@
 
 #include "cli/Options.h"
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -37,6 +38,8 @@ private:
     std::string m_strDatabase;
     std::string m_strLogin;
     std::set<std::string> m_generated;
+    // The files' names folded, as a run compares them, and the procedure that has them.
+    std::map<std::string, std::string> m_taken;
     bool m_bDiffers = false;
 };
 
