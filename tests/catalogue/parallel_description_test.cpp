@@ -133,5 +133,27 @@ TEST(LiveChoice, PatternsAndOwnersChooseFromTheServersList)
         << system.out;
 }
 
+TEST(LiveProject, AProjectFileDrivesGenerationAndTheCheck)
+{
+    TempDir dir;
+    TestEndpoint endpoint(FixturePath("owners.json"));
+    WriteFile(dir / "tolvane.json", std::string(R"({"dsn": "Owners", "login": ")") + kLogin +
+                                        R"(", "passwordEnv": "TOLVANE_TEST_PASSWORD", "out": "gen",
+                                            "include": ["reporting.*"]})");
+    ProcessOptions options = WithEnv("TOLVANE_TEST_PASSWORD", kPassword);
+    options.workingDir = dir.path().string();
+    const ProcessResult before = RunProcess(TOLVANE_GEN, {"--check"}, options);
+    EXPECT_EQ(before.exitCode, 1) << before.Describe();
+    EXPECT_EQ(before.out, "would be created: gen/reporting.OrderTotals.h\nwould be created: gen/reporting.OrderTotals.cpp\n"
+                          "would be created: gen/reporting.OrderSummary.h\nwould be created: gen/reporting.OrderSummary.cpp\n");
+    EXPECT_FALSE(fs::exists(dir / "gen"));
+
+    const ProcessResult generated = RunProcess(TOLVANE_GEN, {"--jobs", "2"}, options);
+    ASSERT_EQ(generated.exitCode, 0) << generated.Describe();
+    const ProcessResult after = RunProcess(TOLVANE_GEN, {"--check"}, options);
+    EXPECT_EQ(after.exitCode, 0) << after.Describe();
+    EXPECT_EQ(after.out, "");
+}
+
 }  // namespace
 }  // namespace tolvane::test
