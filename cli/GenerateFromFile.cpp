@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
+#include "cli/ListedChoice.h"
 #include "cli/ProcedureChoice.h"
 
 #include <map>
@@ -51,9 +52,11 @@ int GenerateAll(const Options& options, CatalogueInput& input)
                                  ")");
     GenerationRun run(options, DefaultWorkers());
     StartRun(run, options, index);
+    const NameFilter filter = PatternFilter(options);
     try {
         input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
-            Generate(run, p);
+            if (filter.Passes(p.Procedure().Text(), p.owner))
+                Generate(run, p);
             return !StopRequested();
         });
     } catch (const CatalogueFileError& e) {
@@ -68,7 +71,7 @@ int GenerateAll(const Options& options, CatalogueInput& input)
 int GenerateNamed(const Options& options, CatalogueInput& input)
 {
     const CatalogueIndex index = input.Check();
-    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options);
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
 
     std::map<std::size_t, std::unique_ptr<ProcedureDescriptionRecord>> wanted;
     for (const std::size_t position : chosen)
@@ -104,10 +107,10 @@ int GenerateNamed(const Options& options, CatalogueInput& input)
 
 int GenerateFromFile(const Options& options)
 {
-    if (!options.all && options.procedures.empty())
-        throw UsageError("choose the procedures with --procedure NAME or --all");
+    if (!options.all && options.procedures.empty() && options.includes.empty())
+        throw UsageError("choose the procedures with --procedure NAME, --include PATTERN or --all");
     CatalogueInput input(options.fromFile);
-    return options.all ? GenerateAll(options, input) : GenerateNamed(options, input);
+    return ChoosesByPatternsOnly(options) ? GenerateAll(options, input) : GenerateNamed(options, input);
 }
 
 }  // namespace tolvane::cli

@@ -4,14 +4,16 @@
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/ProcedureDescription.h"
 #include "catalogue/ProcedureList.h"
+#include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
+#include "cli/ListedChoice.h"
+#include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
-#include "generator/lists/RowTable.h"
 #include "catalogue/SortedNameList.h"
 
 #include <cstdio>
@@ -28,19 +30,18 @@ void PrintDiagnostic(const CADODatabase& database)
 }
 
 // The chosen items: each --procedure once, in the order given; for --all
-// and a whole snapshot every procedure but the server's own.
+// and a whole snapshot every procedure but the server's own; and those the
+// patterns choose.
 std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options)
 {
+    Options choice = options;
+    choice.all = options.all ||
+                 (!options.snapshotFile.empty() && options.procedures.empty() && options.includes.empty());
+    std::vector<std::string> owners;
+    for (int i = 0; i < procedures.GetCount(); ++i)
+        owners.push_back(procedures.GetItemData(i).owner);
     std::vector<ProcedureName> chosen;
-    if (options.all || (!options.snapshotFile.empty() && options.procedures.empty())) {
-        for (int i = 0; i < procedures.GetCount(); ++i) {
-            ProcedureName item = procedures.GetItemData(i);
-            if (!item.IsSystem())
-                chosen.push_back(std::move(item));
-        }
-        return chosen;
-    }
-    for (const std::size_t at : ChooseProcedures(procedures.Items(), options))
+    for (const std::size_t at : ChooseProcedures(procedures.Items(), choice, owners))
         chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
     return chosen;
 }
@@ -56,9 +57,7 @@ int ListDataSources()
 
 int RunLive(const Options& options)
 {
-    SetMessageHandler([](const std::string&, const std::string& text, unsigned) {
-        std::fprintf(stderr, "%s\n", Printable(text, true).c_str());
-    });
+    SetMessageHandler([](const std::string&, const std::string& text, unsigned) { PrintDatabaseMessage(text); });
 
     const std::string password = PasswordFromEnvironment(options);
     CADODatabase database;
@@ -82,10 +81,7 @@ int RunLive(const Options& options)
     }
 
     if (options.list) {
-        for (const std::string& name : procedures.Items()) {
-            if (!PrintLine(name))
-                break;
-        }
+        PrintListed(procedures, options);
         return exitCode;
     }
 
@@ -105,29 +101,45 @@ int RunLive(const Options& options)
     }
 
     GenerationRun run(options, 0);
+    CheckRun check(options);
     run.Start(options.dsn, options.login);
-    RowTable parameters(kParameterColumns);
-    RowTable resultColumns(kResultColumns);
+    check.Start(options.dsn, options.login);
+    const ConnectionOpener openAnother = [&]() -> std::unique_ptr<CADODatabase> {
+        auto another = std::make_unique<CADODatabase>();
+        if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
+                           kCursorLocationServer))
+            return nullptr;
+        return another;
+    };
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        for (const ProcedureName& procedure : chosen) {
-            if (StopRequested())
-                break;
-            const DescriptionResult described =
-                LoadProcedureDescription(database, procedure, parameters, resultColumns);
-            if (described.failed) {
+        DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+            const ProcedureName& procedure = described.procedure;
+            for (const std::string& message : described.messages)
+                PrintDatabaseMessage(message);
+            if (described.result.failed) {
                 // Half a description would write a wrong wrapper: none is written.
-                run.Refuse(procedure.Text() + ": " + described.error);
+                const std::string failure = procedure.Text() + ": " + described.result.error;
+                if (options.check)
+                    check.Failed(failure);
+                else
+                    run.Refuse(failure);
                 if (snapshotting)
-                    snapshot.AddFailed(procedure, described.error);
+                    snapshot.AddFailed(procedure, described.result.error);
             } else if (snapshotting) {
-                snapshot.Add(procedure, parameters, resultColumns);
+                snapshot.Add(procedure, described.parameters, described.resultColumns);
+            } else if (options.check) {
+                check.Check(procedure, described.parameters, described.resultColumns);
             } else {
-                run.Generate(procedure, parameters, resultColumns);  // copies: the tables are reused
+                run.Generate(procedure, std::move(described.parameters), std::move(described.resultColumns));
             }
             progress.Update(++done, chosen.size());
-        }
+        });
+    }
+    if (options.check) {
+        const int checked = check.Finish();
+        return exitCode != kExitOk ? exitCode : checked;
     }
     run.Finish();
     // A stopped snapshot is incomplete: it is not put in place.

@@ -2,6 +2,7 @@
 
 #include "cli/ErrorOutput.h"
 #include "cli/Interruption.h"
+#include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
 #include "database/TextCase.h"
 #include "generator/lists/ListColumns.h"
@@ -165,17 +166,8 @@ void GenerationRun::Run(Job& job) const
     try {
         // One record per procedure: what the creation command sets for it.
         WrapperSettings settings;
-        settings.m_strDestPath = m_strDestPath;
-        settings.m_bCallByName = m_bCallByName;
-        settings.m_strSelectedDB = m_strDatabase;
-        settings.m_strUserId = m_strLogin;
-        settings.m_strPassword = m_strPassword;
-        SetProcedureNames(settings, job.procedure.Text(), job.procedure.owner, job.procedure.name);
-        settings.m_strClassName = job.names.className;
-        settings.m_strHeaderFile = job.names.headerFile;
-        settings.m_strSourceFile = job.names.sourceFile;
-        settings.m_pParamList = &job.parameters;
-        settings.m_pResultList = &job.resultColumns;
+        FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword},
+                     job.procedure, job.names, job.parameters, job.resultColumns);
         const CreationReport report = WriteWrapperFiles(settings, job.replace);
         job.report = report.text;
         job.success = report.success;

@@ -22,6 +22,13 @@ struct Options {
     bool list = false;
     bool dataSources = false;
     std::string snapshotFile;
+    // Builds: a project file, filters, comparing instead of writing, connections.
+    std::string projectFile;
+    std::vector<std::string> includes;
+    std::vector<std::string> excludes;
+    std::vector<std::string> owners;
+    bool check = false;
+    unsigned jobs = 4;
 };
 
 // Exit codes.

@@ -14,9 +14,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Positions of the chosen procedures among `available`: all of them in
-// order for --all, else each --procedure in the order given (once). Throws
+// Positions of the chosen procedures among `available` (the listed texts,
+// with each one's owner beside it in `owners`): see ChooseListed. Throws
 // UsageError naming a procedure that is not there.
-std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& available, const Options& options);
+std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& available, const Options& options,
+                                          const std::vector<std::string>& owners);
 
 }  // namespace tolvane::cli

@@ -1,4 +1,7 @@
 #include "catalogue/CatalogueFile.h"
+#include "catalogue/ProjectFile.h"
+#include "cli/BuildOptions.h"
+#include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerateFromFile.h"
 #include "cli/GenerateLive.h"
@@ -40,9 +43,19 @@ void DeclareOptions(CLI::App& app, Options& o)
                     ->group("Source");
     from->excludes(dsn);
     dsn->excludes(from);
+    app.add_option("--project", o.projectFile,
+                   "Project file (JSON) with the source, folder and filters; command-line options override it "
+                   "(default: tolvane.json in the current folder when no source is given)")
+        ->check(CLI::ExistingFile)->group("Source");
 
     app.add_option("--procedure", o.procedures, "Procedure to use (repeatable)")->take_all()->group("Choice");
     app.add_flag("--all", o.all, "Every procedure, in the catalogue's order")->group("Choice");
+    app.add_option("--include", o.includes,
+                   "Procedures whose listed name matches the pattern (* and ?, any case; repeatable)")
+        ->take_all()->group("Choice");
+    app.add_option("--exclude", o.excludes, "Leave out procedures matching the pattern (repeatable)")
+        ->take_all()->group("Choice");
+    app.add_option("--owner", o.owners, "Only procedures of this owner (repeatable)")->take_all()->group("Choice");
 
     app.add_option("--out", o.outDir, "Destination folder (default: the current directory)")->group("Generation");
     app.add_option_function<std::string>(
@@ -54,6 +67,10 @@ void DeclareOptions(CLI::App& app, Options& o)
            "Database written into Connect (default: the file's)")
         ->group("Generation")->excludes(dsn);
     app.add_flag("--force", o.force, "Replace existing files")->group("Generation");
+    auto* check = app.add_flag("--check", o.check,
+                               "Write nothing: list the files that would be created or would change "
+                               "(exit 1 when any would)")
+                      ->group("Generation");
 
     app.add_option_function<std::string>(
            "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },
@@ -63,18 +80,30 @@ void DeclareOptions(CLI::App& app, Options& o)
                    "Environment variable holding the password (never given on the command line)")
         ->group("Login");
 
-    auto* list = app.add_flag("--list", o.list, "List the database's procedures")->group("Live")->needs(dsn);
+    auto* list = app.add_flag("--list", o.list, "List the procedures (with --include, --exclude, --owner: those they let through)")->group("Live");
     auto* snapshot = app.add_option("--snapshot", o.snapshotFile,
                                     "Write the procedures' descriptions to a catalogue description file")
                          ->group("Live")->needs(dsn);
     app.add_flag("--data-sources", o.dataSources, "List the configured ODBC data sources")->group("Live");
+    app.add_option("--jobs", o.jobs, "Connections that describe procedures at once (default 4)")
+        ->check(CLI::Range(1, 64))->group("Live");
     list->excludes(snapshot);
+    check->excludes(list);
+    check->excludes(snapshot);
 
-    // Words the parser did not expect are not repeated: one may be a password.
-    app.failure_message([](const CLI::App* failed, const CLI::Error& e) -> std::string {
-        if (dynamic_cast<const CLI::ExtrasError*>(&e))
-            return "tolvane-gen: unexpected arguments (see --help; a password is given only with --password-env)\n";
-        return CLI::FailureMessage::simple(failed, e);
+    // Unexpected words are named by BuildOptions, which never repeats a value.
+    app.allow_extras();
+}
+
+// Reads the project file into the options, under the command line's.
+void ApplyProjectFile(const CLI::App& app, Options& options)
+{
+    const std::string file = tolvane::cli::ProjectFileFor(options);
+    if (file.empty())
+        return;
+    const tolvane::ProjectSettings settings = tolvane::ReadProjectFile(file);
+    tolvane::cli::ApplyProjectSettings(options, settings, [&app](const std::string& name) {
+        return app.count(name) > 0;
     });
 }
 
@@ -84,6 +113,10 @@ int Dispatch(const Options& options)
         return tolvane::cli::ListDataSources();
     if (!options.dsn.empty())
         return tolvane::cli::RunLive(options);
+    if (options.list)
+        return tolvane::cli::ListFromFile(options);
+    if (options.check)
+        return tolvane::cli::CheckFromFile(options);
     return tolvane::cli::GenerateFromFile(options);
 }
 
@@ -139,12 +172,22 @@ int Run(const std::vector<std::string>& arguments)
     DeclareOptions(app, options);
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
+        if (!app.remaining().empty()) {
+            tolvane::cli::PrintError(tolvane::cli::UnexpectedArgumentsMessage(app.remaining()));
+            return tolvane::cli::kExitUsage;
+        }
+        ApplyProjectFile(app, options);
         if (!options.dataSources && options.fromFile.empty() && options.dsn.empty())
-            throw CLI::RequiredError("--from or --dsn");
+            throw CLI::RequiredError("--from, --dsn or --project");
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? tolvane::cli::kExitOk : tolvane::cli::kExitUsage;
+    } catch (const tolvane::ProjectFileError& e) {
+        tolvane::cli::PrintError(e.what());
+        return tolvane::cli::kExitUsage;
     }
+    if (const int code = tolvane::cli::PrepareRun(options); code != tolvane::cli::kExitOk)
+        return code;
 
     tolvane::cli::InstallStopHandlers();
     return Concluded(RunGuarded(options));

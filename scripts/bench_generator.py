@@ -2,7 +2,8 @@
 """Times tolvane-gen --all on generated catalogues against cp -r of its output.
 
 Prints, per catalogue size: generation time, copy time, their ratio, the
-output's size and file count, and tolvane-gen's peak resident memory.
+output's size and file count, and tolvane-gen's peak resident memory; then
+the time and peak memory of --check against the output just written.
 """
 import argparse
 import json
@@ -69,7 +70,7 @@ def main():
 
     work = args.work or tempfile.mkdtemp(prefix="tolvane-bench-")
     print(f"{'procedures':>10} {'generate s':>11} {'cp -r s':>8} {'ratio':>6} {'output MB':>10} "
-          f"{'files':>7} {'peak MiB':>9}")
+          f"{'files':>7} {'peak MiB':>9} {'check s':>8} {'check MiB':>10}")
     try:
         for size in (int(s) for s in args.sizes.split(",")):
             catalogue = os.path.join(work, f"catalogue-{size}.json")
@@ -84,8 +85,9 @@ def main():
             subprocess.run(["sync"], check=False)
             cp_s, _ = run(["cp", "-r", out, copy])
             size_bytes, files = folder_size(out)
+            check_s, check_peak = run([args.tolvane_gen, "--from", catalogue, "--all", "--out", out, "--check"])
             print(f"{size:>10} {gen_s:>11.2f} {cp_s:>8.2f} {gen_s / cp_s:>6.2f} {size_bytes / 1e6:>10.1f} "
-                  f"{files:>7} {peak:>9.1f}", flush=True)
+                  f"{files:>7} {peak:>9.1f} {check_s:>8.2f} {check_peak:>10.1f}", flush=True)
             for folder in (out, copy):
                 shutil.rmtree(folder, ignore_errors=True)
             os.remove(catalogue)

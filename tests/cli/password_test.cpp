@@ -82,9 +82,10 @@ TEST_F(Password, IsNotPrintedWhenFilesFail)
     EXPECT_EQ(refused.exitCode, 1) << refused.Describe();
     EXPECT_FALSE(Contains(refused.out + refused.err, kPassword)) << refused.Describe();
 
-    const fs::path missing = m_root / "missing";
+    WriteFile(m_root / "a-file", "");
+    const fs::path impossible = m_root / "a-file" / "out";
     const ProcessResult failed =
-        Run({"--from", m_catalogue.string(), "--out", missing.string(), "--all", "--password-env",
+        Run({"--from", m_catalogue.string(), "--out", impossible.string(), "--all", "--password-env",
              kVariable},
             WithEnv(kVariable, kPassword));
     EXPECT_EQ(failed.exitCode, 1) << failed.Describe();

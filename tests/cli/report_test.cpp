@@ -126,16 +126,25 @@ TEST_F(ManyProcedures, AnErrorAtTheEndOfALongFileWritesNothing)
     EXPECT_TRUE(ListTree(m_out).empty());
 }
 
-TEST_F(Report, MissingOutputFolderIsAFailedHeaderAndNoSource)
+TEST_F(Report, MissingOutputFolderIsCreatedWithItsParents)
 {
-    const fs::path missing = m_root / "no-such-folder";
+    const fs::path missing = m_root / "no-such-folder" / "below";
     const ProcessResult run =
         Run({"--from", m_catalogue.string(), "--out", missing.string(), "--procedure", "usp_Ping"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out, CreatedReport(missing.string() + "/usp_Ping.h", missing.string() + "/usp_Ping.cpp"));
+    EXPECT_EQ(ListTree(missing), (std::set<std::string>{"usp_Ping.cpp", "usp_Ping.h"}));
+}
+
+TEST_F(Report, AnOutputFolderThatCannotBeCreatedIsOneErrorWithTheReason)
+{
+    WriteFile(m_root / "a-file", "not a folder\n");
+    const fs::path impossible = m_root / "a-file" / "out";
+    const ProcessResult run = Run({"--from", m_catalogue.string(), "--all", "--out", impossible.string()});
     EXPECT_EQ(run.exitCode, 1) << run.Describe();
-    EXPECT_TRUE(Contains(run.err, NotCreatedReport(missing.string() + "/usp_Ping.h"))) << run.err;
-    EXPECT_FALSE(Contains(run.err + run.out, "usp_Ping.cpp")) << run.Describe();
-    EXPECT_FALSE(Contains(run.out, "has been created")) << run.out;
-    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(run.err, "tolvane-gen: the output folder " + impossible.string() +
+                           " cannot be created: Not a directory\n");
+    EXPECT_EQ(run.out, "");
 }
 
 // Which of the two files exist beforehand, and what the refusal must list.

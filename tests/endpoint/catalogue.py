@@ -132,6 +132,7 @@ class Procedure:
         self.result_columns = data.get("resultColumns", [])
         self.probe_returns_columns = bool(data.get("probeReturnsColumns", False))
         self.describe_fails = data.get("describeFails", False)
+        self.parameter_query_fails = data.get("parameterQueryFails", False)
 
     def columns(self):
         return [sql_type(c["type"]).column(c.get("name") or "", c.get("nullable", True))

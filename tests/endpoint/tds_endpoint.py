@@ -36,6 +36,8 @@ Fixture (JSON):
 - probeReturnsColumns: the probe under SET NOEXEC ON gives the result columns' metadata and no
   rows (SQL Server gives no result set). describeFails: sp_describe_first_result_set fails,
   with error 11526 (a temporary table), or with {"number": n, "message": "..."}.
+  parameterQueryFails: sp_sproc_columns about this procedure fails as --fail-parameter-query
+  makes it fail for all, so that one description can fail among others.
 
 Answers as SQL Server (collation SQL_Latin1_General_CP1_CI_AS) does:
 - sp_stored_procedures [@sp_name, @sp_owner, @sp_qualifier, @fUsePattern] and
@@ -197,15 +199,18 @@ class Session:
         if name == "sp_describe_first_result_set":
             return self.describe(values["tsql"])
         if name == "sp_sproc_columns":
+            denied = error(229, 5, 14, "The EXECUTE permission was denied on the object "
+                           "'sp_sproc_columns', database 'mssqlsystemresource', schema 'sys'.",
+                           "sp_sproc_columns")
             if self.options.fail_parameter_query:
-                return error(229, 5, 14, "The EXECUTE permission was denied on the object "
-                             "'sp_sproc_columns', database 'mssqlsystemresource', schema 'sys'.",
-                             "sp_sproc_columns")
+                return denied
             use_pattern = values["fusepattern"] == 1
             pattern = values["procedure_name"] if values["procedure_name"] is not None else "%"
             procedures = self.reported(name, pattern, values["procedure_owner"],
                                        values["procedure_qualifier"], use_pattern,
                                        [self.schema, "dbo"])
+            if any(p.parameter_query_fails for p in procedures):
+                return denied
             rows = cat.sproc_columns_rows(database, procedures, values["column_name"],
                                           use_pattern, values["odbcver"] or 2)
             return procedure_result(cat.SPROC_COLUMNS, rows)

@@ -691,6 +691,23 @@ class FaultTests(unittest.TestCase):
             self.assertEqual(raised.exception.natives(), [229])
             self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
 
+    def test_parameter_query_failing_for_one_procedure(self):
+        folder = tempfile.mkdtemp(prefix="endpoint-test-")
+        try:
+            fixture = os.path.join(folder, "one-fails.json")
+            with open(fixture, "w") as out:
+                json.dump({"logins": [{"login": "app", "password": "pw"}],
+                           "databases": [{"name": "Test", "procedures": [
+                               {"name": "Fine"}, {"name": "Denied", "parameterQueryFails": True}]}]},
+                          out)
+            with Endpoint(fixture) as endpoint, endpoint.connect("Test", "app", "pw") as connection:
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    connection.execute("sp_sproc_columns 'Denied'")
+                self.assertEqual(raised.exception.natives(), [229])
+                self.assertEqual(len(connection.execute("sp_sproc_columns 'Fine'").rows), 1)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
     def test_dropped_connection_after_some_rows(self):
         with Endpoint(SALES, "--drop-after-rows", "3") as endpoint:
             with endpoint.connect() as connection:

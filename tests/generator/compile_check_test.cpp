@@ -148,8 +148,10 @@ TEST_P(GeneratedCode, CompilesAgainstRuntimeDeclaration)
 
     std::vector<std::string> args = {"--from", catalogue.string(), "--out", out.string()};
     args.insert(args.end(), generation.args.begin(), generation.args.end());
-    const ProcessResult run = RunProcess(
-        TOLVANE_GEN, args, WithEnv(kPasswordVariable, "pass\"word\\with\x01 odd\tbytes"));
+    // The golden cases' arguments name the golden tests' variable: an unset one is an error.
+    ProcessOptions environment = WithEnv(kPasswordVariable, "pass\"word\\with\x01 odd\tbytes");
+    environment.env.emplace_back("TOLVANE_GOLDEN_PASSWORD", environment.env.front().second);
+    const ProcessResult run = RunProcess(TOLVANE_GEN, args, environment);
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
 
     std::vector<fs::path> sources;

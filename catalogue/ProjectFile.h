@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// The settings a project file (tolvane.json) keeps for tolvane-gen. A key
+// that is absent stays empty; paths are made relative to the file's folder.
+struct ProjectSettings {
+    std::optional<std::string> dsn;
+    std::optional<std::string> login;
+    std::optional<std::string> passwordEnv;  // the variable's name: the password is never in the file
+    std::optional<std::string> catalogue;
+    std::optional<std::string> out;
+    std::optional<std::string> callStyle;    // "name" or "index"
+    std::optional<std::vector<std::string>> include;
+    std::optional<std::vector<std::string>> exclude;
+    std::optional<std::vector<std::string>> owners;
+};
+
+// A project file that cannot be used; the message names the file and the
+// line and column or the JSON path.
+class ProjectFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+ProjectSettings ReadProjectFile(const std::string& path);
+
+// The keys a project file may hold, in the order the schema lists them.
+const std::vector<std::string>& ProjectFileKeys();
+
+}  // namespace tolvane

@@ -1,0 +1,111 @@
+#include "cli/BuildOptions.h"
+
+#include "catalogue/ProjectFile.h"
+#include "cli/ErrorOutput.h"
+#include "platform/CommandLine.h"
+#include "platform/FileNames.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace tolvane::cli {
+
+namespace {
+constexpr const char* kDefaultProjectFile = "tolvane.json";
+}  // namespace
+
+std::string ProjectFileFor(const Options& options)
+{
+    if (!options.projectFile.empty())
+        return options.projectFile;
+    if (options.dataSources || !options.fromFile.empty() || !options.dsn.empty())
+        return {};
+    std::error_code error;
+    return std::filesystem::is_regular_file(kDefaultProjectFile, error) ? kDefaultProjectFile : "";
+}
+
+void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::function<bool(const std::string&)>& given)
+{
+    if (!given("--from") && !given("--dsn")) {
+        if (s.dsn)
+            o.dsn = *s.dsn;
+        if (s.catalogue)
+            o.fromFile = *s.catalogue;
+    }
+    if (s.login && !given("--login")) {
+        o.login = *s.login;
+        o.loginGiven = true;
+    }
+    if (s.passwordEnv && !given("--password-env"))
+        o.passwordEnv = *s.passwordEnv;
+    if (s.out && !given("--out"))
+        o.outDir = *s.out;
+    if (s.callStyle && !given("--call-style"))
+        o.callByName = *s.callStyle == "name";
+    if (s.owners && !given("--owner"))
+        o.owners = *s.owners;
+
+    // Procedures named on the command line are taken as named; otherwise the
+    // file's patterns choose, each list replaced by the command line's.
+    if (given("--procedure"))
+        return;
+    if (s.include && !given("--include") && !given("--all"))
+        o.includes = *s.include;
+    if (s.exclude && !given("--exclude"))
+        o.excludes = *s.exclude;
+    if (o.includes.empty())
+        o.all = true;  // a project file without include lists takes every procedure
+}
+
+namespace {
+
+// "--name" or "--name=value" with a name of letters, digits and dashes: a
+// mistyped option rather than a value such as a password.
+std::string OptionName(const std::string& word)
+{
+    const std::string name = word.substr(0, word.find('='));
+    if (name.size() < 3 || name.compare(0, 2, "--") != 0 || !std::isalpha(static_cast<unsigned char>(name[2])))
+        return {};
+    for (const char c : name.substr(2)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+            return {};
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string UnexpectedArgumentsMessage(const std::vector<std::string>& words)
+{
+    std::string named;
+    for (const std::string& word : words) {
+        if (const std::string name = OptionName(word); !name.empty())
+            named += (named.empty() ? "" : ", ") + name;
+    }
+    if (named.empty())
+        return "unexpected arguments (see --help; a password is given only with --password-env)";
+    return "unknown option " + named + " (see --help)";
+}
+
+int PrepareRun(const Options& options)
+{
+    if (!options.passwordEnv.empty() && !Utf8Environment(options.passwordEnv)) {
+        PrintError("the environment variable " + options.passwordEnv + " that should hold the password is not set");
+        return kExitUsage;
+    }
+    const bool writesWrappers = !options.check && !options.list && options.snapshotFile.empty() &&
+                                !options.dataSources;
+    if (writesWrappers && !options.outDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(PathFromUtf8(options.outDir), error);
+        if (error) {
+            PrintError("the output folder " + options.outDir + " cannot be created: " + error.message());
+            return kExitNotCreated;
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace tolvane::cli

@@ -1,0 +1,69 @@
+#include "cli/ListedChoice.h"
+
+#include "catalogue/ProcedureName.h"
+#include "catalogue/SortedNameList.h"
+#include "cli/ErrorOutput.h"
+#include "cli/ProcedureChoice.h"
+
+#include <unordered_set>
+
+namespace tolvane::cli {
+
+std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
+                                      const Options& options)
+{
+    std::vector<std::size_t> chosen;
+    std::unordered_set<std::string> taken;
+    const auto take = [&](std::size_t at) {
+        if (taken.insert(listed[at]).second)
+            chosen.push_back(at);
+    };
+
+    for (const std::string& name : options.procedures) {
+        const std::vector<std::size_t> found = FindListedName(listed, name);
+        if (found.empty())
+            throw UsageError("no procedure named \"" + name + "\"");
+        for (const std::size_t at : found) {
+            if (listed[at] != listed[found.front()]) {
+                std::string candidates;
+                for (const std::size_t other : found)
+                    candidates += (candidates.empty() ? "" : ", ") + listed[other];
+                throw UsageError("\"" + name + "\" is ambiguous: it differs only in letter case from " + candidates);
+            }
+        }
+        take(found.front());
+    }
+
+    if (options.all || !options.includes.empty()) {
+        const NameFilter filter = PatternFilter(options);
+        const bool everything = options.includes.empty();
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const std::string& owner = owners.at(i);
+            if ((!everything || !ProcedureName{owner, {}}.IsSystem()) && filter.Passes(listed[i], owner))
+                take(i);
+        }
+    }
+    return chosen;
+}
+
+NameFilter PatternFilter(const Options& options)
+{
+    return {options.all ? std::vector<std::string>{} : options.includes, options.excludes, options.owners};
+}
+
+bool ChoosesByPatternsOnly(const Options& options)
+{
+    return options.procedures.empty() && (options.all || !options.includes.empty());
+}
+
+void PrintListed(const SortedNameList& items, const Options& options)
+{
+    const NameFilter filter{options.includes, options.excludes, options.owners};
+    for (int i = 0; i < items.GetCount(); ++i) {
+        const std::string& text = items.Items()[static_cast<std::size_t>(i)];
+        if (filter.Passes(text, items.GetItemData(i).owner) && !PrintLine(text))
+            return;
+    }
+}
+
+}  // namespace tolvane::cli

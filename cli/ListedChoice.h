@@ -1,0 +1,35 @@
+#pragma once
+
+#include "catalogue/NamePattern.h"
+#include "cli/Options.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+class SortedNameList;
+}
+
+namespace tolvane::cli {
+
+// The chosen procedures among the listed texts (each one's owner beside it
+// in `owners`), as positions: first each --procedure in the order given (an
+// exact match, else the one that differs only in letter case), then, for
+// --all or --include, every listed text the patterns let through, in list
+// order; --all alone leaves out the server's own procedures. Each text is
+// taken once. Throws UsageError for a name that is missing or ambiguous.
+std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
+                                      const Options& options);
+
+// The patterns of --all or --include with --exclude and --owner.
+NameFilter PatternFilter(const Options& options);
+
+// True when only patterns choose (no --procedure): the catalogue can then be
+// read in one pass, each procedure taken or left as it comes.
+bool ChoosesByPatternsOnly(const Options& options);
+
+// --list: the items, one a line, those the patterns let through.
+void PrintListed(const SortedNameList& items, const Options& options);
+
+}  // namespace tolvane::cli

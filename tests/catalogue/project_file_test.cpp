@@ -1,0 +1,125 @@
+#include "catalogue/ProjectFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class ProjectFile : public ::testing::Test {
+protected:
+    ProjectSettings Read(const std::string& json)
+    {
+        WriteFile(m_file, json);
+        return ReadProjectFile(m_file.string());
+    }
+    std::string ErrorOf(const std::string& json)
+    {
+        try {
+            Read(json);
+        } catch (const ProjectFileError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    TempDir m_dir;
+    std::filesystem::path m_file = m_dir / "tolvane.json";
+};
+
+TEST_F(ProjectFile, EveryKeyIsReadAndPathsAreRelativeToTheFile)
+{
+    const ProjectSettings s = Read(R"({
+      "catalogue": "schema/catalogue.json", "out": "generated", "callStyle": "index",
+      "login": "app", "passwordEnv": "DB_PASSWORD",
+      "include": ["reporting.*", "usp_*"], "exclude": ["*_old"], "owners": ["reporting"]
+    })");
+    EXPECT_EQ(s.catalogue, (m_dir / "schema/catalogue.json").string());
+    EXPECT_EQ(s.out, (m_dir / "generated").string());
+    EXPECT_EQ(s.callStyle, "index");
+    EXPECT_EQ(s.login, "app");
+    EXPECT_EQ(s.passwordEnv, "DB_PASSWORD");
+    EXPECT_EQ(s.include, (std::vector<std::string>{"reporting.*", "usp_*"}));
+    EXPECT_EQ(s.exclude, (std::vector<std::string>{"*_old"}));
+    EXPECT_EQ(s.owners, (std::vector<std::string>{"reporting"}));
+    EXPECT_FALSE(s.dsn.has_value());
+}
+
+TEST_F(ProjectFile, AbsentKeysStayEmptyAndAbsolutePathsStay)
+{
+    const ProjectSettings s = Read(R"({"dsn": "Sales", "out": "/srv/generated"})");
+    EXPECT_EQ(s.dsn, "Sales");
+    EXPECT_EQ(s.out, "/srv/generated");
+    EXPECT_FALSE(s.catalogue || s.login || s.passwordEnv || s.callStyle || s.include || s.exclude || s.owners);
+}
+
+TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
+{
+    struct ErrorCase {
+        const char* label;
+        const char* json;
+        const char* message;  // after "<file>: "
+    };
+    const ErrorCase cases[] = {
+        {"syntax", "{\n  \"out\": \"gen\",\n  \"include\": [ @ ]\n}\n",
+         "parse error at line 3, column 16: syntax error while parsing value - invalid literal; last read: "
+         "'\"include\": [ @'"},
+        {"truncated", "{\"out\": \"gen\"", "parse error at line 1, column 14: syntax error while parsing object - "
+                                           "unexpected end of input; expected '}'"},
+        {"top level", "[]", "the top level must be an object"},
+        {"unknown key", R"({"out": "gen", "outDir": "gen"})", "outDir is not a key of a project file"},
+        {"text as number", R"({"out": 5})", "out must be a text"},
+        {"list as text", R"({"include": "reporting.*"})", "include must be a list of texts"},
+        {"list item", R"({"exclude": ["a", 2]})", "exclude[1] must be a text"},
+        {"call style", R"({"callStyle": "Name"})", "callStyle must be \"name\" or \"index\""},
+        {"two sources", R"({"dsn": "Sales", "catalogue": "c.json"})", "give either dsn or catalogue, not both"},
+        {"password", R"({"password": "s3cret"})",
+         "password is not kept in a project file; name its environment variable with passwordEnv"},
+    };
+    for (const ErrorCase& c : cases)
+        EXPECT_EQ(ErrorOf(c.json), m_file.string() + ": " + c.message) << c.label;
+}
+
+TEST_F(ProjectFile, AMissingFileCannotBeRead)
+{
+    EXPECT_THROW(ReadProjectFile((m_dir / "absent.json").string()), ProjectFileError);
+    EXPECT_THROW(ReadProjectFile(m_dir.path().string()), ProjectFileError);
+}
+
+// Editors check project files against the published schema: it must know
+// exactly the keys the reader knows, with the same kinds of value.
+TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
+{
+    const nlohmann::json schema =
+        nlohmann::json::parse(ReadFile(std::filesystem::path(TOLVANE_SOURCE_DIR) / "docs/tolvane.schema.json"));
+    EXPECT_EQ(schema.at("additionalProperties"), false);
+    std::vector<std::string> keys;
+    for (const auto& [key, property] : schema.at("properties").items()) {
+        keys.push_back(key);
+        // Each key, given a value of the schema's kind, is read; of another kind, refused.
+        TempDir dir;
+        const std::filesystem::path file = dir / "tolvane.json";
+        const bool isList = property.value("type", "") == "array";
+        const std::string good = isList ? R"(["x"])" : property.contains("enum") ? "\"name\"" : "\"x\"";
+        WriteFile(file, "{\"" + key + "\": " + good + "}");
+        EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
+        WriteFile(file, "{\"" + key + "\": " + (isList ? "\"x\"" : "[\"x\"]") + "}");
+        EXPECT_THROW(ReadProjectFile(file.string()), ProjectFileError) << key;
+    }
+    std::vector<std::string> read = ProjectFileKeys();
+    std::sort(keys.begin(), keys.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(keys, read);
+}
+
+}  // namespace
+}  // namespace tolvane

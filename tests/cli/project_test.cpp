@@ -1,0 +1,94 @@
+// A project file holds what the options hold; options given on the command
+// line override it, and its paths are relative to its folder.
+
+#include "CliFixture.h"
+
+namespace fs = std::filesystem;
+using namespace tolvane::test;
+
+namespace {
+
+class ProjectRun : public CliTest {
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        WriteCatalogue(kTwoProcedures);
+        fs::create_directory(m_project);
+    }
+
+    // A project in its own folder, naming the catalogue by a path relative to it.
+    void WriteProject(const std::string& extra)
+    {
+        WriteFile(m_project / "tolvane.json",
+                  R"({"catalogue": "../catalogue.json", "out": "../out")" + extra + "}");
+    }
+
+    fs::path m_project = m_root / "project";
+};
+
+TEST_F(ProjectRun, TakesEveryProcedureIntoTheFoldersItNames)
+{
+    WriteProject("");
+    const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(ListTree(m_out), (std::set<std::string>{"OrderTotals.cpp", "OrderTotals.h", "usp_Ping.cpp", "usp_Ping.h"}));
+}
+
+TEST_F(ProjectRun, IsFoundInTheCurrentFolderWhenNoSourceIsGiven)
+{
+    WriteProject(R"(, "include": ["usp_*"])");
+    const ProcessResult run = Run({}, InDirectory(m_project.string()));
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.out, CreatedReport("../out/usp_Ping.h", "../out/usp_Ping.cpp"));
+}
+
+TEST_F(ProjectRun, CommandLineOptionsOverrideTheFile)
+{
+    WriteProject(R"(, "include": ["usp_*"], "callStyle": "index", "login": "fromfile")");
+    const fs::path elsewhere = m_root / "elsewhere";
+    const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string(), "--out", elsewhere.string(),
+                                   "--procedure", "Order Totals", "--call-style", "name", "--login", "given"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_TRUE(ListTree(m_out).empty());
+    EXPECT_EQ(ListTree(elsewhere), (std::set<std::string>{"OrderTotals.cpp", "OrderTotals.h"}));
+    const std::string source = ReadFile(elsewhere / "OrderTotals.cpp");
+    EXPECT_TRUE(Contains(source, "_T(\"given\")")) << source;
+    EXPECT_TRUE(Contains(source, "Set_CustomerId")) << "call style by name";
+}
+
+TEST_F(ProjectRun, IncludeOnTheCommandLineReplacesTheFilesAndExcludeStays)
+{
+    WriteProject(R"(, "include": ["usp_*"], "exclude": ["*ping"])");
+    const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string(), "--include", "*"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(ListTree(m_out), (std::set<std::string>{"OrderTotals.cpp", "OrderTotals.h"}));
+}
+
+TEST_F(ProjectRun, AnErrorInTheFileIsAUsageErrorAndWritesNothing)
+{
+    WriteFile(m_project / "tolvane.json", R"({"catalogue": "../catalogue.json", "outDir": "../out"})");
+    const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string()});
+    EXPECT_EQ(run.exitCode, 2) << run.Describe();
+    EXPECT_EQ(run.err, "tolvane-gen: " + (m_project / "tolvane.json").string() +
+                           ": outDir is not a key of a project file\n");
+    EXPECT_TRUE(ListTree(m_out).empty());
+}
+
+TEST_F(ProjectRun, ThePasswordVariableItNamesMustBeSet)
+{
+    WriteProject(R"(, "passwordEnv": "TOLVANE_PROJECT_PASSWORD")");
+    ProcessOptions unset;
+    unset.unsetEnv.push_back("TOLVANE_PROJECT_PASSWORD");
+    const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string()}, unset);
+    EXPECT_EQ(run.exitCode, 2) << run.Describe();
+    EXPECT_TRUE(Contains(run.err, "TOLVANE_PROJECT_PASSWORD")) << run.err;
+    EXPECT_TRUE(ListTree(m_out).empty());
+
+    const ProcessResult set = Run({"--project", (m_project / "tolvane.json").string()},
+                                  WithEnv("TOLVANE_PROJECT_PASSWORD", "pw-from-env"));
+    ASSERT_EQ(set.exitCode, 0) << set.Describe();
+    EXPECT_TRUE(Contains(ReadOut("usp_Ping.cpp"), "_T(\"pw-from-env\")"));
+}
+
+}  // namespace
