@@ -73,8 +73,13 @@ void CheckRun::Check(const ProcedureName& procedure, const RowList& parameters, 
     // As in a run, a later procedure whose files are an earlier one's is not written.
     const auto [earlier, isNew] = m_taken.emplace(LowerAscii(names.headerFile), text);
     if (!isNew) {
-        Failed("\"" + Printable(text) + "\" would not be written: its files " + m_strDestPath + names.headerFile +
-               " and " + m_strDestPath + names.sourceFile + " are those of \"" + Printable(earlier->second) + "\"");
+        // Appended piece by piece: GCC 12 warns falsely about the one long sum in optimised builds.
+        std::string message = "\"";
+        message += Printable(text);
+        message += "\" would not be written: its files ";
+        message += m_strDestPath + names.headerFile + " and " + m_strDestPath + names.sourceFile;
+        message += " are those of \"" + Printable(earlier->second) + "\"";
+        Failed(message);
         return;
     }
     FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, procedure, names,
