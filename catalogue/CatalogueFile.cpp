@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueFile.h"
 
 #include "generator/writer/FilePlacement.h"
+#include "platform/FileNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -395,7 +396,7 @@ CatalogueInput::CatalogueInput(const std::string& path) : m_strPath(path)
         m_strPath = "standard input";
         m_pFile = stdin;
     } else {
-        m_pFile = std::fopen(path.c_str(), "rb");
+        m_pFile = OpenFile(path, "rb");
         m_bOwned = true;
     }
     if (!m_pFile)
@@ -406,7 +407,7 @@ CatalogueInput::CatalogueInput(const std::string& path) : m_strPath(path)
         std::clearerr(m_pFile);
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        m_pSpool = CreateTemporaryFile(error ? std::string() : folder.string(), m_strSpool);
+        m_pSpool = CreateTemporaryFile(error ? std::string() : Utf8FromPath(folder), m_strSpool);
         if (!m_pSpool)
             throw CatalogueFileError(m_strPath + ": no temporary file can be created to hold it");
     }
@@ -419,7 +420,7 @@ CatalogueInput::~CatalogueInput()
     if (m_pSpool) {
         std::fclose(m_pSpool);
         std::error_code ignored;
-        std::filesystem::remove(m_strSpool, ignored);
+        std::filesystem::remove(PathFromUtf8(m_strSpool), ignored);
     }
 }
 

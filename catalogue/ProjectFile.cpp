@@ -1,4 +1,5 @@
 #include "catalogue/ProjectFile.h"
+#include "platform/FileNames.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,11 +45,12 @@ std::string ParserMessage(const json::exception& e)
     return what;
 }
 
-std::string RelativeTo(const std::filesystem::path& folder, const std::string& path)
+// Joined as text, so that the folder keeps the separator the user wrote.
+std::string RelativeTo(const std::string& folder, const std::string& path)
 {
-    if (folder.empty() || path.empty() || std::filesystem::path(path).is_absolute())
+    if (folder.empty() || path.empty() || PathFromUtf8(path).has_root_path())
         return path;
-    return (folder / path).string();
+    return folder + path;
 }
 
 }  // namespace
@@ -66,8 +68,8 @@ const std::vector<std::string>& ProjectFileKeys()
 
 ProjectSettings ReadProjectFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || std::filesystem::is_directory(path))
+    std::ifstream file(PathFromUtf8(path), std::ios::binary);
+    if (!file || std::filesystem::is_directory(PathFromUtf8(path)))
         throw ProjectFileError(path + ": cannot be read");
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad())
@@ -120,7 +122,7 @@ ProjectSettings ReadProjectFile(const std::string& path)
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
 
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string folder = FolderPart(path);
     if (settings.catalogue && *settings.catalogue != "-")
         settings.catalogue = RelativeTo(folder, *settings.catalogue);
     if (settings.out)

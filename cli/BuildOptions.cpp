@@ -2,6 +2,8 @@
 
 #include "catalogue/ProjectFile.h"
 #include "cli/ErrorOutput.h"
+#include "platform/CommandLine.h"
+#include "platform/FileNames.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -89,7 +91,7 @@ std::string UnexpectedArgumentsMessage(const std::vector<std::string>& words)
 
 int PrepareRun(const Options& options)
 {
-    if (!options.passwordEnv.empty() && std::getenv(options.passwordEnv.c_str()) == nullptr) {
+    if (!options.passwordEnv.empty() && !Utf8Environment(options.passwordEnv)) {
         PrintError("the environment variable " + options.passwordEnv + " that should hold the password is not set");
         return kExitUsage;
     }
@@ -97,7 +99,7 @@ int PrepareRun(const Options& options)
                                 !options.dataSources;
     if (writesWrappers && !options.outDir.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(options.outDir, error);
+        std::filesystem::create_directories(PathFromUtf8(options.outDir), error);
         if (error) {
             PrintError("the output folder " + options.outDir + " cannot be created: " + error.message());
             return kExitNotCreated;

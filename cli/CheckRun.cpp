@@ -11,6 +11,7 @@
 #include "creation/CreationCommand.h"
 #include "database/TextCase.h"
 #include "generator/settings/WrapperSettings.h"
+#include "platform/FileNames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,9 +29,9 @@ namespace {
 bool ReadBytes(const std::string& path, std::string& bytes)
 {
     std::error_code error;
-    if (!fs::is_regular_file(path, error))
+    if (!fs::is_regular_file(PathFromUtf8(path), error))
         return false;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(PathFromUtf8(path), std::ios::binary);
     if (!file)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -39,7 +40,7 @@ bool ReadBytes(const std::string& path, std::string& bytes)
 
 bool IsWrapperFile(const fs::path& path)
 {
-    const std::string extension = path.extension().string();
+    const std::string extension = Utf8FromPath(path.extension());
     return extension == ".h" || extension == ".cpp";
 }
 
@@ -72,8 +73,13 @@ void CheckRun::Check(const ProcedureName& procedure, const RowList& parameters, 
     // As in a run, a later procedure whose files are an earlier one's is not written.
     const auto [earlier, isNew] = m_taken.emplace(LowerAscii(names.headerFile), text);
     if (!isNew) {
-        Failed("\"" + Printable(text) + "\" would not be written: its files " + m_strDestPath + names.headerFile +
-               " and " + m_strDestPath + names.sourceFile + " are those of \"" + Printable(earlier->second) + "\"");
+        // Appended piece by piece: GCC 12 warns falsely about the one long sum in optimised builds.
+        std::string message = "\"";
+        message += Printable(text);
+        message += "\" would not be written: its files ";
+        message += m_strDestPath + names.headerFile + " and " + m_strDestPath + names.sourceFile;
+        message += " are those of \"" + Printable(earlier->second) + "\"";
+        Failed(message);
         return;
     }
     FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, procedure, names,
@@ -107,8 +113,8 @@ int CheckRun::Finish()
 {
     std::vector<std::string> others;
     std::error_code error;
-    for (fs::directory_iterator it(m_strFolder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(PathFromUtf8(m_strFolder), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = Utf8FromPath(it->path().filename());
         if (IsWrapperFile(it->path()) && !m_generated.count(name))
             others.push_back(name);
     }

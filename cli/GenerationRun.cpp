@@ -7,10 +7,11 @@
 #include "database/TextCase.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
+#include "platform/CommandLine.h"
+#include "platform/FileNames.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <new>
 
@@ -37,8 +38,7 @@ std::string PasswordFromEnvironment(const Options& options)
 {
     if (options.passwordEnv.empty())
         return {};
-    const char* value = std::getenv(options.passwordEnv.c_str());
-    return value ? value : "";
+    return Utf8Environment(options.passwordEnv).value_or("");
 }
 
 unsigned DefaultWorkers()
@@ -56,8 +56,8 @@ GenerationRun::GenerationRun(const Options& options, unsigned workers)
     if (workers > 0) {
         std::error_code error;
         for (const auto& entry :
-             std::filesystem::directory_iterator(m_strDestPath.empty() ? "." : m_strDestPath, error))
-            m_existingAtStart.insert(entry.path().filename().string());
+             std::filesystem::directory_iterator(PathFromUtf8(m_strDestPath.empty() ? "." : m_strDestPath), error))
+            m_existingAtStart.insert(Utf8FromPath(entry.path().filename()));
         m_bListed = !error;
     }
     for (unsigned i = 0; i < workers; ++i)

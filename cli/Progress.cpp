@@ -1,11 +1,12 @@
 #include "cli/Progress.h"
 
+#include "platform/Console.h"
+
 #include <cstdio>
-#include <unistd.h>
 
 namespace tolvane::cli {
 
-Progress::Progress(std::string what) : m_what(std::move(what)), m_bTerminal(::isatty(STDERR_FILENO) == 1) {}
+Progress::Progress(std::string what) : m_what(std::move(what)), m_bTerminal(IsTerminal(stderr)) {}
 
 Progress::~Progress()
 {

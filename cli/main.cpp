@@ -8,12 +8,16 @@
 #include "cli/Interruption.h"
 #include "cli/Options.h"
 #include "cli/ProcedureChoice.h"
+#include "platform/CommandLine.h"
+#include "platform/Console.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
+#include <vector>
 
 #ifndef TOLVANE_VERSION
 #define TOLVANE_VERSION "unknown"
@@ -29,6 +33,8 @@ void DeclareOptions(CLI::App& app, Options& o)
         "Writes C++ wrapper classes (a header and a source file per stored procedure) from a\n"
         "catalogue description file (--from) or from a SQL Server reached through an ODBC data\n"
         "source (--dsn).");
+    // "/name" is a value, not an option, on every platform.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("tolvane-gen ") + TOLVANE_VERSION);
 
     auto* from = app.add_option("--from", o.fromFile, "Catalogue description file (JSON); - is standard input")
@@ -154,15 +160,18 @@ int Concluded(int exitCode)
     return exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(const std::vector<std::string>& arguments)
 {
+    tolvane::UseUtf8ByteStreams();
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+
     Options options;
     CLI::App app{"tolvane-gen"};
     DeclareOptions(app, options);
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
         if (!app.remaining().empty()) {
             tolvane::cli::PrintError(tolvane::cli::UnexpectedArgumentsMessage(app.remaining()));
             return tolvane::cli::kExitUsage;
@@ -183,3 +192,11 @@ int main(int argc, char** argv)
     tolvane::cli::InstallStopHandlers();
     return Concluded(RunGuarded(options));
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return Run(tolvane::Utf8Arguments(argc, argv)); }
+#else
+int main(int argc, char** argv) { return Run(tolvane::Utf8Arguments(argc, argv)); }
+#endif

@@ -5,6 +5,7 @@
 #include "generator/writer/FilePlacement.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
+#include "platform/FileNames.h"
 
 #include <map>
 
@@ -35,9 +36,7 @@ WrapperFileNames DefaultFileNames(const std::string& procName)
 
 std::string DestinationPrefix(const std::string& folder)
 {
-    if (folder.empty() || folder.back() == '/')
-        return folder;
-    return folder + "/";
+    return WithTrailingSeparator(folder);
 }
 
 bool FileExists(const std::string& path) { return EntryKindAt(path) != EntryKind::None; }

@@ -53,7 +53,14 @@ bool NeedsBraces(const std::string& value)
            kBlanks.find(value.back()) != std::string_view::npos;
 }
 
-std::string Braced(const std::string& value) { return "{" + WithClosingBracesDoubled(value) + "}"; }
+std::string Braced(const std::string& value)
+{
+    // Appended step by step: GCC 12 warns falsely about "{" + temporary.
+    std::string braced = "{";
+    braced += WithClosingBracesDoubled(value);
+    braced += '}';
+    return braced;
+}
 
 bool ContainsNoCase(const std::string& text, std::string_view part)
 {

@@ -1,28 +1,17 @@
 #include "database/TextCase.h"
 
-namespace tolvane {
+#include "generator/text/AsciiCase.h"
 
-namespace {
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
+namespace tolvane {
 
 std::string LowerAscii(std::string_view text)
 {
     std::string lower(text);
     for (char& c : lower)
-        c = Lower(c);
+        c = LowerAsciiLetter(c);
     return lower;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::string_view::size_type i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return EqualAsciiNoCase(a, b); }
 
 }  // namespace tolvane

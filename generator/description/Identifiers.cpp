@@ -22,7 +22,13 @@ std::string CppIdentifier(std::string_view name)
     return out;
 }
 
-std::string WrapperClassName(std::string_view procName) { return "C" + CppIdentifier(procName); }
+std::string WrapperClassName(std::string_view procName)
+{
+    // Appended, not "C" + temporary: GCC 12 warns falsely about that in optimised builds.
+    std::string name = "C";
+    name += CppIdentifier(procName);
+    return name;
+}
 
 std::string ParamIdentifier(std::string_view name)
 {

@@ -1,7 +1,6 @@
 #include "generator/vocabulary/DirectionName.h"
 
-#include <cstring>
-#include <strings.h>
+#include "generator/text/AsciiCase.h"
 
 namespace tolvane {
 
@@ -23,9 +22,8 @@ std::string DirectionName(const std::string& parameterKind)
 
 bool IsDirection(const std::string& direction, const char* expected)
 {
-    return std::strlen(expected) == direction.size() &&
-           strncasecmp(direction.data(), expected, direction.size()) == 0 &&
-           direction.find('\0') == std::string::npos;
+    // An embedded NUL never matches: the expected texts have none.
+    return EqualAsciiNoCase(direction, expected);
 }
 
 }  // namespace tolvane

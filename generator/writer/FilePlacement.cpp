@@ -1,6 +1,7 @@
 #include "generator/writer/FilePlacement.h"
 
 #include "generator/writer/PlatformFiles.h"
+#include "platform/FileNames.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,12 +15,6 @@ namespace tolvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // Names differ between threads and between runs started at the same moment.
 std::string FreshName()
@@ -45,7 +40,7 @@ EntryKind EntryKindAt(const std::string& path)
     if (path.empty())
         return EntryKind::None;
     std::error_code error;
-    switch (fs::symlink_status(path, error).type()) {
+    switch (fs::symlink_status(PathFromUtf8(path), error).type()) {
     case fs::file_type::not_found:
     case fs::file_type::none: return EntryKind::None;
     case fs::file_type::regular: return EntryKind::Regular;
@@ -57,7 +52,7 @@ EntryKind EntryKindAt(const std::string& path)
 
 std::FILE* CreateTemporaryFile(const std::string& folder, std::string& path)
 {
-    const std::string prefix = folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+    const std::string prefix = WithTrailingSeparator(folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = prefix + FreshName();
         if (std::FILE* file = platform::CreateNewFile(path))
@@ -74,10 +69,10 @@ bool PendingFile::Open(const std::string& path)
     Discard();
     m_strPath = path;
     m_bFailed = false;
-    m_pFile = platform::CreateUnnamedFile(FolderOf(path));
+    m_pFile = platform::CreateUnnamedFile(FolderPart(path));
     m_bUnnamed = m_pFile != nullptr;
     if (!m_pFile)
-        m_pFile = CreateTemporaryFile(FolderOf(path), m_strTemporary);
+        m_pFile = CreateTemporaryFile(FolderPart(path), m_strTemporary);
     return m_pFile != nullptr;
 }
 
@@ -109,14 +104,14 @@ PlaceOutcome PendingFile::PlaceUnnamed(Placement placement)
         if (std::fclose(std::exchange(m_pFile, nullptr)) != 0) {
             // The bytes may not all have reached the file: it is not left under the name.
             std::error_code ignored;
-            fs::remove(m_strPath, ignored);
+            fs::remove(PathFromUtf8(m_strPath), ignored);
             return PlaceOutcome::Failed;
         }
         return PlaceOutcome::Placed;
     }
     // Replacing takes a name first, then the rename.
     for (int attempt = 0; attempt < 16 && m_strTemporary.empty(); ++attempt) {
-        const std::string name = FolderOf(m_strPath) + FreshName();
+        const std::string name = FolderPart(m_strPath) + FreshName();
         const PlaceOutcome named = platform::NameExclusive(m_pFile, name);
         if (named == PlaceOutcome::Placed)
             m_strTemporary = name;
@@ -141,7 +136,7 @@ PlaceOutcome PendingFile::PlaceNamed(Placement placement)
     } else {
         // rename replaces a file or a symlink itself; it refuses a folder.
         std::error_code error;
-        fs::rename(m_strTemporary, m_strPath, error);
+        fs::rename(PathFromUtf8(m_strTemporary), PathFromUtf8(m_strPath), error);
         if (!error)
             outcome = PlaceOutcome::Placed;
         else if (const EntryKind now = EntryKindAt(m_strPath); now == EntryKind::Directory || now == EntryKind::Other)
@@ -160,7 +155,7 @@ void PendingFile::Discard()
     }
     if (!m_strTemporary.empty()) {
         std::error_code ignored;
-        fs::remove(m_strTemporary, ignored);
+        fs::remove(PathFromUtf8(m_strTemporary), ignored);
         m_strTemporary.clear();
     }
 }

@@ -1,5 +1,7 @@
 #include "generator/writer/PlatformFiles.h"
 
+#include "platform/FileNames.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +35,7 @@ std::FILE* StreamOf(int fd)
 
 std::FILE* CreateNewFile(const std::string& path)
 {
-    const std::filesystem::path native(path);
+    const std::filesystem::path native = PathFromUtf8(path);
     return StreamOf(::_wopen(native.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
                              _S_IREAD | _S_IWRITE));
 }
@@ -45,8 +47,8 @@ PlaceOutcome NameExclusive(std::FILE*, const std::string&) { return PlaceOutcome
 PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
-    const std::filesystem::path source(from);
-    const std::filesystem::path target(to);
+    const std::filesystem::path source = PathFromUtf8(from);
+    const std::filesystem::path target = PathFromUtf8(to);
     if (::MoveFileExW(source.c_str(), target.c_str(), 0))
         return PlaceOutcome::Placed;
     const DWORD error = ::GetLastError();

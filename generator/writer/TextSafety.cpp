@@ -1,11 +1,29 @@
 #include "generator/writer/TextSafety.h"
 
+#include "generator/text/AsciiCase.h"
+
 #include <algorithm>
 
 namespace tolvane {
 
 namespace {
 bool IsLineBreaking(unsigned char c) { return c < 0x20 && c != '\t'; }
+
+// Windows opens a device, not a file in the folder, for these names with any
+// extension ("CON.h", "nul.cpp"); blanks before the extension do not help.
+bool IsWindowsDeviceName(std::string_view stem)
+{
+    std::string_view base = stem.substr(0, stem.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (EqualAsciiNoCase(base, device))
+            return true;
+    }
+    if (base.size() != 4 || base[3] < '1' || base[3] > '9')
+        return false;
+    return EqualAsciiNoCase(base.substr(0, 3), "COM") || EqualAsciiNoCase(base.substr(0, 3), "LPT");
+}
 }  // namespace
 
 std::string EscapeForLiteral(std::string_view text)
@@ -117,6 +135,9 @@ std::string SafeFileStem(std::string_view name)
                 ch = '_';
         }
     }
+    // The same names on every platform: the files are for Windows projects.
+    if (IsWindowsDeviceName(out))
+        out.insert(out.begin(), '_');
     return out;
 }
 

@@ -1,11 +1,12 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -16,12 +17,8 @@ class CatalogueFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_path = (fs::temp_directory_path() /
-                  ("tolvane-catalogue-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
-                     .string();
+        m_path = (m_dir / "catalogue.json").string();
     }
-    void TearDown() override { fs::remove(m_path); }
     void Write(const std::string& text) { std::ofstream(m_path, std::ios::binary) << text; }
     std::string ErrorOf(const std::string& text)
     {
@@ -43,6 +40,7 @@ protected:
         return out;
     }
 
+    test::TempDir m_dir;
     std::string m_path;
 };
 
@@ -170,6 +168,9 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
 
 TEST_F(CatalogueFileTest, ANameInTheWayOrAMissingFolderIsReported)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full, a Linux device that fails every write";
+#endif
     CatalogueFileWriter writer;
     EXPECT_FALSE(writer.Open("/dev/full", "Sales", "app"));
     EXPECT_EQ(writer.Failure(), "already exists (--force replaces it)");

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 
 namespace tolvane {
 namespace {
@@ -42,12 +44,31 @@ TEST(CreationNames, FileNamesStayInTheFolderAndTheClassNameIsAnIdentifier)
     EXPECT_EQ(names.className, "C___x_y");
 }
 
-TEST(CreationNames, DestinationGetsOneSeparator)
+TEST(CreationNames, DestinationGetsOneSeparatorOfTheKindTheUserWrote)
 {
-    EXPECT_EQ(DestinationPrefix(""), "");
-    EXPECT_EQ(DestinationPrefix("/tmp/out"), "/tmp/out/");
-    EXPECT_EQ(DestinationPrefix("/tmp/out/"), "/tmp/out/");
-    EXPECT_EQ(DestinationPrefix("rel"), "rel/");
+    const struct {
+        const char* folder;
+        const char* prefix;
+    } cases[] = {
+        {"", ""},
+        {"/tmp/out", "/tmp/out/"},
+        {"/tmp/out/", "/tmp/out/"},
+        {"rel", "rel/"},
+#ifdef _WIN32
+        {"C:\\out", "C:\\out\\"},
+        {"C:\\out\\", "C:\\out\\"},
+        {"C:\\", "C:\\"},
+        {"X:", "X:"},
+        {"C:/out\\sub", "C:/out\\sub/"},
+        {"C:/out/", "C:/out/"},
+#else
+        // A backslash is an ordinary character in a Linux file name.
+        {"back\\slash\\", "back\\slash\\/"},
+        {"X:", "X:/"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DestinationPrefix(c.folder), c.prefix) << "folder " << c.folder;
 }
 
 TEST(CreationQuestion, ListsOnlyTheFilesThatExist)
@@ -79,18 +100,51 @@ protected:
     RowTable m_results{4};
 };
 
-TEST_F(CreationFiles, ExistenceCountsFoldersAndSymlinksEvenDangling)
+TEST_F(CreationFiles, ExistenceCountsFilesAndFolders)
 {
     const std::string d = m_settings.m_strDestPath;
     std::ofstream(d + "usp_Ping.h") << "x";
-    fs::create_symlink(m_dir / "nowhere", m_dir / "dangling");
     EXPECT_TRUE(FileExists(d + "usp_Ping.h"));
     EXPECT_TRUE(FileExists(m_dir.string()));
-    EXPECT_TRUE(FileExists(d + "dangling"));
     EXPECT_FALSE(FileExists(d + "usp_Ping.cpp"));
     const ExistingFiles existing = FindExistingFiles(d, "usp_Ping.h", "usp_Ping.cpp");
     EXPECT_TRUE(existing.header);
     EXPECT_FALSE(existing.source);
+}
+
+TEST_F(CreationFiles, UnicodeProcedureNamesGiveTheSameFileNamesAsUtf8)
+{
+    // Outside every ANSI code page: a name read as ANSI would lose these letters.
+    const std::string name = "usp_\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
+    SetProcedureNames(m_settings, name);
+    m_settings.m_strHeaderFile = name + ".h";
+    m_settings.m_strSourceFile = name + ".cpp";
+    ASSERT_TRUE(WriteWrapperFiles(m_settings).success);
+
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        const std::u8string utf8 = entry.path().filename().u8string();
+        written.insert(std::string(utf8.begin(), utf8.end()));
+    }
+    EXPECT_EQ(written, (std::set<std::string>{name + ".h", name + ".cpp"}));
+
+    const std::string d = m_settings.m_strDestPath;
+    const ExistingFiles existing = FindExistingFiles(d, name + ".h", name + ".cpp");
+    EXPECT_TRUE(existing.header);
+    EXPECT_TRUE(existing.source);
+    // The placement sees the same names: refused unless replacing.
+    EXPECT_FALSE(WriteWrapperFiles(m_settings).success);
+    EXPECT_TRUE(WriteWrapperFiles(m_settings, existing).success);
+}
+
+TEST_F(CreationFiles, ASymlinkCountsAsExistingEvenDangling)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
+#else
+    fs::create_symlink(m_dir / "nowhere", m_dir / "dangling");
+    EXPECT_TRUE(FileExists(m_settings.m_strDestPath + "dangling"));
+#endif
 }
 
 TEST_F(CreationFiles, SuccessReportNamesBothPaths)
@@ -143,6 +197,10 @@ std::string ReadBytes(const fs::path& path)
 TEST_P(PlacingFiles, ReplacesOnlyAFileOrSymlinkTheUserAgreedToAndNeverFollowsALink)
 {
     const PlacementCase& c = GetParam();
+#ifdef _WIN32
+    if (c.there == InTheWay::Symlink)
+        GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
+#endif
     const fs::path header = m_dir / "usp_Ping.h";
     const fs::path victim = m_tmp.path().parent_path() / (m_tmp.path().filename().string() + "-victim.txt");
     std::ofstream(victim) << "victim";

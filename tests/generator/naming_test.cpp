@@ -161,6 +161,10 @@ TEST(Naming, FileStemsCannotLeaveTheFolder)
     const struct { std::string name; std::string stem; } cases[] = {
         {"usp_Ping", "usp_Ping"}, {"../../etc/passwd", ".._.._etc_passwd"}, {"a\\b", "a_b"},
         {"c:x*y?z\"<>|", "c_x_y_z____"}, {"new\nline", "new_line"}, {"..", ".."},
+        // Windows device names, whatever follows the first dot.
+        {"CON", "_CON"}, {"nul", "_nul"}, {"Aux.Report", "_Aux.Report"}, {"com1", "_com1"},
+        {"LPT9 ", "_LPT9 "}, {"CONOUT$", "_CONOUT$"},
+        {"CONSOLE", "CONSOLE"}, {"COM0", "COM0"}, {"LPT10", "LPT10"}, {"xCON", "xCON"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SafeFileStem(c.name), c.stem) << c.name;

@@ -71,6 +71,9 @@ TEST_F(WriterTest, OpeningEmptiesAnExistingFileAndFailsInAMissingFolder)
 
 TEST_F(WriterTest, AWriteThatFailsAfterTheOpenFailsTheFileStep)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full, a Linux device that fails every write";
+#endif
     WrapperSettings s;
     PrepareSettings(s, "full");
     s.m_strDestPath = "/dev/";
