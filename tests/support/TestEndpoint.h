@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "database/Utf16.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -53,25 +55,6 @@ inline std::string Python() {
 #endif
 }
 
-// Appends one code point as UTF-8.
-inline void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The "sql" member of one log line; the endpoint writes it with ASCII escapes only.
 inline std::optional<std::string> SqlOfLogLine(const std::string& line) {
     const std::string key = "\"sql\": \"";
@@ -102,7 +85,7 @@ inline std::optional<std::string> SqlOfLogLine(const std::string& line) {
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     i += 6;
                 }
-                AppendUtf8(text, code);
+                tolvane::AppendUtf8(text, code);
                 break;
             }
             default: text += line[i];  // \" \\ \/
