@@ -68,13 +68,7 @@ public:
     ProcessResult Wait()
     {
         ProcessResult result;
-        int status = 0;
-        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            result.signal = WTERMSIG(status);
+        WaitForChild(m_pid, result);
         result.out = ReadFile(m_out);
         result.err = ReadFile(m_err);
         return result;

@@ -69,6 +69,18 @@ struct ProcessResult {
     }
 };
 
+// Waits for a child and records how it ended.
+inline void WaitForChild(pid_t pid, ProcessResult& result)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+}
+
 inline ProcessResult RunProcess(const std::string& program,
                                 const std::vector<std::string>& args,
                                 const ProcessOptions& options = {})
@@ -145,13 +157,7 @@ inline ProcessResult RunProcess(const std::string& program,
         }
     }
 
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.signal = WTERMSIG(status);
+    WaitForChild(pid, result);
     return result;
 }
 
