@@ -1,13 +1,14 @@
 #include "app/IniProfile.h"
 
 #include "app/ProfileText.h"
+#include "generator/writer/FilePlacement.h"
+#include "platform/FileNames.h"
 
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -43,18 +44,6 @@ std::optional<std::string> ReadValue(const fs::path& file, const std::string& se
     return bytes ? ProfileText(*bytes).Value(section, key) : std::nullopt;
 }
 
-// Unique enough that two programs saving at once do not share one.
-std::string TemporarySuffix()
-{
-    std::random_device random;
-    const auto value = (static_cast<unsigned long long>(random()) << 32) ^ random();
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string suffix = ".tmp-";
-    for (int shift = 60; shift >= 0; shift -= 4)
-        suffix += kDigits[(value >> shift) & 0xF];
-    return suffix;
-}
-
 }  // namespace
 
 bool ReplaceFileWhole(const fs::path& file, const std::string& bytes)
@@ -62,26 +51,16 @@ bool ReplaceFileWhole(const fs::path& file, const std::string& bytes)
     std::error_code error;
     if (file.has_parent_path())
         fs::create_directories(file.parent_path(), error);
-    fs::path temporary = file;
-    temporary += TemporarySuffix();
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    // The new file is readable by whom the old one was, no more.
-    if (const fs::file_status old = fs::status(file, error); fs::exists(old))
-        fs::permissions(temporary, old.permissions(), error);
-    fs::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+    const fs::file_status old = fs::status(file, error);
+    PendingFile pending;
+    if (!pending.Open(Utf8FromPath(file)))
         return false;
-    }
+    pending.Write(bytes);
+    if (pending.Commit(Placement::Replace) != PlaceOutcome::Placed)
+        return false;
+    // The new file is readable by whom the old one was, no more.
+    if (fs::exists(old))
+        fs::permissions(file, old.permissions(), error);
     return true;
 }
 

@@ -29,8 +29,8 @@ private:
     std::string m_section;
 };
 
-// Writes the bytes to a new file beside `file` and renames it over
-// `file`; false, with `file` untouched, when any step fails.
+// Replaces `file` whole with the bytes (see PendingFile), keeping its
+// permissions; false, with `file` untouched, when any step fails.
 bool ReplaceFileWhole(const std::filesystem::path& file, const std::string& bytes);
 
 }  // namespace tolvane
