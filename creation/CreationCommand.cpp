@@ -98,10 +98,6 @@ CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replac
     return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation};
 }
 
-}  // namespace tolvane
-
-namespace tolvane {
-
 RenderedWrapper RenderWrapperFiles(WrapperSettings& settings)
 {
     std::map<std::string, std::string> files;
