@@ -1,20 +1,18 @@
 #include "catalogue/SortedNameList.h"
 
+#include "generator/text/AsciiCase.h"
+
 #include <algorithm>
 #include <iterator>
 
 namespace tolvane {
 
-namespace {
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-}  // namespace
-
 int CompareNoCase(const std::string& a, const std::string& b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
-        const unsigned char y = Fold(static_cast<unsigned char>(b[i]));
+        const auto x = static_cast<unsigned char>(LowerAsciiLetter(a[i]));
+        const auto y = static_cast<unsigned char>(LowerAsciiLetter(b[i]));
         if (x != y)
             return x < y ? -1 : 1;
     }
