@@ -10,6 +10,7 @@
 #include "app/WrapperClassDialog.h"
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/DataSources.h"
+#include "catalogue/NamePattern.h"
 #include "catalogue/ProcedureDescription.h"
 #include "catalogue/ProcedureList.h"
 #include "database/DriverDiagnostic.h"
@@ -201,21 +202,17 @@ void MainDialog::DescribeListedProcedure(int item)
 
 int MainDialog::ListedProcedure(const std::string& text) const
 {
-    const std::vector<std::string>& items = m_procedureNames.Items();
-    if (const auto exact = std::find(items.begin(), items.end(), text); exact != items.end())
-        return static_cast<int>(exact - items.begin());
     // The server's names ignore case: a different spelling names the
     // procedure too, unless it fits two differently spelt items.
-    int found = -1;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (CompareNoCase(items[i], text) != 0)
-            continue;
-        if (found < 0)
-            found = static_cast<int>(i);
-        else if (items[i] != items[static_cast<std::size_t>(found)])
+    const std::vector<std::string>& items = m_procedureNames.Items();
+    const std::vector<std::size_t> found = FindListedName(items, text);
+    if (found.empty())
+        return -1;
+    for (const std::size_t at : found) {
+        if (items[at] != items[found.front()])
             return -1;
     }
-    return found;
+    return static_cast<int>(found.front());
 }
 
 bool MainDialog::ShowsDescriptionOf(const std::string& text) const
