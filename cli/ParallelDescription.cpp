@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -104,8 +105,14 @@ void DescribeOn(CADODatabase& database, const std::vector<ProcedureName>& proced
         auto described = std::make_unique<DescribedProcedure>();
         described->procedure = procedures[position];
         t_messages = &described->messages;
-        described->result = LoadProcedureDescription(database, described->procedure, described->parameters,
-                                                     described->resultColumns);
+        try {
+            described->result = LoadProcedureDescription(database, described->procedure, described->parameters,
+                                                         described->resultColumns);
+        } catch (const std::exception& e) {
+            // On a worker thread nothing may escape: the procedure's description failed.
+            described->result.failed = true;
+            described->result.error = e.what();
+        }
         t_messages = nullptr;
         queue.Finished(position, std::move(described));
     }
