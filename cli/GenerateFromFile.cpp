@@ -55,7 +55,7 @@ int GenerateAll(const Options& options, CatalogueInput& input)
     const NameFilter filter = PatternFilter(options);
     try {
         input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
-            if (filter.Passes(p.Procedure().Text(), p.owner))
+            if (TakenByPatterns(options, filter, p.Procedure().Text(), p.owner))
                 Generate(run, p);
             return !StopRequested();
         });

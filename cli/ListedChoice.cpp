@@ -36,14 +36,19 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
 
     if (options.all || !options.includes.empty()) {
         const NameFilter filter = PatternFilter(options);
-        const bool everything = options.includes.empty();
         for (std::size_t i = 0; i < listed.size(); ++i) {
-            const std::string& owner = owners.at(i);
-            if ((!everything || !ProcedureName{owner, {}}.IsSystem()) && filter.Passes(listed[i], owner))
+            if (TakenByPatterns(options, filter, listed[i], owners.at(i)))
                 take(i);
         }
     }
     return chosen;
+}
+
+bool TakenByPatterns(const Options& options, const NameFilter& filter, const std::string& text,
+                     const std::string& owner)
+{
+    const bool everything = options.includes.empty();
+    return (!everything || !ProcedureName{owner, {}}.IsSystem()) && filter.Passes(text, owner);
 }
 
 NameFilter PatternFilter(const Options& options)

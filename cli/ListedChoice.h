@@ -25,6 +25,11 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
 // The patterns of --all or --include with --exclude and --owner.
 NameFilter PatternFilter(const Options& options);
 
+// Whether the patterns take a listed procedure; --all alone leaves out the
+// server's own procedures.
+bool TakenByPatterns(const Options& options, const NameFilter& filter, const std::string& text,
+                     const std::string& owner);
+
 // True when only patterns choose (no --procedure): the catalogue can then be
 // read in one pass, each procedure taken or left as it comes.
 bool ChoosesByPatternsOnly(const Options& options);
