@@ -79,6 +79,11 @@ std::FILE* CreateNewFile(const std::string& path)
 std::FILE* CreateUnnamedFile(const std::string& folder)
 {
 #ifdef O_TMPFILE
+    // An unnamed file can only be named through /proc; without it (a chroot,
+    // a minimal container) the caller writes under a temporary name instead.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    if (!canName)
+        return nullptr;
     return StreamOf(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
 #else
     (void)folder;
