@@ -1,6 +1,6 @@
 #include "app/ProfileText.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace tolvane {
 

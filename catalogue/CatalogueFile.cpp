@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueFile.h"
 
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 #include "platform/FileNames.h"
 
 #include <nlohmann/json.hpp>

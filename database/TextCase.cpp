@@ -1,6 +1,6 @@
 #include "database/TextCase.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace tolvane {
 

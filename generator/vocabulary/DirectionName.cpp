@@ -1,6 +1,6 @@
 #include "generator/vocabulary/DirectionName.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace tolvane {
 

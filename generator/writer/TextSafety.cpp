@@ -1,6 +1,6 @@
 #include "generator/writer/TextSafety.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 

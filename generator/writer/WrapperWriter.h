@@ -2,7 +2,7 @@
 
 #include "generator/description/WrapperDescription.h"
 #include "generator/lists/RowList.h"
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 
 #include <map>
 #include <set>
