@@ -243,12 +243,7 @@ void MainDialog::OnConnectToDb()
     m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
     const std::string connection = ConnectionStringFor(m_settings.m_strSelectedDB);
 
-    HeldDatabaseMessages messages(m_messageRoute);
-    const bool opened =
-        m_database.Open(connection, m_strLogin, m_strPassword, kProvider, kCursorLocationServer);
-    // The layer has masked the password in what it gave the driver.
-    messages.Release(opened ? std::string() : m_database.LastDiagnostic().ToString());
-    if (!opened)
+    if (!m_database.Open(connection, m_strLogin, m_strPassword, kProvider, kCursorLocationServer))
         return;
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strPassword;

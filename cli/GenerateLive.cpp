@@ -57,7 +57,7 @@ int ListDataSources()
 
 int RunLive(const Options& options)
 {
-    SetMessageHandler([](const std::string&, const std::string& text, unsigned) { PrintDatabaseMessage(text); });
+    SetMessageHandler([](const DatabaseMessage& message) { PrintDatabaseMessage(message.text); });
 
     const std::string password = PasswordFromEnvironment(options);
     CADODatabase database;

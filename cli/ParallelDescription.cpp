@@ -22,11 +22,11 @@ thread_local std::vector<std::string>* t_messages = nullptr;
 
 void InstallCapturingHandler()
 {
-    SetMessageHandler([](const std::string&, const std::string& text, unsigned) {
+    SetMessageHandler([](const DatabaseMessage& message) {
         if (t_messages)
-            t_messages->push_back(text);
+            t_messages->push_back(message.text);
         else
-            PrintDatabaseMessage(text);
+            PrintDatabaseMessage(message.text);
     });
 }
 

@@ -30,8 +30,8 @@ class MessageRecorder {
 public:
     MessageRecorder()
     {
-        SetMessageHandler([this](const std::string& caption, const std::string& text, unsigned) {
-            messages.push_back({caption, text});
+        SetMessageHandler([this](const DatabaseMessage& message) {
+            messages.push_back({message.caption, message.text});
         });
     }
     ~MessageRecorder() { SetMessageHandler({}); }
