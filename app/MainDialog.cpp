@@ -11,7 +11,7 @@
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/DataSources.h"
 #include "catalogue/NamePattern.h"
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
 #include "database/DriverDiagnostic.h"
 #include "creation/CreationCommand.h"
@@ -195,9 +195,15 @@ void MainDialog::DescribeListedProcedure(int item)
     if (procedure.name.empty())
         return;
     UpdateData(false);
-    m_description =
-        ::tolvane::LoadProcedureDescription(m_database, procedure, m_parameterRows, m_resultRows);
+    ::tolvane::LoadProcedureDescription(m_database, procedure, m_description);
+    ShowDescription();
     m_nDescribedItem = item;
+}
+
+void MainDialog::ShowDescription()
+{
+    m_parameterRows.Changed();
+    m_resultRows.Changed();
 }
 
 int MainDialog::ListedProcedure(const std::string& text) const
@@ -258,8 +264,8 @@ void MainDialog::OnSelchangeDatabase()
         return;
     m_strLogin.clear();
     m_strPassword.clear();
-    m_parameterRows.DeleteAllItems();
-    m_resultRows.DeleteAllItems();
+    m_description = ProcedureDescription{};
+    ShowDescription();
     m_nDescribedItem = -1;
     m_procedureNames.ResetContent();
     ProcedureBox()->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/SortedNameList.h"
+#include "description/DescriptionLists.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
@@ -60,8 +61,9 @@ void CheckRun::Start(const std::string& database, const std::string& login)
     m_strLogin = login;
 }
 
-void CheckRun::Check(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns)
+void CheckRun::Check(const ProcedureDescription& description)
 {
+    const ProcedureName& procedure = description.procedure;
     WrapperSettings settings;
     SetProcedureNames(settings, procedure.Text(), procedure.owner, procedure.name);
     const std::string text = procedure.Text();
@@ -82,6 +84,8 @@ void CheckRun::Check(const ProcedureName& procedure, const RowList& parameters, 
         Failed(message);
         return;
     }
+    const ParameterList parameters(description);
+    const ResultColumnList resultColumns(description);
     FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword}, procedure, names,
                  parameters, resultColumns);
     const RenderedWrapper rendered = RenderWrapperFiles(settings);
@@ -139,12 +143,12 @@ int CheckFromFile(const Options& options)
         wanted[at] = true;
     // The chosen procedures in file order: the order --all reports in.
     std::size_t position = 0;
-    input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
+    input.ForEachProcedure([&](ProcedureDescription& p) {
         if (wanted[position++]) {
-            if (p.error.empty())
-                run.Check(p.Procedure(), p.parameters, p.resultColumns);
+            if (!p.failed)
+                run.Check(p);
             else
-                run.Failed(p.Procedure().Text() + ": not generated, its description failed: " + p.error);
+                run.Failed(p.procedure.Text() + ": not generated, its description failed: " + p.error);
         }
         return !StopRequested();
     });

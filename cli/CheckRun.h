@@ -7,8 +7,7 @@
 #include <string>
 
 namespace tolvane {
-class RowList;
-struct ProcedureName;
+struct ProcedureDescription;
 }
 
 namespace tolvane::cli {
@@ -21,7 +20,7 @@ public:
     explicit CheckRun(const Options& options);
 
     void Start(const std::string& database, const std::string& login);
-    void Check(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns);
+    void Check(const ProcedureDescription& description);
     // A procedure whose description failed: it is reported and the check fails.
     void Failed(const std::string& message);
     // Lists the folder's *.h and *.cpp files that no procedure of the run

@@ -20,12 +20,12 @@ std::string Chosen(const std::string& given, bool isGiven, const std::string& fr
 }
 
 // A snapshot keeps a failed description only to say so: it gets no files.
-void Generate(GenerationRun& run, ProcedureDescriptionRecord& p)
+void Generate(GenerationRun& run, ProcedureDescription& p)
 {
-    if (!p.error.empty())
-        run.Refuse(p.Procedure().Text() + ": not generated, its description failed: " + p.error);
+    if (p.failed)
+        run.Refuse(p.procedure.Text() + ": not generated, its description failed: " + p.error);
     else
-        run.Generate(p.Procedure(), std::move(p.parameters), std::move(p.resultColumns));
+        run.Generate(std::move(p));
 }
 
 void StartRun(GenerationRun& run, const Options& options, const CatalogueIndex& index)
@@ -54,8 +54,8 @@ int GenerateAll(const Options& options, CatalogueInput& input)
     StartRun(run, options, index);
     const NameFilter filter = PatternFilter(options);
     try {
-        input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
-            if (TakenByPatterns(options, filter, p.Procedure().Text(), p.owner))
+        input.ForEachProcedure([&](ProcedureDescription& p) {
+            if (TakenByPatterns(options, filter, p.procedure.Text(), p.procedure.owner))
                 Generate(run, p);
             return !StopRequested();
         });
@@ -73,16 +73,16 @@ int GenerateNamed(const Options& options, CatalogueInput& input)
     const CatalogueIndex index = input.Check();
     const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
 
-    std::map<std::size_t, std::unique_ptr<ProcedureDescriptionRecord>> wanted;
+    std::map<std::size_t, std::unique_ptr<ProcedureDescription>> wanted;
     for (const std::size_t position : chosen)
         wanted[position];
     std::size_t position = 0;
     std::size_t remaining = wanted.size();
     try {
-        input.ForEachProcedure([&](ProcedureDescriptionRecord& p) {
+        input.ForEachProcedure([&](ProcedureDescription& p) {
             const auto slot = wanted.find(position++);
             if (slot != wanted.end()) {
-                slot->second = std::make_unique<ProcedureDescriptionRecord>(std::move(p));
+                slot->second = std::make_unique<ProcedureDescription>(std::move(p));
                 --remaining;
             }
             return remaining > 0;
@@ -94,7 +94,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input)
     GenerationRun run(options, 0);
     StartRun(run, options, index);
     for (const std::size_t at : chosen) {
-        const std::unique_ptr<ProcedureDescriptionRecord>& p = wanted.at(at);
+        const std::unique_ptr<ProcedureDescription>& p = wanted.at(at);
         if (!p)
             ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
         Generate(run, *p);

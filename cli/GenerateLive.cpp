@@ -2,7 +2,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/ConnectionValues.h"
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
 #include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
@@ -126,13 +126,13 @@ int RunLive(const Options& options)
                 else
                     run.Refuse(failure);
                 if (snapshotting)
-                    snapshot.AddFailed(procedure, described.result.error);
+                    snapshot.Add(described.description);
             } else if (snapshotting) {
-                snapshot.Add(procedure, described.parameters, described.resultColumns);
+                snapshot.Add(described.description);
             } else if (options.check) {
-                check.Check(procedure, described.parameters, described.resultColumns);
+                check.Check(described.description);
             } else {
-                run.Generate(procedure, std::move(described.parameters), std::move(described.resultColumns));
+                run.Generate(std::move(described.description));
             }
             progress.Update(++done, chosen.size());
         });

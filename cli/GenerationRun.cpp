@@ -5,7 +5,7 @@
 #include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
 #include "database/TextCase.h"
-#include "generator/lists/ListColumns.h"
+#include "description/DescriptionLists.h"
 #include "generator/settings/WrapperSettings.h"
 #include "platform/CommandLine.h"
 #include "platform/FileNames.h"
@@ -23,9 +23,7 @@ constexpr std::size_t kQueueLimit = 64;
 }  // namespace
 
 struct GenerationRun::Job {
-    ProcedureName procedure;
-    RowTable parameters{kParameterColumns};
-    RowTable resultColumns{kResultColumns};
+    ProcedureDescription description;
     WrapperFileNames names;
     ExistingFiles replace;  // existing files that --force replaces
     std::string report;
@@ -92,10 +90,11 @@ void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string repor
     PrintFinished(lock, false);
 }
 
-void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters, RowTable resultColumns)
+void GenerationRun::Generate(ProcedureDescription description)
 {
     if (StopRequested())
         return;
+    const ProcedureName procedure = description.procedure;
     const std::string text = procedure.Text();
     WrapperSettings names;
     SetProcedureNames(names, text, procedure.owner, procedure.name);
@@ -106,9 +105,7 @@ void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters
         return;
     }
     auto job = std::make_shared<Job>();
-    job->procedure = procedure;
-    job->parameters = std::move(parameters);
-    job->resultColumns = std::move(resultColumns);
+    job->description = std::move(description);
     job->names = DefaultFileNames(names.m_strProcName);
     const std::string& header = job->names.headerFile;
     const std::string& source = job->names.sourceFile;
@@ -166,17 +163,19 @@ void GenerationRun::Run(Job& job) const
     try {
         // One record per procedure: what the creation command sets for it.
         WrapperSettings settings;
+        const ParameterList parameters(job.description);
+        const ResultColumnList resultColumns(job.description);
         FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword},
-                     job.procedure, job.names, job.parameters, job.resultColumns);
+                     job.description.procedure, job.names, parameters, resultColumns);
         const CreationReport report = WriteWrapperFiles(settings, job.replace);
         job.report = report.text;
         job.success = report.success;
     } catch (const std::bad_alloc&) {
         job.report =
-            "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": out of memory; nothing was written for it\n";
+            "tolvane-gen: \"" + Printable(job.description.procedure.Text()) + "\": out of memory; nothing was written for it\n";
         job.success = false;
     } catch (const std::exception& e) {
-        job.report = "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": " + e.what() + "\n";
+        job.report = "tolvane-gen: \"" + Printable(job.description.procedure.Text()) + "\": " + e.what() + "\n";
         job.success = false;
     }
 }

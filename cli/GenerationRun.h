@@ -1,7 +1,6 @@
 #pragma once
 
-#include "catalogue/ProcedureName.h"
-#include "generator/lists/RowTable.h"
+#include "description/ProcedureDescription.h"
 
 #include "cli/Options.h"
 
@@ -37,7 +36,7 @@ public:
     void Start(const std::string& database, const std::string& login);
 
     // Does nothing once the run has been told to stop (see Interruption.h).
-    void Generate(const ProcedureName& procedure, RowTable parameters, RowTable resultColumns);
+    void Generate(ProcedureDescription description);
     // A procedure that gets no files: the message goes to stderr in its turn and the run fails.
     void Refuse(const std::string& message);
     // Waits for the files still being written and prints their reports.

@@ -104,14 +104,16 @@ void DescribeOn(CADODatabase& database, const std::vector<ProcedureName>& proced
     while (queue.Claim(position)) {
         auto described = std::make_unique<DescribedProcedure>();
         described->procedure = procedures[position];
+        described->description.procedure = described->procedure;
         t_messages = &described->messages;
         try {
-            described->result = LoadProcedureDescription(database, described->procedure, described->parameters,
-                                                         described->resultColumns);
+            described->result = LoadProcedureDescription(database, described->procedure, described->description);
         } catch (const std::exception& e) {
             // On a worker thread nothing may escape: the procedure's description failed.
             described->result.failed = true;
             described->result.error = e.what();
+            described->description.failed = true;
+            described->description.error = e.what();
         }
         t_messages = nullptr;
         queue.Finished(position, std::move(described));

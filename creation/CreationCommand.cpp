@@ -3,7 +3,7 @@
 #include "generator/description/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "platform/FilePlacement.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 #include "platform/FileNames.h"
 

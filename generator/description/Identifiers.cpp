@@ -1,6 +1,6 @@
 #include "generator/description/Identifiers.h"
 
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
 namespace tolvane {
 

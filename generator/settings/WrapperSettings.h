@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/lists/RowList.h"
+#include "description/RowList.h"
 
 #include <string>
 

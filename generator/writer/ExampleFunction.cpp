@@ -1,5 +1,5 @@
 #include "generator/settings/WrapperSettings.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
 namespace tolvane {

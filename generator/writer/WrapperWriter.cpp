@@ -1,10 +1,10 @@
 #include "generator/writer/WrapperWriter.h"
 
 #include "generator/description/Identifiers.h"
-#include "generator/lists/ListColumns.h"
+#include "description/ListColumns.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
 #include <algorithm>
 #include <cctype>

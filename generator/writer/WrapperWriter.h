@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generator/description/WrapperDescription.h"
-#include "generator/lists/RowList.h"
+#include "description/RowList.h"
 #include "platform/FilePlacement.h"
 
 #include <map>

@@ -1,5 +1,5 @@
 #include "creation/CreationCommand.h"
-#include "generator/lists/RowTable.h"
+#include "description/RowTable.h"
 #include "generator/settings/WrapperSettings.h"
 #include "platform/FilePlacement.h"
 

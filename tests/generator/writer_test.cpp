@@ -1,4 +1,4 @@
-#include "generator/lists/RowTable.h"
+#include "description/RowTable.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/WrapperWriter.h"
 

@@ -1,4 +1,4 @@
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
 #include "platform/AsciiCase.h"
 
