@@ -1,5 +1,6 @@
 #include "creation/CreationCommand.h"
 
+#include "description/DescriptionLists.h"
 #include "generator/description/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "platform/FilePlacement.h"
@@ -7,7 +8,6 @@
 #include "generator/writer/WrapperWriter.h"
 #include "platform/FileNames.h"
 
-#include <map>
 
 namespace tolvane {
 
@@ -79,36 +79,43 @@ CreationReport NotCreated(const std::string& path, PlaceOutcome outcome)
 
 }  // namespace
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace)
+CreationReport PlaceWrapperFiles(const std::string& header, const std::string& source,
+                                 const RenderedWrapper& rendered, ExistingFiles replace, std::string* recordSetType)
 {
-    if (RemoveBlanks(settings.m_strProcName).empty())
-        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError};
-    const std::string& dest = settings.m_strDestPath;
-    const std::string header = dest + settings.m_strHeaderFile;
-    const std::string source = dest + settings.m_strSourceFile;
     WrapperWriter writer;
     if (!replace.header)
         writer.PlaceExclusively(header);
     if (!replace.source)
         writer.PlaceExclusively(source);
-    if (!writer.WriteHeaderFile(settings))
+    if (!writer.OpenForWriting(header))
         return NotCreated(header, writer.LastOutcome());
-    if (!writer.WriteSourceFile(settings))
+    if (recordSetType && !rendered.recordSetType.empty())
+        *recordSetType = rendered.recordSetType;
+    writer.WriteText(rendered.header);
+    if (!writer.Close())
+        return NotCreated(header, writer.LastOutcome());
+    if (!writer.OpenForWriting(source))
+        return NotCreated(source, writer.LastOutcome());
+    writer.WriteText(rendered.source);
+    if (!writer.Close())
         return NotCreated(source, writer.LastOutcome());
     return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation};
 }
 
-RenderedWrapper RenderWrapperFiles(WrapperSettings& settings)
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace)
 {
-    std::map<std::string, std::string> files;
-    WrapperWriter writer;
-    writer.CaptureInMemory(&files);
-    writer.WriteHeaderFile(settings);
-    const std::string headerPath = settings.m_strDestPath + settings.m_strHeaderFile;
-    RenderedWrapper rendered{std::move(files[headerPath]), {}};
-    writer.WriteSourceFile(settings);
-    rendered.source = std::move(files[settings.m_strDestPath + settings.m_strSourceFile]);
-    return rendered;
+    if (RemoveBlanks(settings.m_strProcName).empty())
+        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError};
+    const std::string& dest = settings.m_strDestPath;
+    return PlaceWrapperFiles(dest + settings.m_strHeaderFile, dest + settings.m_strSourceFile,
+                             RenderWrapperFiles(settings), replace, &settings.m_strRecordSetType);
+}
+
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings)
+{
+    ProcedureDescription read;
+    return RenderWrapper(DescriptionOfLists(settings.m_pParamList, settings.m_pResultList, read),
+                         GenerationOptionsOf(settings));
 }
 
 }  // namespace tolvane

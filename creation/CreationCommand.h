@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/render/RenderWrapper.h"
+
 #include <string>
 
 namespace tolvane {
@@ -63,11 +65,16 @@ struct CreationReport {
 };
 CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace = {});
 
-// The bytes the creation would write, touching no file.
-struct RenderedWrapper {
-    std::string header;
-    std::string source;
-};
-RenderedWrapper RenderWrapperFiles(WrapperSettings& settings);
+// The bytes the creation would write, touching no file: the description
+// the two lists show, rendered with the record's options.
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings);
+
+// Puts a rendering's two files at the two paths, the header first and the
+// source only if the header was placed, as WriteWrapperFiles does, and
+// gives its report. Once the header file is started, `recordSetType` (when
+// given) takes the rendering's record type, if it has one.
+CreationReport PlaceWrapperFiles(const std::string& header, const std::string& source,
+                                 const RenderedWrapper& rendered, ExistingFiles replace,
+                                 std::string* recordSetType = nullptr);
 
 }  // namespace tolvane

@@ -30,6 +30,13 @@ std::string WrapperClassName(std::string_view procName)
     return name;
 }
 
+std::string RecordSetBaseName(std::string_view className)
+{
+    return className.size() > 1 ? std::string(className.substr(1)) : std::string();
+}
+
+std::string RecordSetTypeName(std::string_view className) { return RecordSetBaseName(className) + "_RecordSet_Type"; }
+
 std::string ParamIdentifier(std::string_view name)
 {
     const std::string id = RemoveBlanks(name);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace tolvane {
 
@@ -27,11 +28,6 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
         Close();
     m_bWriteFailed = false;
     m_buffer.clear();
-    if (m_pCaptured) {
-        m_pCapture = &(*m_pCaptured)[path];
-        m_pCapture->clear();
-        return true;
-    }
     // Binary: the line ends are written as CR LF by WriteNewLine.
     m_strPath = path;
     if (m_file.Open(path))
@@ -40,13 +36,22 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
     return false;
 }
 
+void WrapperWriter::BeginText()
+{
+    if (IsOpen())
+        Close();
+    m_buffer.clear();
+    m_bText = true;
+}
+
+std::string WrapperWriter::TakeText()
+{
+    m_bText = false;
+    return std::exchange(m_buffer, {});
+}
+
 bool WrapperWriter::Flush()
 {
-    if (m_pCapture) {
-        m_pCapture->append(m_buffer);
-        m_buffer.clear();
-        return true;
-    }
     if (!m_file.IsOpen())
         return false;
     m_file.Write(m_buffer);
@@ -57,9 +62,8 @@ bool WrapperWriter::Flush()
 
 bool WrapperWriter::Close()
 {
-    if (m_pCapture) {
-        Flush();
-        m_pCapture = nullptr;
+    if (m_bText) {
+        m_bText = false;
         return true;
     }
     if (!m_file.IsOpen())
@@ -72,7 +76,7 @@ bool WrapperWriter::Close()
 void WrapperWriter::Put(std::string_view bytes)
 {
     m_buffer.append(bytes);
-    if (m_buffer.size() >= kFileBuffer)
+    if (!m_bText && m_buffer.size() >= kFileBuffer)
         Flush();
 }
 
