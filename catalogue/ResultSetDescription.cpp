@@ -4,7 +4,7 @@
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoFieldShape.h"
 #include "database/AdoRecordset.h"
-#include "database/TextCase.h"
+#include "platform/AsciiCase.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 
 #include <cstdlib>

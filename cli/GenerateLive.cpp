@@ -12,11 +12,14 @@
 #include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
+#include "cli/RunValues.h"
+#include "cli/SnapshotSink.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
 #include "catalogue/SortedNameList.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace tolvane::cli {
 
@@ -55,11 +58,10 @@ int ListDataSources()
     return kExitOk;
 }
 
-int RunLive(const Options& options)
+int RunLive(const Options& options, const std::string& password)
 {
     SetMessageHandler([](const DatabaseMessage& message) { PrintDatabaseMessage(message.text); });
 
-    const std::string password = PasswordFromEnvironment(options);
     CADODatabase database;
     if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
                        kCursorLocationServer)) {
@@ -93,17 +95,19 @@ int RunLive(const Options& options)
         return kExitUsage;
     }
 
-    CatalogueFileWriter snapshot;
-    const bool snapshotting = !options.snapshotFile.empty();
-    if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login, options.force)) {
-        PrintError(options.snapshotFile + " " + snapshot.Failure());
-        return kExitNotCreated;
+    // The connection's own data source and login are what each Connect carries.
+    const RunValues values = ResolveRunValues(options, options.dsn, options.login, password);
+    std::unique_ptr<ProcedureSink> sink;
+    if (!options.snapshotFile.empty()) {
+        auto snapshot = std::make_unique<SnapshotSink>(options);
+        if (!snapshot->Open(options.dsn, options.login))
+            return kExitNotCreated;
+        sink = std::move(snapshot);
+    } else if (options.check) {
+        sink = std::make_unique<CheckRun>(values);
+    } else {
+        sink = std::make_unique<GenerationRun>(values, 0);
     }
-
-    GenerationRun run(options, 0);
-    CheckRun check(options);
-    run.Start(options.dsn, options.login);
-    check.Start(options.dsn, options.login);
     const ConnectionOpener openAnother = [&]() -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
         if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
@@ -118,38 +122,17 @@ int RunLive(const Options& options)
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
-            if (described.result.failed) {
+            if (described.description.failed) {
                 // Half a description would write a wrong wrapper: none is written.
-                const std::string failure = procedure.Text() + ": " + described.result.error;
-                if (options.check)
-                    check.Failed(failure);
-                else
-                    run.Refuse(failure);
-                if (snapshotting)
-                    snapshot.Add(described.description);
-            } else if (snapshotting) {
-                snapshot.Add(described.description);
-            } else if (options.check) {
-                check.Check(described.description);
+                sink->Failed(described.description, procedure.Text() + ": " + described.description.error);
             } else {
-                run.Generate(std::move(described.description));
+                sink->Take(described.description);
             }
             progress.Update(++done, chosen.size());
         });
     }
-    if (options.check) {
-        const int checked = check.Finish();
-        return exitCode != kExitOk ? exitCode : checked;
-    }
-    run.Finish();
-    // A stopped snapshot is incomplete: it is not put in place.
-    if (snapshotting && !StopRequested() && !snapshot.Close()) {
-        PrintError(options.snapshotFile + " " + snapshot.Failure());
-        exitCode = kExitNotCreated;
-    }
-    if (run.ExitCode() != kExitOk)
-        exitCode = run.ExitCode();
-    return exitCode;
+    const int finished = sink->Finish();
+    return exitCode != kExitOk ? exitCode : finished;
 }
 
 }  // namespace tolvane::cli

@@ -2,12 +2,8 @@
 
 #include "cli/ErrorOutput.h"
 #include "cli/Interruption.h"
-#include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
-#include "database/TextCase.h"
-#include "description/DescriptionLists.h"
-#include "generator/settings/WrapperSettings.h"
-#include "platform/CommandLine.h"
+#include "generator/render/RenderWrapper.h"
 #include "platform/FileNames.h"
 
 #include <algorithm>
@@ -24,6 +20,7 @@ constexpr std::size_t kQueueLimit = 64;
 
 struct GenerationRun::Job {
     ProcedureDescription description;
+    GenerationOptions options;
     WrapperFileNames names;
     ExistingFiles replace;  // existing files that --force replaces
     std::string report;
@@ -32,29 +29,19 @@ struct GenerationRun::Job {
     bool done = false;
 };
 
-std::string PasswordFromEnvironment(const Options& options)
-{
-    if (options.passwordEnv.empty())
-        return {};
-    return Utf8Environment(options.passwordEnv).value_or("");
-}
-
 unsigned DefaultWorkers()
 {
     // More writers only queue up on the folder's lock.
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-GenerationRun::GenerationRun(const Options& options, unsigned workers)
-    : m_strDestPath(DestinationPrefix(options.outDir)),
-      m_bCallByName(options.callByName),
-      m_strPassword(PasswordFromEnvironment(options)),
-      m_bForce(options.force)
+GenerationRun::GenerationRun(const RunValues& values, unsigned workers) : m_values(values)
 {
+    const std::string& destPath = m_values.destPath;
     if (workers > 0) {
         std::error_code error;
         for (const auto& entry :
-             std::filesystem::directory_iterator(PathFromUtf8(m_strDestPath.empty() ? "." : m_strDestPath), error))
+             std::filesystem::directory_iterator(PathFromUtf8(destPath.empty() ? "." : destPath), error))
             m_existingAtStart.insert(Utf8FromPath(entry.path().filename()));
         m_bListed = !error;
     }
@@ -74,13 +61,6 @@ GenerationRun::~GenerationRun()
         worker.join();
 }
 
-void GenerationRun::Start(const std::string& database, const std::string& login)
-{
-    std::lock_guard lock(m_mutex);
-    m_strDatabase = database;
-    m_strLogin = login;
-}
-
 void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string report)
 {
     auto job = std::make_shared<Job>();
@@ -90,43 +70,40 @@ void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string repor
     PrintFinished(lock, false);
 }
 
-void GenerationRun::Generate(ProcedureDescription description)
+void GenerationRun::Take(ProcedureDescription& description)
 {
     if (StopRequested())
         return;
     const ProcedureName procedure = description.procedure;
     const std::string text = procedure.Text();
-    WrapperSettings names;
-    SetProcedureNames(names, text, procedure.owner, procedure.name);
-    if (names.m_strProcName.empty()) {
+    const std::string& destPath = m_values.destPath;
+    const FileClaims::Claim claim = m_claims.ClaimFor(procedure);
+    if (claim.kind == FileClaims::Claim::EmptyName) {
         std::unique_lock lock(m_mutex);
         Refuse(lock, "tolvane-gen: a procedure with an empty name (\"" + Printable(text) +
                          "\") has no files; nothing was written for it\n");
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->description = std::move(description);
-    job->names = DefaultFileNames(names.m_strProcName);
-    const std::string& header = job->names.headerFile;
-    const std::string& source = job->names.sourceFile;
-
-    // A procedure never writes over the files of an earlier one of this run;
-    // both names share the stem, so the header's name stands for the pair.
-    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(header), text);
-    if (!isNew) {
+    const std::string& header = claim.names.headerFile;
+    const std::string& source = claim.names.sourceFile;
+    if (claim.kind == FileClaims::Claim::Taken) {
         std::unique_lock lock(m_mutex);
-        Refuse(lock, "tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + m_strDestPath +
-                         header + " and " + m_strDestPath + source + " are those of \"" +
-                         Printable(earlier->second) + "\", written earlier in this run\n");
+        Refuse(lock, "tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + destPath + header +
+                         " and " + destPath + source + " are those of \"" + Printable(claim.earlier) +
+                         "\", written earlier in this run\n");
         return;
     }
+    auto job = std::make_shared<Job>();
+    job->description = std::move(description);
+    job->names = claim.names;
+    job->options = GenerationOptionsFor(m_values, procedure, claim.names);
 
     const ExistingFiles existing =
         m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
-                  : FindExistingFiles(m_strDestPath, header, source);
+                  : FindExistingFiles(destPath, header, source);
     std::unique_lock lock(m_mutex);
-    if (existing.Any() && !m_bForce) {
-        Refuse(lock, ExistingFilesList(m_strDestPath, header, source, existing));
+    if (existing.Any() && !m_values.force) {
+        Refuse(lock, ExistingFilesList(destPath, header, source, existing));
         return;
     }
     job->replace = existing;
@@ -151,7 +128,7 @@ void GenerationRun::Generate(ProcedureDescription description)
     PrintFinished(lock, false);
 }
 
-void GenerationRun::Refuse(const std::string& message)
+void GenerationRun::Failed(const ProcedureDescription&, const std::string& message)
 {
     std::unique_lock lock(m_mutex);
     Refuse(lock, ErrorLine(message));
@@ -161,13 +138,10 @@ void GenerationRun::Run(Job& job) const
 {
     // Nothing may leave a worker thread: a failure is this procedure's report.
     try {
-        // One record per procedure: what the creation command sets for it.
-        WrapperSettings settings;
-        const ParameterList parameters(job.description);
-        const ResultColumnList resultColumns(job.description);
-        FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword},
-                     job.description.procedure, job.names, parameters, resultColumns);
-        const CreationReport report = WriteWrapperFiles(settings, job.replace);
+        const RenderedWrapper rendered = RenderWrapper(job.description, job.options);
+        const std::string& destPath = m_values.destPath;
+        const CreationReport report = PlaceWrapperFiles(destPath + job.names.headerFile,
+                                                        destPath + job.names.sourceFile, rendered, job.replace);
         job.report = report.text;
         job.success = report.success;
     } catch (const std::bad_alloc&) {
@@ -231,10 +205,11 @@ void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
     }
 }
 
-void GenerationRun::Finish()
+int GenerationRun::Finish()
 {
     std::unique_lock lock(m_mutex);
     PrintFinished(lock, true);
+    return m_bFailed ? kExitNotCreated : kExitOk;
 }
 
 }  // namespace tolvane::cli

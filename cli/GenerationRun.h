@@ -1,8 +1,10 @@
 #pragma once
 
-#include "description/ProcedureDescription.h"
-
+#include "cli/FileClaims.h"
 #include "cli/Options.h"
+#include "cli/ProcedureSink.h"
+#include "cli/RunValues.h"
+#include "description/ProcedureDescription.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -11,38 +13,34 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace tolvane::cli {
 
-// Each procedure goes through the same steps as the window's creation
-// command. The decisions (names, existing files, --force) are taken in
-// order on the calling thread; the files are written by worker threads
-// (or on the calling thread, without workers), and the reports are printed
-// in order. Every file is created exclusively, except that --force replaces
-// the files found when its procedure came up; no procedure of the run writes
-// over the files of an earlier one.
-class GenerationRun {
+// The sink that writes the files: each procedure goes through the same
+// steps as the window's creation command. The decisions (names, existing
+// files, --force) are taken in order on the calling thread; the files are
+// rendered and written by worker threads (or on the calling thread, without
+// workers), and the reports are printed in order. Every file is created
+// exclusively, except that --force replaces the files found when its
+// procedure came up; no procedure of the run writes over the files of an
+// earlier one.
+class GenerationRun : public ProcedureSink {
 public:
-    GenerationRun(const Options& options, unsigned workers);
-    ~GenerationRun();
+    GenerationRun(const RunValues& values, unsigned workers);
+    ~GenerationRun() override;
 
     GenerationRun(const GenerationRun&) = delete;
     GenerationRun& operator=(const GenerationRun&) = delete;
 
-    // The connection values written into each Connect.
-    void Start(const std::string& database, const std::string& login);
-
     // Does nothing once the run has been told to stop (see Interruption.h).
-    void Generate(ProcedureDescription description);
-    // A procedure that gets no files: the message goes to stderr in its turn and the run fails.
-    void Refuse(const std::string& message);
-    // Waits for the files still being written and prints their reports.
-    void Finish();
-
-    int ExitCode() const { return m_bFailed ? kExitNotCreated : kExitOk; }
+    void Take(ProcedureDescription& description) override;
+    // The procedure gets no files: the message goes to stderr in its turn and the run fails.
+    void Failed(const ProcedureDescription& description, const std::string& message) override;
+    // Waits for the files still being written, prints their reports and
+    // gives the exit code.
+    int Finish() override;
 
 private:
     struct Job;
@@ -51,17 +49,9 @@ private:
     void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait);
     void Refuse(std::unique_lock<std::mutex>& lock, std::string report);
 
-    const std::string m_strDestPath;
-    const bool m_bCallByName;
-    const std::string m_strPassword;
-    const bool m_bForce;
-    std::string m_strDatabase;
-    std::string m_strLogin;
+    const RunValues m_values;
     bool m_bFailed = false;
-
-    // Header names (case folded, as folders on Windows and macOS compare
-    // them) given to earlier procedures of this run, and those procedures.
-    std::unordered_map<std::string, std::string> m_taken;
+    FileClaims m_claims;
     // For long runs: the folder's entries when the run began, read once
     // instead of asking for every file. A file that appears later is still
     // never replaced: it is created exclusively.
@@ -78,9 +68,6 @@ private:
     std::deque<std::shared_ptr<Job>> m_inOrder;  // waiting to be reported
     std::size_t m_inFlight = 0;
 };
-
-// The password named by --password-env, or empty.
-std::string PasswordFromEnvironment(const Options& options);
 
 // Workers for a run over many procedures.
 unsigned DefaultWorkers();

@@ -11,20 +11,41 @@
 
 namespace tolvane {
 
+ProcedureNames NamesForProcedure(const std::string& boxText)
+{
+    ProcedureNames names;
+    names.procName = RemoveBlanks(boxText);
+    names.procNameQuoted = BracketedName(boxText);
+    names.className = WrapperClassName(names.procName);
+    return names;
+}
+
+ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& owner, const std::string& name)
+{
+    ProcedureNames names = NamesForProcedure(boxText);
+    if (!owner.empty() && owner != "dbo")
+        names.procNameQuoted = BracketedName(owner) + "." + BracketedName(name);
+    return names;
+}
+
+namespace {
+void SetNames(WrapperSettings& settings, const ProcedureNames& names)
+{
+    settings.m_strProcNameQuoted = names.procNameQuoted;
+    settings.m_strProcName = names.procName;
+    settings.m_strClassName = names.className;
+}
+}  // namespace
+
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
 {
-    settings.m_strProcNameQuoted = BracketedName(boxText);
-    settings.m_strProcName = RemoveBlanks(boxText);
-    settings.m_strClassName = WrapperClassName(settings.m_strProcName);
+    SetNames(settings, NamesForProcedure(boxText));
 }
 
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
                        const std::string& name)
 {
-    SetProcedureNames(settings, boxText);
-    if (owner.empty() || owner == "dbo")
-        return;
-    settings.m_strProcNameQuoted = BracketedName(owner) + "." + BracketedName(name);
+    SetNames(settings, NamesForProcedure(boxText, owner, name));
 }
 
 WrapperFileNames DefaultFileNames(const std::string& procName)

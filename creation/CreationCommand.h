@@ -16,9 +16,17 @@ inline constexpr unsigned kStyleQuestionYesNo = 0x24;
 inline constexpr const char* kReportCaption = "Wrapper Class created";
 inline constexpr const char* kOverwriteCaption = "Files exists";
 
-// From the Stored Procedure box's text: quoted name, name without
-// blanks, class name. The text of a procedure outside dbo is owner.name;
-// Connect then names it [owner].[name].
+// From the Stored Procedure box's text: name without blanks, quoted name,
+// class name. The text of a procedure outside dbo is owner.name; Connect
+// then names it [owner].[name].
+struct ProcedureNames {
+    std::string procName;
+    std::string procNameQuoted;
+    std::string className;
+};
+ProcedureNames NamesForProcedure(const std::string& boxText);
+ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& owner, const std::string& name);
+// The same names set in the record.
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText);
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
                        const std::string& name);

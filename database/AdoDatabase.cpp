@@ -6,7 +6,7 @@
 #include "database/OdbcError.h"
 #include "database/OdbcInstallation.h"
 #include "database/OdbcSession.h"
-#include "database/TextCase.h"
+#include "platform/AsciiCase.h"
 
 #include <utility>
 
