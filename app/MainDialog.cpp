@@ -75,11 +75,22 @@ MainDialog::MainDialog(QWidget* parent)
     ProcedureBox()->setModel(&m_procedureModel);
     DatabaseBox()->setModel(&m_databaseModel);
     ConnectHandlers();
+    m_settings.LoadProfile();
     // A folder, however the profile spells it: file names are appended to it.
     m_settings.m_strDestPath = DestinationPrefix(m_settings.m_strDestPath);
 }
 
-MainDialog::~MainDialog() = default;
+MainDialog::~MainDialog()
+{
+    // At exit the connection is closed first, then the profile is written.
+    try {
+        if (m_database.IsOpen())
+            m_database.DoAction(dbClose);
+    } catch (const ComError&) {
+        // The state could not be read: the connection's destructor closes it.
+    }
+    m_settings.SaveProfile();
+}
 
 QComboBox* MainDialog::DatabaseBox() const { return m_pLayout->ControlAs<QComboBox>(kIdDatabase); }
 

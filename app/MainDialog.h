@@ -109,10 +109,9 @@ private:
     SortedNameList m_databaseNames;
     std::string m_strLogin;
     std::string m_strPassword;
-    // The profile outlives the record that writes it when destroyed.
+    // Loaded when the window is built and saved when it is destroyed.
     SettingsProfile m_profile;
     WrapperSettings m_settings{&m_profile};
-    // Destroyed first: the connection is closed before the profile is written.
     CADODatabase m_database;
     QIcon m_icon;
 
