@@ -7,7 +7,6 @@
 #include "app/SettingsProfile.h"
 #include "database/AdoDatabase.h"
 #include "description/DescriptionLists.h"
-#include "catalogue/DescriptionLoader.h"
 #include "catalogue/SortedNameList.h"
 #include "generator/settings/WrapperSettings.h"
 
