@@ -173,7 +173,8 @@ class SqlType:
                 return (data_type, self.literal_chars(), buffer_length, self.scale, None,
                         sql_data_type, sub, None, 0)
             # ODBC 2 has none of these types: they go as nvarchar of the literal's length,
-            # LENGTH in bytes (time(7) 16 characters, 32 bytes), under their own TYPE_NAME.
+            # LENGTH in bytes (time(7) 16 characters, 32 bytes), under their own TYPE_NAME;
+            # SCALE is nvarchar's (NULL). SS_DATA_TYPE is 0 for all the newer types.
             chars = self.literal_chars()
             return (-9, chars, 2 * chars, None, None, -9, None, 2 * chars, 0)
         if self.name == "xml":
@@ -228,7 +229,9 @@ class TableType:
         return self.name
 
     def catalogue(self, odbc_version=2):
-        # SQL_SS_TABLE in both ODBC versions: no size (NULL), LENGTH 0, no scale, no radix
+        # SQL_SS_TABLE in both ODBC versions: no size (NULL), LENGTH 0, no radix. SCALE is
+        # NULL as the table-valued parameter metadata table gives it (another page of the
+        # same documentation says the number of columns; nothing here reads it).
         return (-153, None, 0, None, None, -153, None, None, 0)
 
 
