@@ -117,11 +117,17 @@ protected:
     void SetUp() override
     {
         ::AllocConsole();  // fails harmlessly when one is attached already
-        m_stream = ::_wfopen(L"CONOUT$", L"wb");
+        // Opened as a console hands it to a program: for reading too, which
+        // asking for its mode needs.
         m_screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, 0, nullptr);
-        if (m_stream == nullptr || m_screen == INVALID_HANDLE_VALUE)
-            GTEST_SKIP() << "no console could be opened here";
+        if (m_screen == INVALID_HANDLE_VALUE)
+            GTEST_SKIP() << "no console here (under Wine: run it on a terminal)";
+        HANDLE own = nullptr;
+        ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), m_screen, ::GetCurrentProcess(), &own, 0, FALSE,
+                                      DUPLICATE_SAME_ACCESS));
+        m_stream = ::_fdopen(::_open_osfhandle(reinterpret_cast<intptr_t>(own), _O_BINARY), "wb");
+        ASSERT_NE(m_stream, nullptr);
         CONSOLE_SCREEN_BUFFER_INFO info;
         ASSERT_TRUE(::GetConsoleScreenBufferInfo(m_screen, &info));
         m_width = info.dwSize.X;
