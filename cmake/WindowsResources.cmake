@@ -21,19 +21,29 @@ if(NOT TOLVANE_ICON_ID MATCHES "^[0-9]+$")
   message(FATAL_ERROR "kIconMain not found in resources/ResourceIds.h")
 endif()
 
-find_program(TOLVANE_ICOTOOL icotool REQUIRED)
-set(icon_images
-  ${CMAKE_CURRENT_LIST_DIR}/../resources/icons/tolvane-16.png
-  ${CMAKE_CURRENT_LIST_DIR}/../resources/icons/tolvane-32.png
-  ${CMAKE_CURRENT_LIST_DIR}/../resources/icons/tolvane-48.png)
-add_custom_command(
-  OUTPUT ${TOLVANE_ICON_FILE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
-  COMMAND ${TOLVANE_ICOTOOL} --create --output=${TOLVANE_ICON_FILE} ${icon_images}
-  DEPENDS ${icon_images}
-  COMMENT "Icon tolvane.ico from resources/icons"
-  VERBATIM)
-add_custom_target(tolvane_icon DEPENDS ${TOLVANE_ICON_FILE})
+# icoutils' icotool (scripts/build-windows installs it); a build on Windows
+# itself may lack it and then goes without the icon.
+find_program(TOLVANE_ICOTOOL icotool)
+if(TOLVANE_ICOTOOL)
+  set(icon_images
+    ${CMAKE_CURRENT_LIST_DIR}/../resources/icons/tolvane-16.png
+    ${CMAKE_CURRENT_LIST_DIR}/../resources/icons/tolvane-32.png
+    ${CMAKE_CURRENT_LIST_DIR}/../resources/icons/tolvane-48.png)
+  add_custom_command(
+    OUTPUT ${TOLVANE_ICON_FILE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
+    COMMAND ${TOLVANE_ICOTOOL} --create --output=${TOLVANE_ICON_FILE} ${icon_images}
+    DEPENDS ${icon_images}
+    COMMENT "Icon tolvane.ico from resources/icons"
+    VERBATIM)
+  add_custom_target(tolvane_icon DEPENDS ${TOLVANE_ICON_FILE})
+  set(TOLVANE_ICON_LINE "${TOLVANE_ICON_ID} ICON \"${TOLVANE_ICON_FILE}\"")
+else()
+  message(WARNING "icotool (icoutils) not found: the Windows programs get no icon")
+  add_custom_target(tolvane_icon)
+  set(TOLVANE_ICON_FILE "")
+  set(TOLVANE_ICON_LINE "")
+endif()
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../LICENSE TOLVANE_RES_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
 
