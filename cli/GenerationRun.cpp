@@ -8,6 +8,7 @@
 #include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
 #include "platform/CommandLine.h"
+#include "platform/Console.h"
 #include "platform/FileNames.h"
 
 #include <algorithm>
@@ -222,9 +223,9 @@ void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
             continue;
         if (!job->success) {
             m_bFailed = true;
-            std::fputs(Printable(job->report, true).c_str(), stderr);
+            WriteText(stderr, Printable(job->report, true));
         } else if (!OutputClosed()) {
-            if (std::fputs(Printable(job->report, true).c_str(), stdout) < 0 || std::ferror(stdout)) {
+            if (!WriteText(stdout, Printable(job->report, true))) {
                 StopForClosedOutput();
                 m_bFailed = true;
             }
