@@ -1,6 +1,7 @@
 #include "cli/ErrorOutput.h"
 
 #include "cli/Interruption.h"
+#include "platform/Console.h"
 
 #include <cstdio>
 
@@ -26,14 +27,14 @@ std::string Printable(std::string_view text, bool keepLineFeeds)
 
 std::string ErrorLine(const std::string& message) { return "tolvane-gen: " + Printable(message) + "\n"; }
 
-void PrintError(const std::string& message) { std::fputs(ErrorLine(message).c_str(), stderr); }
+void PrintError(const std::string& message) { WriteText(stderr, ErrorLine(message)); }
 
 bool PrintLine(const std::string& text)
 {
     if (OutputClosed())
         return false;
     const std::string line = Printable(text) + "\n";
-    if (std::fputs(line.c_str(), stdout) < 0 || std::ferror(stdout)) {
+    if (!WriteText(stdout, line)) {
         StopForClosedOutput();
         return false;
     }

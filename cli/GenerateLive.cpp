@@ -16,6 +16,7 @@
 #include "cli/SnapshotSink.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
+#include "platform/Console.h"
 #include "catalogue/SortedNameList.h"
 
 #include <cstdio>
@@ -29,7 +30,7 @@ void PrintDiagnostic(const CADODatabase& database)
 {
     const std::string diagnostic = database.LastDiagnostic().ToString();
     if (!diagnostic.empty())
-        std::fprintf(stderr, "%s\n", Printable(diagnostic, true).c_str());
+        WriteText(stderr, Printable(diagnostic, true) + "\n");
 }
 
 // The chosen items: each --procedure once, in the order given; for --all

@@ -4,6 +4,7 @@
 #include "cli/Interruption.h"
 #include "creation/CreationCommand.h"
 #include "generator/render/RenderWrapper.h"
+#include "platform/Console.h"
 #include "platform/FileNames.h"
 
 #include <algorithm>
@@ -195,9 +196,9 @@ void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
             continue;
         if (!job->success) {
             m_bFailed = true;
-            std::fputs(Printable(job->report, true).c_str(), stderr);
+            WriteText(stderr, Printable(job->report, true));
         } else if (!OutputClosed()) {
-            if (std::fputs(Printable(job->report, true).c_str(), stdout) < 0 || std::ferror(stdout)) {
+            if (!WriteText(stdout, Printable(job->report, true))) {
                 StopForClosedOutput();
                 m_bFailed = true;
             }

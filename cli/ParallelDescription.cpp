@@ -4,6 +4,7 @@
 #include "cli/Interruption.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
+#include "platform/Console.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -124,7 +125,7 @@ void DescribeOn(CADODatabase& database, const std::vector<ProcedureName>& proced
 
 void PrintDatabaseMessage(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", Printable(text, true).c_str());
+    WriteText(stderr, Printable(text, true) + "\n");
 }
 
 void DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,

@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 
 #include <cstdio>
+#include <string>
 
 namespace tolvane::cli {
 
@@ -11,7 +12,7 @@ Progress::Progress(std::string what) : m_what(std::move(what)), m_bTerminal(IsTe
 Progress::~Progress()
 {
     if (m_bShown)
-        std::fputs("\n", stderr);
+        WriteText(stderr, "\n");
 }
 
 void Progress::Update(std::size_t done, std::size_t total)
@@ -19,10 +20,15 @@ void Progress::Update(std::size_t done, std::size_t total)
     if (!m_bTerminal || (done % 100 != 0 && done != total))
         return;
     m_bShown = true;
-    if (total)
-        std::fprintf(stderr, "\r%s %zu/%zu", m_what.c_str(), done, total);
-    else
-        std::fprintf(stderr, "\r%s %zu", m_what.c_str(), done);
+    std::string line(1, '\r');
+    line += m_what;
+    line += ' ';
+    line += std::to_string(done);
+    if (total) {
+        line += '/';
+        line += std::to_string(total);
+    }
+    WriteText(stderr, line);
     std::fflush(stderr);
 }
 

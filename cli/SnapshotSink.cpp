@@ -2,6 +2,7 @@
 
 #include "cli/ErrorOutput.h"
 #include "cli/Interruption.h"
+#include "platform/Console.h"
 
 #include <cstdio>
 
@@ -19,7 +20,7 @@ void SnapshotSink::Take(ProcedureDescription& description) { m_writer.Add(descri
 
 void SnapshotSink::Failed(const ProcedureDescription& description, const std::string& message)
 {
-    std::fputs(Printable(ErrorLine(message), true).c_str(), stderr);
+    WriteText(stderr, Printable(ErrorLine(message), true));
     m_bFailed = true;
     m_writer.Add(description);
 }

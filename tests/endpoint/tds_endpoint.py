@@ -28,7 +28,13 @@ Fixture (JSON):
   defaultSchema defaults to dbo.
 - owner defaults to "dbo"; "sys" makes a system procedure. Types: int, smallint, tinyint,
   bigint, bit, char(n), varchar(n|max), nchar(n), nvarchar(n|max), sysname, datetime, date,
-  decimal(p,s), numeric(p,s), money, float, real, uniqueidentifier, varbinary(n|max).
+  time[(n)], datetime2[(n)], datetimeoffset[(n)] (n 0-7, default 7), decimal(p,s),
+  numeric(p,s), money, smallmoney, float, real, uniqueidentifier, varbinary(n|max), xml,
+  hierarchyid, geography, and the database's own types by [schema.]name:
+  "types": [{"schema": "dbo", "name": "Name", "base": "nvarchar(50)"}] (alias types, CREATE
+  TYPE ... FROM) and "tableTypes": [{"schema": "Website", "name": "OrderList",
+  "columns": [{"name": "OrderId", "type": "int"}]}] (for READONLY table-valued parameters,
+  which a call may leave out and cannot pass NULL or a literal to: error 206).
 - A parameter with "output": true is reported as SQL Server reports OUTPUT (COLUMN_TYPE 2);
   "columnType", "dataType", "typeName" and "length" replace the values sp_sproc_columns gives,
   to test odd codes; "hasDefault": true lets a call leave it out.
@@ -36,6 +42,12 @@ Fixture (JSON):
 - probeReturnsColumns: the probe under SET NOEXEC ON gives the result columns' metadata and no
   rows (SQL Server gives no result set). describeFails: sp_describe_first_result_set fails,
   with error 11526 (a temporary table), or with {"number": n, "message": "..."}.
+  body: what in the procedure's body stops sp_describe_first_result_set, one of
+  {"tempTable": stmt} (11526), {"dynamicSql": stmt} (11514), {"clrProcedure": stmt} (11516),
+  {"extendedProcedure": stmt} (11520), {"recursion": stmt} (11524), {"branches": [stmt1,
+  stmt2]} (11512: two branches return different columns), {"missingObject": name} (208, then
+  11529); the message quotes the statement and the procedure as SQL Server words it.
+  describeError: "permissionDenied" (229) or "deadlock" (1205) fails the describe.
   parameterQueryFails: sp_sproc_columns about this procedure fails as --fail-parameter-query
   makes it fail for all, so that one description can fail among others.
 
@@ -103,7 +115,13 @@ class Reply:
 
 
 def error(number, state, severity, text, procedure=""):
-    return Reply(tds.message(number, state, severity, text, procedure)
+    return errors([(number, state, severity, text)], procedure)
+
+
+def errors(messages, procedure=""):
+    """One answer with several errors, as (number, state, severity, text)."""
+    return Reply(b"".join(tds.message(number, state, severity, text, procedure)
+                          for number, state, severity, text in messages)
                  + tds.done(tds.DONE_ERROR))
 
 
@@ -187,6 +205,14 @@ class Session:
     @staticmethod
     def check_arguments(procedure, arguments):
         bound = cat.bind(procedure.name, [p["name"] for p in procedure.parameters], arguments)
+        for name, table in procedure.table_parameters().items():
+            given = bound.get(name)
+            if given is not None and given.kind != "default":
+                # Only a table variable of the type can be passed; NULL is "void".
+                kind = {"null": "void type", "numeric": "numeric", "name": "nvarchar"}.get(
+                    given.kind, given.kind)
+                raise batches.SqlError(206, 2, 16, f"Operand type clash: {kind} is incompatible "
+                                       f"with {table.name}", procedure.name)
         for parameter in procedure.required_parameters():
             if parameter["name"] not in bound:
                 raise batches.SqlError(201, 4, 16, f"Procedure or function '{procedure.name}' "
@@ -250,7 +276,19 @@ class Session:
         procedure = database.find(inner.name, inner.owner, self.exec_search()) if database else None
         if procedure is None:
             return error(2812, 62, 16, f"Could not find stored procedure '{inner.written_name()}'.")
-        self.check_arguments(procedure, inner.arguments)
+        try:
+            self.check_arguments(procedure, inner.arguments)
+        except batches.SqlError as failure:
+            if failure.number != 206:
+                raise
+            # The analysed call fails on its only path: that error, then the summary.
+            return errors([(failure.number, failure.state, failure.severity, failure.text),
+                           (11529, 1, 16, "The metadata could not be determined because every "
+                            "code path results in an error; see previous errors for some of "
+                            "these.")], procedure_name)
+        derived = procedure.describe_errors()
+        if derived:
+            return errors(derived, procedure_name)
         failure = procedure.describe_fails
         if failure:
             if isinstance(failure, dict):

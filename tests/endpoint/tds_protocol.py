@@ -190,6 +190,10 @@ def login_reply(database, packet_size):
 INTN, BITN, FLTN, MONEYN, DATETIMN, DATEN = 0x26, 0x68, 0x6D, 0x6E, 0x6F, 0x28
 DECIMALN, NUMERICN, GUID = 0x6A, 0x6C, 0x24
 BIGVARCHR, BIGCHAR, NVARCHAR, NCHAR, BIGVARBIN = 0xA7, 0xAF, 0xE7, 0xEF, 0xA5
+# TDS 7.3 date and time types with a fractional-second scale, XML and CLR types (UDT)
+TIMEN, DATETIME2N, DATETIMEOFFSETN = 0x29, 0x2A, 0x2B
+XML, UDT = 0xF1, 0xF0
+SCALED_TYPES = (TIMEN, DATETIME2N, DATETIMEOFFSETN)
 
 CHARACTER_TYPES = (BIGVARCHR, BIGCHAR, NVARCHAR, NCHAR)
 SIZED_TYPES = CHARACTER_TYPES + (BIGVARBIN,)
@@ -197,13 +201,26 @@ PLP_LENGTH = 0xFFFF
 
 
 class Column:
-    """A result column as it goes on the wire: wire type, length (bytes), precision, scale."""
+    """A result column as it goes on the wire: wire type, length (bytes), precision, scale;
+    user_type: the alias or CLR type's id in sys.types (COLMETADATA's UserType); udt: (database,
+    schema, type name, assembly-qualified name) of a CLR type."""
 
-    def __init__(self, name, wire, length=0, precision=0, scale=0, nullable=True):
+    def __init__(self, name, wire, length=0, precision=0, scale=0, nullable=True, user_type=0,
+                 udt=None):
         self.name, self.wire, self.length = name, wire, length
         self.precision, self.scale, self.nullable = precision, scale, nullable
+        self.user_type, self.udt = user_type, udt
 
     def type_info(self):
+        if self.wire in SCALED_TYPES:
+            # no length: the scale decides it
+            return struct.pack("<BB", self.wire, self.scale)
+        if self.wire == XML:
+            return struct.pack("<BB", self.wire, 0)  # SCHEMA_PRESENT 0: untyped XML
+        if self.wire == UDT:
+            database, schema, type_name, assembly = self.udt
+            return (struct.pack("<BH", self.wire, self.length) + b_varchar(database)
+                    + b_varchar(schema) + b_varchar(type_name) + us_varchar(assembly))
         if self.wire in SIZED_TYPES:
             info = struct.pack("<BH", self.wire, self.length)
             return info + COLLATION if self.wire in CHARACTER_TYPES else info
@@ -242,7 +259,7 @@ class Column:
 def col_metadata(columns):
     out = bytearray(struct.pack("<BH", 0x81, len(columns)))
     for column in columns:
-        out += struct.pack("<IH", 0, 0x0001 if column.nullable else 0)
+        out += struct.pack("<IH", column.user_type, 0x0001 if column.nullable else 0)
         out += column.type_info()
         out += b_varchar(column.name)
     return bytes(out)

@@ -21,6 +21,7 @@ ENDPOINT = os.path.join(HERE, "tds_endpoint.py")
 SALES = os.path.join(HERE, "fixtures", "sales.json")
 ODDITIES = os.path.join(HERE, "fixtures", "oddities.json")
 OWNERS = os.path.join(HERE, "fixtures", "owners.json")
+SAMPLES = os.path.join(HERE, "fixtures", "samples.json")
 PASSWORD = "s3cret;{x}"
 
 # unixODBC reads ODBCSYSINI once per process: one folder for all endpoints, with odbcinst.ini
@@ -658,6 +659,338 @@ class OwnersTests(unittest.TestCase):
                       [sql for _, sql in self.endpoint.batches()])
 
 
+class SamplesTests(unittest.TestCase):
+    """Procedures of the kind the public sample databases hold: the newer date and time types,
+    xml, CLR types, alias types, table-valued parameters, and bodies the server cannot describe."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.endpoint = Endpoint(SAMPLES).__enter__()
+        cls.connection = cls.endpoint.connect("Samples")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.connection.close()
+        cls.endpoint.__exit__()
+
+    def parameters(self, procedure, owner, odbc_version=None):
+        """{parameter: (COLUMN_TYPE, DATA_TYPE, TYPE_NAME, PRECISION, LENGTH, SCALE, RADIX,
+        SQL_DATA_TYPE, SQL_DATETIME_SUB, CHAR_OCTET_LENGTH, SS_DATA_TYPE)} as the program asks."""
+        version = "" if odbc_version is None else f", @ODBCVer = {odbc_version}"
+        rows = self.connection.execute(f"sp_sproc_columns N'{procedure}', N'{owner}'{version}, "
+                                       "@fUsePattern = 0").rows
+        return {r[3]: (r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[14], r[15], r[16], r[19])
+                for r in rows[1:]}
+
+    def test_sproc_columns_with_the_default_odbc_version(self):
+        # ODBC 2 has no date or time type but datetime: date, time, datetime2 and
+        # datetimeoffset come as nvarchar of their literal's length (LENGTH in bytes) under
+        # their own TYPE_NAME; an alias type under its own name with its base type's codes.
+        cases = [
+            ("GetOpeningHours", "Application", {
+                "@Day": ("1", "-9", "date", "10", "20", None, None, "-9", None, "20", "0"),
+                "@AtTime": ("1", "-9", "time", "16", "32", None, None, "-9", None, "32", "0"),
+                "@Precise": ("1", "-9", "time", "12", "24", None, None, "-9", None, "24", "0"),
+                "@Whole": ("1", "-9", "time", "8", "16", None, None, "-9", None, "16", "0")}),
+            ("LogEvent", "Sequences", {
+                "@At": ("1", "-9", "datetimeoffset", "34", "68", None, None, "-9", None, "68", "0"),
+                "@Duration": ("1", "-9", "time", "12", "24", None, None, "-9", None, "24", "0"),
+                "@Recorded": ("2", "-9", "datetime2", "23", "46", None, None, "-9", None, "46",
+                              "0")}),
+            ("GetSaleUpdates", "Integration", {
+                "@LastCutoff": ("1", "-9", "datetime2", "27", "54", None, None, "-9", None, "54",
+                                "0"),
+                "@NewCutoff": ("1", "-9", "datetime2", "27", "54", None, None, "-9", None, "54",
+                               "0")}),
+            ("InsertCustomerOrders", "Website", {
+                "@Orders": ("1", "-153", "OrderList", None, "0", None, None, "-153", None, None,
+                            "0"),
+                "@OrderLines": ("1", "-153", "OrderLineList", None, "0", None, None, "-153", None,
+                                None, "0"),
+                "@OrdersCreatedByPersonID": ("1", "4", "int", "10", "4", "0", "10", "4", None,
+                                             None, "38"),
+                "@SalespersonPersonID": ("1", "4", "int", "10", "4", "0", "10", "4", None, None,
+                                         "38")}),
+            ("uspUpdatePersonContact", "Person", {
+                "@BusinessEntityID": ("1", "4", "int", "10", "4", "0", "10", "4", None, None,
+                                      "38"),
+                "@FirstName": ("1", "-9", "Name", "50", "100", None, None, "-9", None, "100",
+                               "39"),
+                "@LastName": ("1", "-9", "Name", "50", "100", None, None, "-9", None, "100", "39"),
+                "@PhoneNumber": ("1", "-9", "Phone", "25", "50", None, None, "-9", None, "50",
+                                 "39"),
+                "@AccountNumber": ("2", "-9", "AccountNumber", "15", "30", None, None, "-9", None,
+                                   "30", "39")}),
+            ("uspUpdateEmployeeLogin", "HumanResources", {
+                "@BusinessEntityID": ("1", "4", "int", "10", "4", "0", "10", "4", None, None,
+                                      "38"),
+                "@OrganizationNode": ("1", "-3", "hierarchyid", "892", "892", None, None, "-3",
+                                      None, "892", "0"),
+                "@LoginID": ("1", "-9", "nvarchar", "256", "512", None, None, "-9", None, "512",
+                             "39"),
+                "@JobTitle": ("1", "-9", "nvarchar", "50", "100", None, None, "-9", None, "100",
+                              "39"),
+                "@HireDate": ("1", "11", "datetime", "23", "16", "3", None, "9", "3", None, "111"),
+                "@CurrentFlag": ("1", "-7", "Flag", "1", "1", None, None, "-7", None, None,
+                                 "50")}),
+            ("UpdateProductPhoto", "Production", {
+                "@ProductPhotoID": ("1", "4", "int", "10", "4", "0", "10", "4", None, None, "38"),
+                "@LargePhoto": ("1", "-3", "varbinary", "0", "0", None, None, "-3", None, "0",
+                                "37"),
+                "@LargePhotoFileName": ("1", "-9", "nvarchar", "50", "100", None, None, "-9",
+                                        None, "100", "39"),
+                "@Notes": ("1", "12", "varchar", "0", "0", None, None, "12", None, "0", "39"),
+                "@Caption": ("1", "-9", "nvarchar", "0", "0", None, None, "-9", None, "0",
+                             "39")}),
+            ("GetProductModel", "Production", {
+                "@ProductModelID": ("1", "4", "int", "10", "4", "0", "10", "4", None, None, "38"),
+                "@Instructions": ("1", "-10", "xml", "0", "0", None, None, "-10", None, "0",
+                                  "0")}),
+            ("GetCustomerBalance", "Sales", {
+                "@CustomerID": ("1", "4", "int", "10", "4", "0", "10", "4", None, None, "38"),
+                "@Balance": ("2", "3", "money", "19", "21", "4", "10", "3", None, None, "110"),
+                "@CreditLimit": ("2", "3", "smallmoney", "10", "12", "4", "10", "3", None, None,
+                                 "110")}),
+            ("AddRoleMemberIfNonexistent", "Application", {
+                "@RoleName": ("1", "-9", "sysname", "128", "256", None, None, "-9", None, "256",
+                              "39"),
+                "@UserName": ("1", "-9", "sysname", "128", "256", None, None, "-9", None, "256",
+                              "39")}),
+        ]
+        for procedure, owner, expected in cases:
+            with self.subTest(procedure=procedure):
+                self.assertEqual(self.parameters(procedure, owner), expected)
+
+    def test_sproc_columns_with_odbc_3(self):
+        # ODBC 3 has SQL_SS_TIME2, SQL_TYPE_TIMESTAMP and SQL_SS_TIMESTAMPOFFSET, with the
+        # literal's length, the binary structure's size and the scale; SQL_SS_XML, SQL_SS_UDT;
+        # a table type is SQL_SS_TABLE in both versions.
+        cases = [
+            ("GetOpeningHours", "Application", "@AtTime",
+             ("1", "-154", "time", "16", "10", "7", None, "-154", None, None, "0")),
+            ("GetOpeningHours", "Application", "@Whole",
+             ("1", "-154", "time", "8", "10", "0", None, "-154", None, None, "0")),
+            ("LogEvent", "Sequences", "@Recorded",
+             ("2", "93", "datetime2", "23", "16", "3", None, "9", "3", None, "0")),
+            ("LogEvent", "Sequences", "@At",
+             ("1", "-155", "datetimeoffset", "34", "20", "7", None, "-155", None, None, "0")),
+            ("GetProductModel", "Production", "@Instructions",
+             ("1", "-152", "xml", "0", "0", None, None, "-152", None, "0", "0")),
+            ("uspUpdateEmployeeLogin", "HumanResources", "@OrganizationNode",
+             ("1", "-151", "hierarchyid", "892", "892", None, None, "-151", None, "892", "0")),
+            ("InsertCustomerOrders", "Website", "@Orders",
+             ("1", "-153", "OrderList", None, "0", None, None, "-153", None, None, "0")),
+            ("uspUpdatePersonContact", "Person", "@FirstName",
+             ("1", "-9", "Name", "50", "100", None, None, "-9", None, "100", "39")),
+        ]
+        for procedure, owner, parameter, expected in cases:
+            with self.subTest(procedure=procedure, parameter=parameter):
+                self.assertEqual(self.parameters(procedure, owner, 3)[parameter], expected)
+
+    def test_one_name_in_two_schemas_and_a_name_that_starts_with_a_digit(self):
+        cases = [
+            ("sp_sproc_columns N'GetOrders', N'dbo', @fUsePattern = 0", ["@CustomerID"]),
+            ("sp_sproc_columns N'GetOrders', N'Sales', @fUsePattern = 0",
+             ["@CustomerID", "@FromDate"]),
+            ("sp_sproc_columns N'2020Report', N'dbo', @fUsePattern = 0", ["@Year"]),
+        ]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                self.assertEqual([r[3] for r in self.connection.execute(command).rows[1:]],
+                                 expected)
+        self.assertEqual(self.connection.execute("exec [dbo].[2020Report] NULL").names(),
+                         ["Month", "Total"])
+        self.assertEqual(self.connection.execute("exec [Sales].[GetOrders] NULL, NULL").names(),
+                         ["OrderID", "Total"])
+
+    def describe(self, probe):
+        """(name, system_type_id, system_type_name, max_length, precision, scale,
+        collation_name, user_type_id, user_type_database, user_type_schema, user_type_name,
+        assembly_qualified_type_name present, tds_type_id, tds_length) of each column."""
+        rows = self.connection.execute("sp_describe_first_result_set N'"
+                                       + probe.replace("'", "''") + "'").rows
+        return [(r[2], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12], r[13],
+                 r[14] is not None, r[35], r[36]) for r in rows]
+
+    def test_describe_first_result_set_of_the_newer_types(self):
+        latin = "SQL_Latin1_General_CP1_CI_AS"
+        cases = [
+            ("exec [Application].[GetOpeningHours] NULL, NULL, NULL, NULL", [
+                # precision: the literal's characters; max_length: the bytes stored at the scale
+                ("OpensAt", "41", "time(0)", "3", "8", "0", None, "41", None, None, None, False,
+                 "41", "3"),
+                ("ClosesAt", "41", "time(7)", "5", "16", "7", None, "41", None, None, None, False,
+                 "41", "5"),
+                ("ValidFrom", "42", "datetime2(7)", "8", "27", "7", None, "42", None, None, None,
+                 False, "42", "8"),
+                ("ValidTo", "42", "datetime2(0)", "6", "19", "0", None, "42", None, None, None,
+                 False, "42", "6"),
+                ("ChangedWhen", "43", "datetimeoffset(7)", "10", "34", "7", None, "43", None, None,
+                 None, False, "43", "10"),
+                ("ChangedWhenShort", "43", "datetimeoffset(0)", "8", "26", "0", None, "43", None,
+                 None, None, False, "43", "8"),
+                ("Day", "40", "date", "3", "10", "0", None, "40", None, None, None, False, "40",
+                 "3")]),
+            ("exec [Production].[GetProductModel] NULL", [
+                ("ProductModelID", "56", "int", "4", "10", "0", None, "56", None, None, None,
+                 False, "38", "4"),
+                ("CatalogDescription", "241", "xml", "-1", "0", "0", None, "241", None, None,
+                 None, False, "241", "65535"),
+                ("LargePhoto", "165", "varbinary(max)", "-1", "0", "0", None, "165", None, None,
+                 None, False, "165", "65535"),
+                ("Notes", "167", "varchar(max)", "-1", "0", "0", latin, "167", None, None, None,
+                 False, "167", "65535"),
+                ("Summary", "231", "nvarchar(max)", "-1", "0", "0", latin, "231", None, None,
+                 None, False, "231", "65535")]),
+            ("exec [dbo].[uspGetEmployeeManagers] NULL", [
+                ("RecursionLevel", "56", "int", "4", "10", "0", None, "56", None, None, None,
+                 False, "38", "4"),
+                ("BusinessEntityID", "56", "int", "4", "10", "0", None, "56", None, None, None,
+                 False, "38", "4"),
+                # an alias type: the base type, and the alias named as the user type
+                ("FirstName", "231", "nvarchar(50)", "100", "0", "0", latin, "257", "Samples",
+                 "dbo", "Name", False, "231", "100"),
+                ("LastName", "231", "nvarchar(50)", "100", "0", "0", latin, "257", "Samples",
+                 "dbo", "Name", False, "231", "100"),
+                ("OrganizationNode", "240", "hierarchyid", "892", "0", "0", None, "128",
+                 "Samples", "sys", "hierarchyid", True, "240", "892"),
+                ("ManagerFirstName", "231", "nvarchar(50)", "100", "0", "0", latin, "257",
+                 "Samples", "dbo", "Name", False, "231", "100")]),
+            ("exec [Application].[GetCityLocation] NULL", [
+                ("CityName", "231", "nvarchar(50)", "100", "0", "0", latin, "231", None, None,
+                 None, False, "231", "100"),
+                ("Location", "240", "geography", "-1", "0", "0", None, "130", "Samples", "sys",
+                 "geography", True, "240", "65535"),
+                ("LatestRecordedPopulation", "127", "bigint", "8", "19", "0", None, "127", None,
+                 None, None, False, "38", "8")]),
+            ("exec [Sales].[GetCustomerBalance] NULL, NULL, NULL", [
+                ("AmountExcludingTax", "60", "money", "8", "19", "4", None, "60", None, None,
+                 None, False, "110", "8"),
+                ("TaxAmount", "122", "smallmoney", "4", "10", "4", None, "122", None, None, None,
+                 False, "110", "4")]),
+            ("exec [dbo].[GetDuplicateNames]", [
+                (None, "56", "int", "4", "10", "0", None, "56", None, None, None, False, "38",
+                 "4"),
+                (None, "231", "nvarchar(20)", "40", "0", "0", latin, "231", None, None, None,
+                 False, "231", "40"),
+                ("Id", "56", "int", "4", "10", "0", None, "56", None, None, None, False, "38",
+                 "4"),
+                ("ID", "36", "uniqueidentifier", "16", "0", "0", None, "36", None, None, None,
+                 False, "36", "16")]),
+            ("exec [Website].[SearchForPeople] NULL, NULL", [
+                (None, "231", "nvarchar(max)", "-1", "0", "0", latin, "231", None, None, None,
+                 False, "231", "65535")]),
+            # a table-valued parameter left to its default: an empty table
+            ("exec [Website].[InsertCustomerOrders] DEFAULT, DEFAULT, NULL, NULL", []),
+        ]
+        for probe, expected in cases:
+            with self.subTest(probe=probe):
+                self.assertEqual(self.describe(probe), expected)
+
+    def test_result_column_metadata_as_freetds_reports_it(self):
+        # (name, SQL type, column size, decimal digits, nullable) from the COLMETADATA token:
+        # TIMEN, DATETIME2N, DATETIMEOFFSETN with their scale, XML, UDT (FreeTDS reports a CLR
+        # type as SQL_LONGVARBINARY), an alias type as its base type
+        cases = [
+            ("exec [Application].[GetOpeningHours] NULL, NULL, NULL, NULL", [
+                ("OpensAt", -154, 8, 0, 1), ("ClosesAt", -154, 16, 7, 1),
+                ("ValidFrom", 93, 27, 7, 1), ("ValidTo", 93, 19, 0, 1),
+                ("ChangedWhen", -155, 34, 7, 1), ("ChangedWhenShort", -155, 26, 0, 1),
+                ("Day", 91, 10, 0, 1)]),
+            ("exec [Production].[GetProductModel] NULL", [
+                ("ProductModelID", 4, 10, 0, 0), ("CatalogDescription", -152, 0, 0, 1),
+                ("LargePhoto", -3, 0, 0, 1), ("Notes", 12, 0, 0, 1), ("Summary", -9, 0, 0, 1)]),
+            ("exec [dbo].[uspGetEmployeeManagers] NULL", [
+                ("RecursionLevel", 4, 10, 0, 1), ("BusinessEntityID", 4, 10, 0, 0),
+                ("FirstName", -9, 50, 0, 0), ("LastName", -9, 50, 0, 0),
+                ("OrganizationNode", -4, 2147483647, 0, 1), ("ManagerFirstName", -9, 50, 0, 1)]),
+            ("exec [Application].[GetCityLocation] NULL", [
+                ("CityName", -9, 50, 0, 1), ("Location", -4, 2147483647, 0, 1),
+                ("LatestRecordedPopulation", -5, 19, 0, 1)]),
+            ("exec [Sales].[GetCustomerBalance] NULL, NULL, NULL", [
+                ("AmountExcludingTax", 3, 19, 4, 1), ("TaxAmount", 3, 10, 4, 1)]),
+        ]
+        self.connection.execute("SET NOEXEC ON")
+        try:
+            for probe, expected in cases:
+                with self.subTest(probe=probe):
+                    self.assertEqual(self.connection.execute(probe).columns, expected)
+        finally:
+            self.connection.execute("SET NOEXEC OFF")
+
+    def test_describe_refusals_follow_from_the_body(self):
+        every_path = (11529, "The metadata could not be determined because every code path "
+                      "results in an error; see previous errors for some of these.")
+        cases = [
+            ("exec [Integration].[GetSaleUpdates] NULL, NULL", [
+                (11526, "The metadata could not be determined because statement 'SELECT "
+                 "[Invoice Date Key], [Total Excluding Tax] FROM #SaleUpdates' in procedure "
+                 "'GetSaleUpdates' uses a temp table.")]),
+            ("exec [Application].[AddRoleMemberIfNonexistent] NULL, NULL", [
+                (11514, "The metadata could not be determined because statement 'EXECUTE "
+                 "(@SQL)' in procedure 'AddRoleMemberIfNonexistent' contains dynamic SQL.  "
+                 "Consider using the WITH RESULT SETS clause to explicitly describe the result "
+                 "set.")]),
+            ("exec [Reports].[SalesByPeriod] NULL, NULL", [
+                (11512, "The metadata could not be determined because the statement 'SELECT "
+                 "YEAR(OrderDate) AS [Year], SUM(Amount) AS Total FROM Sales.Orders GROUP BY "
+                 "YEAR(OrderDate)' in procedure 'SalesByPeriod' is not compatible with the "
+                 "statement 'SELECT EOMONTH(OrderDate) AS [Month], COUNT(*) AS Orders, "
+                 "SUM(Amount) AS Total FROM Sales.Orders GROUP BY EOMONTH(OrderDate)' in "
+                 "procedure 'SalesByPeriod'.")]),
+            ("exec [Application].[ExportAuditLog] NULL", [
+                (11520, "The metadata could not be determined because statement 'EXEC "
+                 "master.dbo.xp_cmdshell @Command' in procedure 'ExportAuditLog' invokes an "
+                 "extended stored procedure.")]),
+            ("exec [DataLoadSimulation].[PopulateDataToCurrentDate] NULL, NULL", [
+                (208, "Invalid object name 'DataLoadSimulation.StagingOrders'."), every_path]),
+            ("exec [Sales].[GetAuditTrail] NULL", [
+                (229, "The EXECUTE permission was denied on the object 'GetAuditTrail', "
+                 "database 'Samples', schema 'Sales'.")]),
+            ("exec [Sales].[GetStockHolds]", [
+                (1205, "Transaction (Process ID 52) was deadlocked on lock resources with "
+                 "another process and has been chosen as the deadlock victim. Rerun the "
+                 "transaction.")]),
+            # the program's probe passes NULL for every parameter; a table type takes none
+            ("exec [Website].[InsertCustomerOrders] NULL, NULL, NULL, NULL", [
+                (206, "Operand type clash: void type is incompatible with OrderList"),
+                every_path]),
+        ]
+        for probe, expected in cases:
+            with self.subTest(probe=probe):
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    self.connection.execute("sp_describe_first_result_set N'"
+                                            + probe.replace("'", "''") + "'")
+                self.assertEqual([(native, text.replace("[FreeTDS][SQL Server]", ""))
+                                  for _, native, text in raised.exception.records], expected)
+                # the procedures themselves run
+                self.assertIsNone(self.connection.execute("SET NOEXEC ON"))
+                try:
+                    self.connection.execute(probe)
+                finally:
+                    self.connection.execute("SET NOEXEC OFF")
+
+    def test_table_valued_parameters_take_no_null_and_may_be_left_out(self):
+        cases = [
+            ("exec [Website].[InsertCustomerOrders] @OrdersCreatedByPersonID = 1, "
+             "@SalespersonPersonID = 2", None),
+            ("exec [Website].[InsertCustomerOrders] DEFAULT, DEFAULT, 1, 2", None),
+            ("exec [Website].[RecordColdRoomTemperatures]", None),
+            ("exec [Website].[InsertCustomerOrders] NULL, DEFAULT, 1, 2",
+             (206, "Operand type clash: void type is incompatible with OrderList")),
+            ("exec [Website].[InsertCustomerOrders] DEFAULT, 7, 1, 2",
+             (206, "Operand type clash: int is incompatible with OrderLineList")),
+            ("exec [Website].[InsertCustomerOrders] DEFAULT, DEFAULT, 1",
+             (201, "expects parameter '@SalespersonPersonID', which was not supplied.")),
+        ]
+        for command, expected in cases:
+            with self.subTest(command=command):
+                if expected is None:
+                    self.assertIsNone(self.connection.execute(command))
+                else:
+                    assert_sql_error(self, self.connection, command, *expected)
+
+
 class BatchLogTests(unittest.TestCase):
     def test_every_batch_is_logged_in_order_with_its_connection(self):
         with Endpoint(SALES) as endpoint:
@@ -792,17 +1125,32 @@ class LifecycleTests(unittest.TestCase):
                         connection.execute("sp_stored_procedures")
 
     def test_bad_fixture_is_refused_at_start(self):
+        bad_type = {"name": "P", "parameters": [{"name": "@a", "type": "integer"}]}
+        cases = [
+            ({"procedures": [bad_type]}, "unknown type 'integer'"),
+            ({"procedures": [{"name": "P", "parameters": [{"name": "@a", "type": "time(8)"}]}]},
+             "bad scale in 'time(8)'"),
+            ({"procedures": [{"name": "P", "body": {"tempTable": "x", "dynamicSql": "y"}}]},
+             "body takes one of"),
+            ({"types": [{"name": "Doc", "base": "xml"}], "procedures": []},
+             "SQL Server allows none"),
+            ({"tableTypes": [{"name": "List", "columns": [{"name": "A", "type": "int"}]}],
+              "procedures": [{"name": "P", "resultColumns": [{"name": "L", "type": "List"}]}]},
+             "table type 'List' as a result column"),
+        ]
         folder = tempfile.mkdtemp()
         try:
             path = os.path.join(folder, "bad.json")
-            with open(path, "w") as out:
-                json.dump({"logins": [], "databases": [{"name": "X", "procedures": [
-                    {"name": "P", "parameters": [{"name": "@a", "type": "integer"}]}]}]}, out)
-            done = subprocess.run([sys.executable, ENDPOINT, "--fixture", path],
-                                  capture_output=True, text=True, timeout=30, stdin=subprocess.DEVNULL)
-            self.assertNotEqual(done.returncode, 0)
-            self.assertIn("unknown type 'integer'", done.stderr)
-            self.assertNotIn("PORT", done.stdout)
+            for database, message in cases:
+                with self.subTest(message=message):
+                    with open(path, "w") as out:
+                        json.dump({"logins": [], "databases": [dict(database, name="X")]}, out)
+                    done = subprocess.run([sys.executable, ENDPOINT, "--fixture", path],
+                                          capture_output=True, text=True, timeout=30,
+                                          stdin=subprocess.DEVNULL)
+                    self.assertNotEqual(done.returncode, 0)
+                    self.assertIn(message, done.stderr)
+                    self.assertNotIn("PORT", done.stdout)
         finally:
             shutil.rmtree(folder)
 
