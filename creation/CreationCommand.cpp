@@ -1,7 +1,7 @@
 #include "creation/CreationCommand.h"
 
 #include "description/DescriptionLists.h"
-#include "generator/description/Identifiers.h"
+#include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "platform/FilePlacement.h"
 #include "generator/text/TextSafety.h"

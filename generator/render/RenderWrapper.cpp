@@ -1,7 +1,7 @@
 #include "generator/render/RenderWrapper.h"
 
-#include "generator/description/Identifiers.h"
-#include "generator/description/WrapperDescription.h"
+#include "generator/naming/Identifiers.h"
+#include "generator/naming/WrapperDescription.h"
 #include "generator/writer/WrapperWriter.h"
 
 namespace tolvane {

@@ -1,6 +1,6 @@
 #include "generator/writer/WrapperWriter.h"
 
-#include "generator/description/Identifiers.h"
+#include "generator/naming/Identifiers.h"
 #include "description/ListColumns.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"

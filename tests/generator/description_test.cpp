@@ -1,4 +1,4 @@
-#include "generator/description/WrapperDescription.h"
+#include "generator/naming/WrapperDescription.h"
 #include "description/ListColumns.h"
 #include "description/RowTable.h"
 

@@ -1,4 +1,4 @@
-#include "generator/description/Identifiers.h"
+#include "generator/naming/Identifiers.h"
 #include "description/RowTable.h"
 #include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"

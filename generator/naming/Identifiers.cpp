@@ -1,4 +1,4 @@
-#include "generator/description/Identifiers.h"
+#include "generator/naming/Identifiers.h"
 
 #include "generator/text/TextSafety.h"
 

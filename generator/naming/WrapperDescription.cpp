@@ -1,6 +1,6 @@
-#include "generator/description/WrapperDescription.h"
+#include "generator/naming/WrapperDescription.h"
 
-#include "generator/description/Identifiers.h"
+#include "generator/naming/Identifiers.h"
 #include "description/DescriptionLists.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/text/TextSafety.h"
