@@ -185,7 +185,14 @@ TEST_F(ConnectionLoss, AListingBrokenOffOrFailedUsesNoNameAndKeepsTheOldSnapshot
                                              WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
         EXPECT_EQ(one.exitCode, 1) << one.Describe();
         EXPECT_EQ(one.err.find("no procedure named"), std::string::npos) << one.err;
+        EXPECT_NE(one.err.find("the procedure list could not be read to its end"), std::string::npos) << one.err;
         EXPECT_FALSE(fs::exists(out / "usp_Proc139.h"));
+        // Nor is a part of the list shown as the whole.
+        const ProcessResult listed = RunProcess(TOLVANE_GEN,
+                                                {"--dsn", "Test", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD", "--list"},
+                                                WithEnv("TOLVANE_TEST_PASSWORD", kPassword));
+        EXPECT_EQ(listed.exitCode, 1) << listed.Describe();
+        EXPECT_EQ(listed.out, "");
     }
 }
 
