@@ -1,6 +1,7 @@
 #include "LiveCatalogue.h"
 
 #include "catalogue/ProcedureDescription.h"
+#include "database/OdbcSession.h"
 
 namespace tolvane::test {
 namespace {
@@ -166,6 +167,8 @@ TEST_F(DescriptionTest, AConnectionLostWhileDescribingIsAFailure)
     EXPECT_EQ(m_results.GetItemCount(), 0);
     // So a fresh connection may do what this one could not.
     EXPECT_TRUE(m_database.ConnectionLost());
+    // The driver itself knows, whatever its diagnostic says.
+    EXPECT_TRUE(m_database.m_pConnection->Dead());
 }
 
 TEST_F(DescriptionTest, AServersRefusalIsNoLostConnection)
