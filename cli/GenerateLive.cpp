@@ -75,10 +75,12 @@ int RunLive(const Options& options)
         Progress progress("listing procedures");
         listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
     }
+    // Names missing from a list broken off would read as procedures that do not exist (and a
+    // snapshot of it as a smaller database): nothing is taken from it.
     if (!listing.reachedEnd) {
         PrintError("the procedure list could not be read to its end");
         PrintDiagnostic(database);
-        exitCode = kExitNotCreated;
+        return kExitNotCreated;
     }
 
     if (options.list) {
@@ -105,17 +107,20 @@ int RunLive(const Options& options)
     CheckRun check(options);
     run.Start(options.dsn, options.login);
     check.Start(options.dsn, options.login);
-    const ConnectionOpener openAnother = [&]() -> std::unique_ptr<CADODatabase> {
+    const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
         if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
-                           kCursorLocationServer))
+                           kCursorLocationServer)) {
+            failure = another->LastDiagnostic().ToString();
             return nullptr;
+        }
         return another;
     };
+    DescriptionEnd end;
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+        end = DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
@@ -138,13 +143,20 @@ int RunLive(const Options& options)
             progress.Update(++done, chosen.size());
         });
     }
+    if (end.serverAway) {
+        // One message for the run, not one per procedure left.
+        PrintError("the connection to the server was lost and could not be reopened; " +
+                   std::to_string(end.undescribed) + " procedures were not described" +
+                   (end.failure.empty() ? "" : ": " + end.failure));
+        exitCode = kExitNotCreated;
+    }
     if (options.check) {
         const int checked = check.Finish();
         return exitCode != kExitOk ? exitCode : checked;
     }
     run.Finish();
-    // A stopped snapshot is incomplete: it is not put in place.
-    if (snapshotting && !StopRequested() && !snapshot.Close()) {
+    // A stopped snapshot, or one the server went away from, is incomplete: it is not put in place.
+    if (snapshotting && !StopRequested() && !end.serverAway && !snapshot.Close()) {
         PrintError(options.snapshotFile + " " + snapshot.Failure());
         exitCode = kExitNotCreated;
     }
