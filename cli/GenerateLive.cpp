@@ -77,10 +77,12 @@ int RunLive(const Options& options, const std::string& password)
         Progress progress("listing procedures");
         listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
     }
+    // Names missing from a list broken off would read as procedures that do not exist (and a
+    // snapshot of it as a smaller database): nothing is taken from it.
     if (!listing.reachedEnd) {
         PrintError("the procedure list could not be read to its end");
         PrintDiagnostic(database);
-        exitCode = kExitNotCreated;
+        return kExitNotCreated;
     }
 
     if (options.list) {
@@ -99,27 +101,32 @@ int RunLive(const Options& options, const std::string& password)
     // The connection's own data source and login are what each Connect carries.
     const RunValues values = ResolveRunValues(options, options.dsn, options.login, password);
     std::unique_ptr<ProcedureSink> sink;
+    SnapshotSink* snapshot = nullptr;
     if (!options.snapshotFile.empty()) {
-        auto snapshot = std::make_unique<SnapshotSink>(options);
-        if (!snapshot->Open(options.dsn, options.login))
+        auto recording = std::make_unique<SnapshotSink>(options);
+        if (!recording->Open(options.dsn, options.login))
             return kExitNotCreated;
-        sink = std::move(snapshot);
+        snapshot = recording.get();
+        sink = std::move(recording);
     } else if (options.check) {
         sink = std::make_unique<CheckRun>(values);
     } else {
         sink = std::make_unique<GenerationRun>(values, 0);
     }
-    const ConnectionOpener openAnother = [&]() -> std::unique_ptr<CADODatabase> {
+    const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
         if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
-                           kCursorLocationServer))
+                           kCursorLocationServer)) {
+            failure = another->LastDiagnostic().ToString();
             return nullptr;
+        }
         return another;
     };
+    DescriptionEnd end;
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+        end = DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
@@ -131,6 +138,16 @@ int RunLive(const Options& options, const std::string& password)
             }
             progress.Update(++done, chosen.size());
         });
+    }
+    if (end.serverAway) {
+        // One message for the run, not one per procedure left.
+        PrintError("the connection to the server was lost and could not be reopened; " +
+                   std::to_string(end.undescribed) + " procedures were not described" +
+                   (end.failure.empty() ? "" : ": " + end.failure));
+        exitCode = kExitNotCreated;
+        // A snapshot the server went away from is incomplete: it is not put in place.
+        if (snapshot)
+            snapshot->Abandon();
     }
     const int finished = sink->Finish();
     return exitCode != kExitOk ? exitCode : finished;

@@ -27,8 +27,8 @@ void SnapshotSink::Failed(const ProcedureDescription& description, const std::st
 
 int SnapshotSink::Finish()
 {
-    // A stopped snapshot is incomplete: it is not put in place.
-    if (!StopRequested() && !m_writer.Close()) {
+    // A stopped or abandoned snapshot is incomplete: it is not put in place.
+    if (!StopRequested() && !m_bAbandoned && !m_writer.Close()) {
         PrintError(m_options.snapshotFile + " " + m_writer.Failure());
         return kExitNotCreated;
     }

@@ -21,11 +21,14 @@ public:
     // The failure is said on stderr and recorded with the procedure.
     void Failed(const ProcedureDescription& description, const std::string& message) override;
     int Finish() override;
+    // The run could not describe every procedure: the file is not put in place.
+    void Abandon() { m_bAbandoned = true; }
 
 private:
     const Options& m_options;
     CatalogueFileWriter m_writer;
     bool m_bFailed = false;
+    bool m_bAbandoned = false;
 };
 
 }  // namespace tolvane::cli

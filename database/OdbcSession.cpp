@@ -341,6 +341,15 @@ Connection::~Connection() = default;
 
 bool Connection::Connected() const { return m_impl->connected; }
 
+bool Connection::Dead() const
+{
+    if (!m_impl->connected)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttr(m_impl->connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void Connection::ConnectToDataSource(const std::string& dataSource, const std::string& database,
                                      const std::string& userId, const std::string& password,
                                      const ConnectTimeouts& timeouts)

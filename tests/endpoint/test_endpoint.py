@@ -1056,6 +1056,85 @@ class FaultTests(unittest.TestCase):
                     connection.execute("sp_stored_procedures")  # the connection is gone
             self.assertEqual(endpoint.stderr(), "")
 
+    def test_drop_describing_cuts_that_procedures_description_the_given_number_of_times(self):
+        describe = "sp_describe_first_result_set N'exec [dbo].[ListOrders] NULL, NULL'"
+        with Endpoint(SALES, "--drop-describing", "listorders", "--drops", "2") as endpoint:
+            with endpoint.connect() as connection:
+                # other procedures and other commands about this one are answered in full
+                self.assertEqual(len(connection.execute(
+                    "sp_describe_first_result_set N'exec [dbo].[Order Totals] NULL, NULL, NULL'").rows), 3)
+                self.assertEqual(len(connection.execute("sp_sproc_columns N'ListOrders'").rows), 3)
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    connection.execute(describe)
+                self.assertEqual(len(raised.exception.rows), 3, "half of the seven columns")
+            with endpoint.connect() as connection:
+                with self.assertRaises(odbc.OdbcError):
+                    connection.execute(describe)
+            with endpoint.connect() as connection:
+                self.assertEqual(len(connection.execute(describe).rows), 7)
+            with endpoint.connect() as connection:  # not away: new connections are served
+                self.assertEqual(len(connection.execute(describe).rows), 7)
+            self.assertEqual(endpoint.stderr(), "")
+
+    def test_away_after_drop_closes_every_connection(self):
+        describe = "sp_describe_first_result_set N'exec [dbo].[ListOrders] NULL, NULL'"
+        with Endpoint(SALES, "--drop-describing", "ListOrders", "--away-after-drop") as endpoint:
+            other = endpoint.connect()
+            with endpoint.connect() as connection:
+                with self.assertRaises(odbc.OdbcError):
+                    connection.execute(describe)
+            with self.assertRaises(odbc.OdbcError):  # an open connection gets no answer either
+                other.execute("sp_stored_procedures")
+            other.close()
+            with self.assertRaises(odbc.OdbcError) as raised:
+                endpoint.connect(login_timeout=10)
+            self.assertTrue(any(state.startswith("08") for state in raised.exception.states()),
+                            raised.exception)
+
+    def test_session_limit_refuses_or_kills_the_sessions_beyond_it(self):
+        for flags in ((), ("--close-extra-sessions",)):
+            with self.subTest(flags=flags), \
+                    Endpoint(SALES, "--session-limit", "2", *flags) as endpoint:
+                first, second = endpoint.connect(), endpoint.connect()
+                if flags:
+                    extra = endpoint.connect()  # the login is answered ...
+                    with self.assertRaises(odbc.OdbcError):  # ... and the first command is not
+                        extra.execute("sp_stored_procedures")
+                    extra.close()
+                else:
+                    with self.assertRaises(odbc.OdbcError) as raised:
+                        endpoint.connect()
+                    self.assertIn(17892, raised.exception.natives())
+                    self.assertIn("Logon failed for login 'app' due to trigger execution.",
+                                  str(raised.exception))
+                self.assertEqual(len(second.execute("sp_stored_procedures").rows), 10)
+                first.close()
+                # a closed session makes room, once the server has seen it go
+                deadline = time.monotonic() + 30
+                while True:
+                    try:
+                        third = endpoint.connect()
+                        third.execute("sp_stored_procedures")
+                        break
+                    except odbc.OdbcError:
+                        if time.monotonic() > deadline:
+                            raise
+                        time.sleep(0.05)
+                self.assertEqual(len(third.execute("sp_stored_procedures").rows), 10)
+                third.close()
+                second.close()
+                self.assertEqual(endpoint.stderr(), "")
+
+    def test_break_listing_after_rows_cuts_only_the_procedure_listing(self):
+        with Endpoint(SALES, "--break-listing-after", "4") as endpoint:
+            with endpoint.connect() as connection:
+                self.assertEqual(len(connection.execute("sp_sproc_columns 'Order Totals'").rows), 4)
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    connection.execute("sp_stored_procedures")
+                self.assertEqual(len(raised.exception.rows), 4)
+            with endpoint.connect() as connection:  # one name: fewer rows than the break
+                self.assertEqual(len(connection.execute("sp_stored_procedures 'ListOrders'").rows), 1)
+
     def test_delay_with_a_query_timeout_leaves_the_connection_usable(self):
         for switch in ("--delay-ms", "--latency-ms"):
             with self.subTest(switch=switch):

@@ -35,6 +35,12 @@ struct EndpointOptions {
     bool refuseNoexec = false;        // SET NOEXEC ON gets an error
     bool failParameterQuery = false;  // sp_sproc_columns gets an error
     bool neverAnswer = false;         // accept TCP connections and never answer anything
+    std::string dropDescribing;       // close a connection in the middle of this procedure's description
+    int drops = 1;                    // ... this many times, over all connections
+    bool awayAfterDrop = false;       // ... and then close every new connection at once
+    int sessionLimit = -1;            // refuse logins beyond this many open sessions
+    bool closeExtraSessions = false;  // ... by closing them after the login instead
+    int breakListingAfter = -1;       // close the connection after N rows of the procedure listing
 };
 
 namespace detail {
@@ -236,6 +242,17 @@ private:
         if (options.refuseNoexec) args.push_back("--refuse-noexec");
         if (options.failParameterQuery) args.push_back("--fail-parameter-query");
         if (options.neverAnswer) args.push_back("--never-answer");
+        if (!options.dropDescribing.empty()) {
+            args.insert(args.end(), {"--drop-describing", options.dropDescribing, "--drops", std::to_string(options.drops)});
+            if (options.awayAfterDrop) args.push_back("--away-after-drop");
+        }
+        if (options.sessionLimit >= 0) {
+            args.insert(args.end(), {"--session-limit", std::to_string(options.sessionLimit)});
+            if (options.closeExtraSessions) args.push_back("--close-extra-sessions");
+        }
+        if (options.breakListingAfter >= 0) {
+            args.insert(args.end(), {"--break-listing-after", std::to_string(options.breakListingAfter)});
+        }
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
