@@ -74,6 +74,8 @@ int RunLive(const Options& options)
         Progress progress("listing procedures");
         listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
     }
+    if (StopSignal() != 0)
+        return kExitNotCreated;
     if (!listing.reachedEnd) {
         PrintError("the procedure list could not be read to its end");
         PrintDiagnostic(database);
@@ -115,6 +117,9 @@ int RunLive(const Options& options)
         Progress progress("describing procedures");
         std::size_t done = 0;
         DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+            // A description the stop cancelled is no failure of its own.
+            if (StopSignal() != 0)
+                return;
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);

@@ -1,12 +1,14 @@
 #include "database/OdbcSession.h"
 
 #include "database/AdoStatus.h"
+#include "database/CommandCancel.h"
 #include "database/OdbcApi.h"
 #include "database/OdbcError.h"
 
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -85,6 +87,49 @@ SQLPOINTER Number(int value)
 {
     return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value < 0 ? 0 : value));
 }
+
+// The statements whose calls may be waiting for the server, for CancelAllCommands.
+struct CommandsInFlight {
+    std::mutex mutex;
+    std::set<SQLHSTMT> statements;
+    bool cancelled = false;
+};
+
+// Never destroyed: a stop may come while the program's statics go.
+CommandsInFlight& InFlight()
+{
+    static CommandsInFlight* const commands = new CommandsInFlight;
+    return *commands;
+}
+
+void RefuseCancelled()
+{
+    Refuse(kE_FAIL, "HY008", "Operation canceled: the program is stopping.");
+}
+
+// A call on a statement that the server answers; refused once all are cancelled.
+class CommandInFlight {
+public:
+    explicit CommandInFlight(SQLHSTMT statement) : m_statement(statement)
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        if (commands.cancelled)
+            RefuseCancelled();
+        commands.statements.insert(statement);
+    }
+    ~CommandInFlight()
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        commands.statements.erase(m_statement);
+    }
+    CommandInFlight(const CommandInFlight&) = delete;
+    CommandInFlight& operator=(const CommandInFlight&) = delete;
+
+private:
+    SQLHSTMT m_statement;
+};
 
 enum class ReadAs { Integer, Real, Binary, Text };
 
@@ -301,6 +346,12 @@ template <class Connect>
 void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connect)
 {
     RequireClosed();
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        if (commands.cancelled)
+            RefuseCancelled();
+    }
     ApplyTimeouts(timeouts);
     try {
         connect(connection);
@@ -439,6 +490,7 @@ bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
 bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
     const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
     WideText text(commandText);
     if (text.Length() > static_cast<std::size_t>(INT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
@@ -494,6 +546,7 @@ std::vector<ColumnDescription> Statement::DescribeColumns()
 bool Statement::Fetch()
 {
     const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA)
         return false;
@@ -504,11 +557,22 @@ bool Statement::Fetch()
 std::vector<FieldValue> Statement::ReadRow(const std::vector<ColumnDescription>& columns)
 {
     const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
     std::vector<FieldValue> row;
     row.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i)
         row.push_back(ReadField(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].sqlType));
     return row;
+}
+
+void CancelAllCommands()
+{
+    CommandsInFlight& commands = InFlight();
+    std::lock_guard lock(commands.mutex);
+    commands.cancelled = true;
+    // The driver sends the server its cancel; the waiting call returns HY008.
+    for (const SQLHSTMT statement : commands.statements)
+        SQLCancel(statement);
 }
 
 }  // namespace tolvane
