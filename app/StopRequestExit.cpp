@@ -10,14 +10,14 @@ namespace tolvane {
 
 StopRequestExit::StopRequestExit()
 {
-    const int descriptor = StopRequestDescriptor();
+    // A command the window waits for is cancelled at once, even while no loop runs.
+    const int descriptor = StopRequestDescriptor([](int) { CancelAllCommands(); });
     if (descriptor < 0)
         return;
     m_pNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
     connect(m_pNotifier.get(), &QSocketNotifier::activated, this, [this] {
         // Once is enough: the loops that are left end as soon as they start.
         m_pNotifier->setEnabled(false);
-        CancelAllCommands();
         QCoreApplication::exit(ExitCode(0));
     });
 }

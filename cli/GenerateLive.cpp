@@ -63,7 +63,8 @@ int RunLive(const Options& options)
     CADODatabase database;
     if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
                        kCursorLocationServer)) {
-        PrintDiagnostic(database);
+        if (StopSignal() == 0)
+            PrintDiagnostic(database);
         return kExitNotCreated;
     }
 

@@ -122,6 +122,9 @@ void DescribeOn(CADODatabase& database, const std::vector<ProcedureName>& proced
 
 void PrintDatabaseMessage(const std::string& text)
 {
+    // After a stop the database's messages are those of the cancel.
+    if (StopSignal() != 0)
+        return;
     std::fprintf(stderr, "%s\n", Printable(text, true).c_str());
 }
 

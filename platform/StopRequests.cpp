@@ -65,7 +65,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     if (Record(signal)) {
         if (g_onStop)
             g_onStop(signal);
-        std::thread(InterruptMainThreadForever).detach();
+        try {
+            std::thread(InterruptMainThreadForever).detach();
+        } catch (const std::system_error&) {
+            if (g_mainThread)
+                ::CancelSynchronousIo(g_mainThread);
+        }
     }
     // The process is ended as soon as this returns from a close: the run's
     // own end (within the system's few seconds) comes first.
@@ -85,7 +90,7 @@ void WatchStopRequests(StopCallback onStop)
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-int StopRequestDescriptor() { return -1; }
+int StopRequestDescriptor(StopCallback) { return -1; }
 
 void IgnoreFileSizeSignal() {}
 
@@ -123,14 +128,35 @@ bool Install(int flags)
     return true;
 }
 
-void Watch()
+void AwaitRequest()
 {
     pollfd ready = {g_pipe[0], POLLIN, 0};
     while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
     }
-    const int signal = g_signal.load();
     if (g_onStop)
-        g_onStop(signal);
+        g_onStop(g_signal.load());
+}
+
+// A thread that never takes the stop signals itself: they go to the threads at work.
+void StartWatcher(void (*watch)())
+{
+    sigset_t stops, previous;
+    sigemptyset(&stops);
+    for (const int signal : kStopSignals)
+        sigaddset(&stops, signal);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &previous);
+    try {
+        std::thread(watch).detach();
+    } catch (const std::system_error&) {
+        // Without a watcher the flag is still set and the run stops between files.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void Watch()
+{
+    AwaitRequest();
+    const int signal = g_signal.load();
     // The signal may have come just before a blocking call, or to another
     // thread: the main thread's calls are interrupted until the program ends.
     for (;;) {
@@ -145,23 +171,19 @@ void WatchStopRequests(StopCallback onStop)
 {
     g_onStop = onStop;
     g_mainThread = ::pthread_self();
-    if (!Install(0))
-        return;
-    // The watcher never takes the signals itself: they go to the threads at work.
-    sigset_t stops, previous;
-    sigemptyset(&stops);
-    for (const int signal : kStopSignals)
-        sigaddset(&stops, signal);
-    ::pthread_sigmask(SIG_BLOCK, &stops, &previous);
-    try {
-        std::thread(Watch).detach();
-    } catch (const std::system_error&) {
-        // Without a watcher the flag is still set and the run stops between files.
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (Install(0))
+        StartWatcher(Watch);
 }
 
-int StopRequestDescriptor() { return Install(SA_RESTART) ? g_pipe[0] : -1; }
+int StopRequestDescriptor(StopCallback onStop)
+{
+    g_onStop = onStop;
+    if (!Install(SA_RESTART))
+        return -1;
+    if (onStop)
+        StartWatcher(AwaitRequest);
+    return g_pipe[0];
+}
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 

@@ -16,9 +16,10 @@ using StopCallback = void (*)(int signal);
 void WatchStopRequests(StopCallback onStop);
 
 // For an event loop: a descriptor that becomes readable at the first
-// request (interrupted calls are restarted). -1 where there is none
-// (Windows, where a window program has no console).
-int StopRequestDescriptor();
+// request (interrupted calls are restarted). `onStop`, if given, is called
+// once on a thread of its own, for what cannot wait for the loop. -1 where
+// there is none (Windows, where a window program has no console).
+int StopRequestDescriptor(StopCallback onStop = nullptr);
 
 // The first request's signal number, or 0.
 int StopRequestSignal();

@@ -2,8 +2,9 @@
 """Times how long tolvane-gen takes to end after a signal, in each state a run waits in.
 
 States: writing to a full pipe (--list, nobody reads), writing files with the reports' pipe full,
-reading standard input that never ends (--from -), and waiting for the stand-in, which answers
-every command only after a minute (the driver's cancel ends the wait). For each state and each of
+reading standard input that never ends (--from -), waiting for the stand-in, which answers
+every command only after a minute (the driver's cancel ends the wait), and waiting for a login
+the stand-in answers only after a minute (the run leaves it to a thread of its own). For each state and each of
 SIGTERM, SIGINT and SIGHUP the run is held there, signalled, and the time from the signal to its
 end is measured; the exit code must be 128+N. Prints the median and the slowest of the runs.
 """
@@ -56,9 +57,9 @@ def pending(fd):
     return int.from_bytes(fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"), sys.byteorder)
 
 
-def measure(command, number, env, ready, **popen):
+def measure(command, number, ready, **popen):
     """Starts the command, waits for `ready`, signals it; returns the seconds until it ended."""
-    process = subprocess.Popen(command, env=env, stderr=subprocess.DEVNULL, **popen)
+    process = subprocess.Popen(command, stderr=subprocess.DEVNULL, **popen)
     try:
         wait_until(lambda: catches(process.pid, number) and ready(process))
         start = time.perf_counter()
@@ -77,6 +78,24 @@ def measure(command, number, env, ready, **popen):
     return elapsed
 
 
+def start_endpoint(config, switches):
+    endpoint = subprocess.Popen(
+        [sys.executable, os.path.join(ENDPOINT, "tds_endpoint.py"), "--fixture",
+         os.path.join(ENDPOINT, "fixtures", "sales.json"), "--odbc-config", config, "--ignore-stdin"] + switches,
+        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+    if not endpoint.stdout.readline().startswith("PORT "):
+        raise SystemExit("the stand-in did not start")
+    return endpoint
+
+
+def holds_socket(process):
+    try:
+        return any(os.readlink(f"/proc/{process.pid}/fd/{fd}").startswith("socket:")
+                   for fd in os.listdir(f"/proc/{process.pid}/fd"))
+    except OSError:
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tolvane-gen", required=True)
@@ -84,7 +103,7 @@ def main():
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="tolvane-bench-signals-")
-    endpoint = None
+    endpoint = login_endpoint = None
     try:
         names = os.path.join(work, "names.json")
         catalogue(names, 40000, 0)
@@ -92,17 +111,14 @@ def main():
         catalogue(wide, 4000, 40)
         config = os.path.join(work, "odbc")
         log = os.path.join(work, "endpoint.log")
-        endpoint = subprocess.Popen(
-            [sys.executable, os.path.join(ENDPOINT, "tds_endpoint.py"), "--fixture",
-             os.path.join(ENDPOINT, "fixtures", "sales.json"), "--odbc-config", config, "--log", log,
-             "--latency-ms", "60000", "--ignore-stdin"],
-            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
-        if not endpoint.stdout.readline().startswith("PORT "):
-            raise SystemExit("the stand-in did not start")
+        endpoint = start_endpoint(config, ["--log", log, "--latency-ms", "60000"])
+        login_config = os.path.join(work, "odbc-login")
+        login_endpoint = start_endpoint(login_config, ["--delay-ms", "60000"])
         tmp = os.path.join(work, "tmp")
         os.mkdir(tmp)
         env = dict(os.environ, ODBCINI=os.path.join(config, "odbc.ini"), ODBCSYSINI=config, TMPDIR=tmp,
                    TOLVANE_BENCH_PASSWORD="s3cret;{x}")
+        login_env = dict(env, ODBCINI=os.path.join(login_config, "odbc.ini"), ODBCSYSINI=login_config)
         gen = args.tolvane_gen
 
         def out_folder():
@@ -128,6 +144,10 @@ def main():
                        "--all", "--out", out_folder()],
                       log_grew(os.path.getsize(log) if os.path.exists(log) else 0),
                       {"stdout": subprocess.DEVNULL})),
+            ("waiting for the login (left to finish)",
+             lambda: ([gen, "--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_BENCH_PASSWORD",
+                       "--all", "--out", out_folder()], holds_socket,
+                      {"stdout": subprocess.DEVNULL, "env": login_env})),
         ]
         print(f"seconds from the signal to the end of the run ({args.runs} runs per signal)")
         print(f"{'state':<40} {'signal':<8} {'median':>8} {'slowest':>8}")
@@ -136,15 +156,17 @@ def main():
                 times = []
                 for _ in range(args.runs):
                     command, ready, popen = make()
-                    times.append(measure(command, number, env, ready, **popen))
+                    popen.setdefault("env", env)
+                    times.append(measure(command, number, ready, **popen))
                 if os.listdir(tmp):
                     raise SystemExit(f"{label}: a spool was left in TMPDIR")
                 print(f"{label:<40} {signal.Signals(number).name:<8} {statistics.median(times):>8.3f} "
                       f"{max(times):>8.3f}", flush=True)
     finally:
-        if endpoint:
-            endpoint.terminate()
-            endpoint.wait()
+        for running in (endpoint, login_endpoint):
+            if running:
+                running.terminate()
+                running.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 

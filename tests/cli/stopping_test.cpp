@@ -36,7 +36,7 @@ std::string StoppedLine(int signal)
 }
 
 // Where the run is held when the signal comes.
-enum class Waiting { WritingAFullPipe, ReadingStandardInput, ReadingAFifo, ForTheServer };
+enum class Waiting { WritingAFullPipe, ReadingStandardInput, ReadingAFifo, ForTheServer, ForTheLogin };
 
 struct StopCase {
     const char* label;
@@ -75,10 +75,12 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         args = {"--from", fifo.string(), "--all", "--out", m_out.string()};
         break;
-    case Waiting::ForTheServer: {
-        // Every command is answered after a minute: only the driver's cancel ends the wait sooner.
+    case Waiting::ForTheServer:
+    case Waiting::ForTheLogin: {
+        // Every command (or every answer, the login's too) comes after a
+        // minute: only the driver's cancel, or leaving the login, ends the wait sooner.
         EndpointOptions slow;
-        slow.latencyMs = 60000;
+        (c.waiting == Waiting::ForTheServer ? slow.latencyMs : slow.delayMs) = 60000;
         endpoint.emplace(FixturePath("sales.json"), slow);
         args = {"--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_STOP_PW", "--all", "--out",
                 m_out.string()};
@@ -110,6 +112,9 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     if (c.waiting == Waiting::ForTheServer) {
         ASSERT_TRUE(LiveChild::WaitUntil([&] { return !endpoint->Batches().empty(); }));
     }
+    if (c.waiting == Waiting::ForTheLogin) {
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.HoldsASocket(); }));
+    }
     run.Signal(c.signal);
 
     const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
@@ -134,6 +139,8 @@ const StopCase kStopCases[] = {
     {"server_SIGTERM", Waiting::ForTheServer, SIGTERM},
     {"server_SIGINT", Waiting::ForTheServer, SIGINT},
     {"server_SIGHUP", Waiting::ForTheServer, SIGHUP},
+    {"login_SIGTERM", Waiting::ForTheLogin, SIGTERM},
+    {"login_SIGINT", Waiting::ForTheLogin, SIGINT},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Stopping, ::testing::ValuesIn(kStopCases),

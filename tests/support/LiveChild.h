@@ -158,6 +158,21 @@ public:
         return (mask >> (signal - 1)) & 1u;
     }
 
+    // Whether the child has a socket open (a connection under way).
+    bool HoldsASocket() const
+    {
+        // Descriptors come and go while this looks: nothing here may throw.
+        std::error_code error;
+        std::filesystem::directory_iterator it("/proc/" + std::to_string(m_pid) + "/fd", error);
+        for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+            std::error_code unreadable;
+            const std::filesystem::path target = std::filesystem::read_symlink(it->path(), unreadable);
+            if (!unreadable && target.string().rfind("socket:", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
     // The child's "Max core file size" line of /proc/<pid>/limits.
     std::string CoreLimitLine() const
     {
