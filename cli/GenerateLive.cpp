@@ -64,7 +64,8 @@ int RunLive(const Options& options)
     CADODatabase database;
     if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
                        kCursorLocationServer)) {
-        PrintDiagnostic(database);
+        if (StopSignal() == 0)
+            PrintDiagnostic(database);
         return kExitNotCreated;
     }
 
@@ -75,6 +76,8 @@ int RunLive(const Options& options)
         Progress progress("listing procedures");
         listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
     }
+    if (StopSignal() != 0)
+        return kExitNotCreated;
     // Names missing from a list broken off would read as procedures that do not exist (and a
     // snapshot of it as a smaller database): nothing is taken from it.
     if (!listing.reachedEnd) {
@@ -121,6 +124,9 @@ int RunLive(const Options& options)
         Progress progress("describing procedures");
         std::size_t done = 0;
         end = DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+            // A description the stop cancelled is no failure of its own.
+            if (StopSignal() != 0)
+                return;
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
@@ -143,7 +149,7 @@ int RunLive(const Options& options)
             progress.Update(++done, chosen.size());
         });
     }
-    if (end.serverAway) {
+    if (end.serverAway && StopSignal() == 0) {
         // One message for the run, not one per procedure left.
         PrintError("the connection to the server was lost and could not be reopened; " +
                    std::to_string(end.undescribed) + " procedures were not described" +
