@@ -66,7 +66,8 @@ int RunLive(const Options& options, const std::string& password)
     CADODatabase database;
     if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
                        kCursorLocationServer)) {
-        PrintDiagnostic(database);
+        if (StopSignal() == 0)
+            PrintDiagnostic(database);
         return kExitNotCreated;
     }
 
@@ -77,6 +78,8 @@ int RunLive(const Options& options, const std::string& password)
         Progress progress("listing procedures");
         listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
     }
+    if (StopSignal() != 0)
+        return kExitNotCreated;
     // Names missing from a list broken off would read as procedures that do not exist (and a
     // snapshot of it as a smaller database): nothing is taken from it.
     if (!listing.reachedEnd) {
@@ -127,6 +130,9 @@ int RunLive(const Options& options, const std::string& password)
         Progress progress("describing procedures");
         std::size_t done = 0;
         end = DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+            // A description the stop cancelled is no failure of its own.
+            if (StopSignal() != 0)
+                return;
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
@@ -139,7 +145,7 @@ int RunLive(const Options& options, const std::string& password)
             progress.Update(++done, chosen.size());
         });
     }
-    if (end.serverAway) {
+    if (end.serverAway && StopSignal() == 0) {
         // One message for the run, not one per procedure left.
         PrintError("the connection to the server was lost and could not be reopened; " +
                    std::to_string(end.undescribed) + " procedures were not described" +

@@ -271,6 +271,9 @@ private:
 
 void PrintDatabaseMessage(const std::string& text)
 {
+    // After a stop the database's messages are those of the cancel.
+    if (StopSignal() != 0)
+        return;
     WriteText(stderr, Printable(text, true) + "\n");
 }
 

@@ -1,13 +1,20 @@
 #include "database/OdbcSession.h"
 
 #include "database/AdoStatus.h"
+#include "database/CommandCancel.h"
 #include "database/OdbcApi.h"
 #include "database/OdbcError.h"
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <exception>
 #include <iterator>
+#include <mutex>
 #include <set>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tolvane {
@@ -85,6 +92,65 @@ SQLPOINTER Number(int value)
 {
     return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value < 0 ? 0 : value));
 }
+
+// The statements whose calls may be waiting for the server, for CancelAllCommands.
+struct CommandsInFlight {
+    std::mutex mutex;
+    std::set<SQLHSTMT> statements;
+    bool cancelled = false;
+    std::condition_variable loginEnded;  // or all were cancelled
+};
+
+// A login runs on a thread of its own, as the driver cannot cancel one: a
+// stop leaves it to that thread, which frees its handles when it ends.
+struct PendingLogin {
+    bool done = false;
+    bool abandoned = false;
+    std::exception_ptr failure;
+    SQLHENV environment = SQL_NULL_HENV;  // once abandoned
+};
+
+// A copy of a password for a login's thread, wiped when it goes.
+struct SecretCopy {
+    std::string text;
+    ~SecretCopy() { std::fill(text.begin(), text.end(), '\0'); }
+};
+
+// Never destroyed: a stop may come while the program's statics go.
+CommandsInFlight& InFlight()
+{
+    static CommandsInFlight* const commands = new CommandsInFlight;
+    return *commands;
+}
+
+void RefuseCancelled()
+{
+    Refuse(kE_FAIL, "HY008", "Operation canceled: the program is stopping.");
+}
+
+// A call on a statement that the server answers; refused once all are cancelled.
+class CommandInFlight {
+public:
+    explicit CommandInFlight(SQLHSTMT statement) : m_statement(statement)
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        if (commands.cancelled)
+            RefuseCancelled();
+        commands.statements.insert(statement);
+    }
+    ~CommandInFlight()
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        commands.statements.erase(m_statement);
+    }
+    CommandInFlight(const CommandInFlight&) = delete;
+    CommandInFlight& operator=(const CommandInFlight&) = delete;
+
+private:
+    SQLHSTMT m_statement;
+};
 
 enum class ReadAs { Integer, Real, Binary, Text };
 
@@ -301,12 +367,59 @@ template <class Connect>
 void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connect)
 {
     RequireClosed();
+    CommandsInFlight& commands = InFlight();
+    {
+        std::lock_guard lock(commands.mutex);
+        if (commands.cancelled)
+            RefuseCancelled();
+    }
     ApplyTimeouts(timeouts);
+    auto login = std::make_shared<PendingLogin>();
+    auto run = [login, handle = connection, connect = std::forward<Connect>(connect)] {
+        std::exception_ptr failure;
+        try {
+            connect(handle);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        CommandsInFlight& all = InFlight();
+        std::unique_lock lock(all.mutex);
+        login->done = true;
+        login->failure = failure;
+        if (login->abandoned) {
+            lock.unlock();
+            if (!failure)
+                SQLDisconnect(handle);
+            SQLFreeHandle(SQL_HANDLE_DBC, handle);
+            SQLFreeHandle(SQL_HANDLE_ENV, login->environment);
+            return;
+        }
+        all.loginEnded.notify_all();
+    };
+    std::thread worker;
     try {
-        connect(connection);
-    } catch (...) {
+        worker = std::thread(run);
+    } catch (const std::system_error&) {
+        run();
+    }
+    if (worker.joinable()) {
+        std::unique_lock lock(commands.mutex);
+        commands.loginEnded.wait(lock, [&] { return login->done || commands.cancelled; });
+        if (!login->done) {
+            login->abandoned = true;
+            login->environment = environment;
+            environment = SQL_NULL_HENV;
+            connection = SQL_NULL_HDBC;
+            lock.unlock();
+            worker.detach();
+            RefuseCancelled();
+        }
+        lock.unlock();
+        worker.join();
+    }
+    if (login->failure) {
         RenewConnection();
-        throw;
+        std::rethrow_exception(login->failure);
     }
     connected = true;
 }
@@ -354,7 +467,9 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
                                      const std::string& userId, const std::string& password,
                                      const ConnectTimeouts& timeouts)
 {
-    m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
+    auto secret = std::make_shared<SecretCopy>();
+    secret->text = password;
+    m_impl->Attempt(timeouts, [dataSource, database, userId, secret](SQLHDBC connection) {
         if (!database.empty()) {
             WideText catalog(database);
             Check(SQLSetConnectAttrW(connection, SQL_ATTR_CURRENT_CATALOG, catalog.Data(),
@@ -363,9 +478,9 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
         }
         WideText name(dataSource);
         WideText user(userId);
-        SecretWideText secret(password);
+        SecretWideText wide(secret->text);
         Check(SQLConnectW(connection, name.Data(), ShortLength(name), user.Data(),
-                          ShortLength(user), secret.text.Data(), ShortLength(secret.text)),
+                          ShortLength(user), wide.text.Data(), ShortLength(wide.text)),
               "SQLConnect", SQL_HANDLE_DBC, connection);
     });
 }
@@ -373,8 +488,10 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
 void Connection::ConnectWithString(const std::string& connectionString,
                                    const ConnectTimeouts& timeouts)
 {
-    m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
-        SecretWideText text(connectionString);
+    auto secret = std::make_shared<SecretCopy>();
+    secret->text = connectionString;
+    m_impl->Attempt(timeouts, [secret](SQLHDBC connection) {
+        SecretWideText text(secret->text);
         // The completed string comes back with the password in it: not kept.
         SQLWCHAR completed[1024];
         SQLSMALLINT completedLength = 0;
@@ -448,6 +565,7 @@ bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
 bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
     const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
     WideText text(commandText);
     if (text.Length() > static_cast<std::size_t>(INT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
@@ -503,6 +621,7 @@ std::vector<ColumnDescription> Statement::DescribeColumns()
 bool Statement::Fetch()
 {
     const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA)
         return false;
@@ -513,11 +632,23 @@ bool Statement::Fetch()
 std::vector<FieldValue> Statement::ReadRow(const std::vector<ColumnDescription>& columns)
 {
     const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
     std::vector<FieldValue> row;
     row.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i)
         row.push_back(ReadField(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].sqlType));
     return row;
+}
+
+void CancelAllCommands()
+{
+    CommandsInFlight& commands = InFlight();
+    std::lock_guard lock(commands.mutex);
+    commands.cancelled = true;
+    commands.loginEnded.notify_all();
+    // The driver sends the server its cancel; the waiting call returns HY008.
+    for (const SQLHSTMT statement : commands.statements)
+        SQLCancel(statement);
 }
 
 }  // namespace tolvane

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliFixture.h"
+#include "support/LiveChild.h"
 #include "support/TestEndpoint.h"
 
 namespace fs = std::filesystem;
@@ -258,22 +259,25 @@ TEST_F(SafeWriting, SigtermMidRunLeavesOnlyWholeFilesAndNoTemporaryFile)
 {
     WriteCatalogue(ManyProcedures(4000, 40));
     const auto whole = Reference({"--all"}, "whole");
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove_all(m_out);
         fs::create_directory(m_out);
         WriteFile(m_out / "usp_3999.h", "old, must stay\n");
-        Child run(GenArgs({"--all", "--force"}), m_root / "run");
-        ASSERT_TRUE(WaitForEntries(m_out, 40));
+        // Nobody reads the reports: once the first is in the pipe, the run
+        // is certainly in the middle, as 4000 reports cannot pass it.
+        LiveChildOptions options;
+        options.pipeStdout = true;
+        options.env = {{"TOLVANE_SAFE_PW", "pw"}};
+        LiveChild run(TOLVANE_GEN, GenArgs({"--all", "--force"}), m_root / "run.err", options);
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.Catches(signal) && run.StdoutPending() > 0; }));
         run.Signal(signal);
-        const ProcessResult result = run.Wait();
-        EXPECT_EQ(result.exitCode, 128 + signal) << result.Describe();
-        EXPECT_TRUE(Contains(result.err, "stopped by signal")) << result.Describe();
-        const size_t written = ListTree(m_out).size();
-        EXPECT_LT(written, 8000u) << "the run did not stop";
-        if (written < 8000u) {
-            EXPECT_EQ(ReadOut("usp_3999.h"), "old, must stay\n");
-        }
+        const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
+        ASSERT_TRUE(result) << "the run did not end within 30 s of the signal";
+        EXPECT_EQ(result->exitCode, 128 + signal) << result->Describe();
+        EXPECT_TRUE(Contains(result->err, "stopped by signal")) << result->Describe();
+        EXPECT_LT(ListTree(m_out).size(), 8000u) << "the run did not stop";
+        EXPECT_EQ(ReadOut("usp_3999.h"), "old, must stay\n");
         std::map<std::string, std::string> expected = whole;
         expected["usp_3999.h"] = "old, must stay\n";
         ExpectOnlyWholeFiles({&expected});
