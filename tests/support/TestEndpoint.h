@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "database/Utf16.h"
+#include "support/WaitUntil.h"
 
 #include <cerrno>
 #include <chrono>
@@ -303,15 +304,10 @@ private:
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             // A stuck endpoint must not hang the test: after a grace period it is killed.
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             int status = 0;
-            while (waitpid(m_pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(m_pid, SIGKILL);
-                    waitpid(m_pid, &status, 0);
-                    break;
-                }
-                usleep(10000);
+            if (!WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; })) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
             }
             m_pid = -1;
         }
