@@ -4,6 +4,7 @@
     tds_endpoint.py --fixture F [--log FILE] [--odbc-config DIR] [--latency-ms N]
                     [--drop-after-rows N] [--delay-ms N] [--refuse-noexec]
                     [--fail-parameter-query] [--never-answer] [--ignore-stdin]
+                    [--hold-descriptions-until-sessions N]
 
 Listens on 127.0.0.1 only, on a port the system picks, and prints "PORT <n>" once it listens.
 It ends on SIGTERM or SIGINT, and when its standard input closes, so that it never outlives the
@@ -61,9 +62,11 @@ Anything else gets SQL Server's error for an unknown procedure (2812) or a synta
 compile would; connections wait in parallel. Fault switches: --drop-after-rows N closes the
 connection after the Nth row of any result that has that many; --delay-ms N waits before every
 answer, the login's too; --refuse-noexec fails SET NOEXEC ON; --fail-parameter-query fails
-sp_sproc_columns; --never-answer accepts connections and never answers. A client's cancel
-(attention) during a wait is answered at once, as SQL Server stops a running batch, so that
-query timeouts leave the connection usable.
+sp_sproc_columns; --never-answer accepts connections and never answers;
+--hold-descriptions-until-sessions N holds the answer to sp_sproc_columns until N sessions have
+logged in (for at most a minute), so that a test sees each of N connections get a description
+however fast the others are. A client's cancel (attention) during a wait is answered at once,
+as SQL Server stops a running batch, so that query timeouts leave the connection usable.
 """
 
 import argparse
@@ -77,6 +80,7 @@ import socket
 import socketserver
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import traceback
@@ -271,6 +275,8 @@ class Connection(socketserver.BaseRequestHandler):
                     pass
                 return
             session = self.login()
+            if session and self.server.sessions is not None:
+                os.write(self.server.sessions.fileno(), b".")
             while session:
                 kind, payload = tds.read_message(self.request)
                 if kind == tds.SQL_BATCH:
@@ -289,6 +295,9 @@ class Connection(socketserver.BaseRequestHandler):
                         f"a request of type {kind:#04x}"
                     reply = error(50000, 1, 16, f"This test endpoint answers SQL batches only, "
                                   f"not {what}.")
+                if kind == tds.SQL_BATCH and self.server.sessions is not None and \
+                        text.lstrip().lower().startswith("sp_sproc_columns"):
+                    self.wait_for_sessions()
                 if not self.send(reply, wait):
                     return
         except (tds.ConnectionClosed, ConnectionError):
@@ -319,6 +328,14 @@ class Connection(socketserver.BaseRequestHandler):
         self.send(Reply(tds.login_reply(database.name, self.packet_size)))
         schema = self.server.catalogue.logins[login["user"]]["defaultSchema"]
         return Session(self.server, database, schema)
+
+    def wait_for_sessions(self):
+        deadline = time.monotonic() + 60
+        wanted = self.server.options.hold_descriptions_until_sessions
+        while os.fstat(self.server.sessions.fileno()).st_size < wanted:
+            if time.monotonic() > deadline:
+                return
+            time.sleep(0.005)
 
     def cancelled_while_waiting(self, milliseconds):
         """Waits before an answer; True when the client sent an attention meanwhile, which
@@ -364,12 +381,24 @@ class Endpoint(socketserver.TCPServer):
         gc.freeze()  # connection processes then share the catalogue's memory
         self.pid = os.getpid()
         self.connections = 0
+        # One byte per session that logged in, appended by the connection processes.
+        self.sessions = self.session_count_file() if options.hold_descriptions_until_sessions \
+            else None
         # One write per line to a file opened for appending: lines of several connection
         # processes never mix.
         self.log = os.open(options.log, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600) \
             if options.log else None
         super().__init__(("127.0.0.1", 0), Connection)
         self.spare = self.fork_spare()
+
+    @staticmethod
+    def session_count_file():
+        descriptor, path = tempfile.mkstemp(prefix="tds-endpoint-sessions-")
+        try:
+            return open(os.open(path, os.O_WRONLY | os.O_APPEND), "ab", buffering=0)
+        finally:
+            os.close(descriptor)
+            os.unlink(path)
 
     def fork_spare(self):
         """A connection process that waits for its socket: (pid, the parent's end of the
@@ -466,6 +495,7 @@ def parse_options(argv):
     parser.add_argument("--fail-parameter-query", action="store_true")
     parser.add_argument("--never-answer", action="store_true")
     parser.add_argument("--ignore-stdin", action="store_true")
+    parser.add_argument("--hold-descriptions-until-sessions", type=int, default=0)
     return parser.parse_args(argv)
 
 

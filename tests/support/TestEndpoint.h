@@ -36,6 +36,7 @@ struct EndpointOptions {
     bool refuseNoexec = false;        // SET NOEXEC ON gets an error
     bool failParameterQuery = false;  // sp_sproc_columns gets an error
     bool neverAnswer = false;         // accept TCP connections and never answer anything
+    int holdDescriptionsUntilSessions = 0;  // sp_sproc_columns waits until N sessions logged in
 };
 
 namespace detail {
@@ -237,6 +238,10 @@ private:
         if (options.refuseNoexec) args.push_back("--refuse-noexec");
         if (options.failParameterQuery) args.push_back("--fail-parameter-query");
         if (options.neverAnswer) args.push_back("--never-answer");
+        if (options.holdDescriptionsUntilSessions > 0) {
+            args.push_back("--hold-descriptions-until-sessions");
+            args.push_back(std::to_string(options.holdDescriptionsUntilSessions));
+        }
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
