@@ -79,7 +79,8 @@ public:
     ProcessResult Wait()
     {
         ProcessResult result;
-        if (m_heldOutput >= 0) {
+        const bool held = m_heldOutput >= 0;
+        if (held) {
             char buffer[65536];
             for (ssize_t n; (n = read(m_heldOutput, buffer, sizeof buffer)) != 0;) {
                 if (n > 0)
@@ -91,8 +92,8 @@ public:
             m_heldOutput = -1;
         }
         WaitForChild(m_pid, result);
-        if (result.out.empty())
-            result.out = fs::exists(m_out) ? ReadFile(m_out) : "";
+        if (!held)
+            result.out = ReadFile(m_out);
         result.err = ReadFile(m_err);
         return result;
     }
