@@ -206,7 +206,8 @@ void Creation::emptyProcedureTextDoesNothing()
     Box(*m_dialog, MainDialog::kIdProcedure)->setEditText(QString());
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
-    QTest::qWait(100);
+    // The click does all its work before it returns: a dialog would have come and gone in it.
+    QApplication::processEvents();
     QVERIFY(!*ran);
     QCOMPARE(settings.m_strProcName, std::string("Before"));
     QVERIFY(m_prompts->messages.empty());
@@ -299,7 +300,8 @@ void Creation::aNameNoListedProcedureHasWritesNothing()
 
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
-    QTest::qWait(100);
+    // The click does all its work before it returns: a dialog would have come and gone in it.
+    QApplication::processEvents();
     QVERIFY(!*ran);
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     const RecordingPrompts::Message& box = m_prompts->messages[0];
@@ -337,7 +339,8 @@ void Creation::aFailedDescriptionWritesNothing()
             Press(wrapper, WrapperClassDialog::kIdCreateClass);
         });
         Button(dialog, MainDialog::kIdCreateWrapper)->click();
-        QTest::qWait(100);
+        // The click does all its work before it returns: a dialog would have come and gone in it.
+        QApplication::processEvents();
         QVERIFY(!*ran);
         const std::string procedure = typed.empty() ? "GetCustomer" : typed;
         QCOMPARE(m_prompts->messages.size(), std::size_t(1));

@@ -6,6 +6,7 @@
                     [--fail-parameter-query] [--never-answer] [--ignore-stdin]
                     [--drop-describing NAME [--drops N] [--away-after-drop]]
                     [--session-limit N [--close-extra-sessions]] [--break-listing-after N]
+                    [--hold-descriptions-until-sessions N]
 
 Listens on 127.0.0.1 only, on a port the system picks, and prints "PORT <n>" once it listens.
 It ends on SIGTERM or SIGINT, and when its standard input closes, so that it never outlives the
@@ -85,9 +86,11 @@ command, and every later one as soon as it is accepted.
 that limits a login's sessions refuses it (error 17892), or with --close-extra-sessions accepted
 and closed before its first command is answered, as a job that kills extra sessions would.
 --break-listing-after N closes the connection after the Nth row of sp_stored_procedures's
-listing. These counts are shared by all connection processes. A client's cancel
-(attention) during a wait is answered at once, as SQL Server stops a running batch, so that
-query timeouts leave the connection usable.
+listing. These counts are shared by all connection processes.
+--hold-descriptions-until-sessions N holds the answer to sp_sproc_columns until N sessions have
+logged in (for at most a minute), so that a test sees each of N connections get a description
+however fast the others are. A client's cancel (attention) during a wait is answered at once,
+as SQL Server stops a running batch, so that query timeouts leave the connection usable.
 """
 
 import argparse
@@ -102,6 +105,7 @@ import socket
 import socketserver
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import traceback
@@ -376,6 +380,8 @@ class Connection(socketserver.BaseRequestHandler):
             if session == "kill":
                 tds.read_message(self.request)  # killed before its first command is answered
                 return
+            if session and self.server.sessions is not None:
+                os.write(self.server.sessions.fileno(), b".")
             while session:
                 kind, payload = tds.read_message(self.request)
                 if self.server.counts.gone_away():
@@ -396,6 +402,9 @@ class Connection(socketserver.BaseRequestHandler):
                         f"a request of type {kind:#04x}"
                     reply = error(50000, 1, 16, f"This test endpoint answers SQL batches only, "
                                   f"not {what}.")
+                if kind == tds.SQL_BATCH and self.server.sessions is not None and \
+                        text.lstrip().lower().startswith("sp_sproc_columns"):
+                    self.wait_for_sessions()
                 if not self.send(reply, wait):
                     return
         except (tds.ConnectionClosed, ConnectionError):
@@ -435,6 +444,14 @@ class Connection(socketserver.BaseRequestHandler):
             return "kill"
         schema = self.server.catalogue.logins[login["user"]]["defaultSchema"]
         return Session(self.server, database, schema)
+
+    def wait_for_sessions(self):
+        deadline = time.monotonic() + 60
+        wanted = self.server.options.hold_descriptions_until_sessions
+        while os.fstat(self.server.sessions.fileno()).st_size < wanted:
+            if time.monotonic() > deadline:
+                return
+            time.sleep(0.005)
 
     def cancelled_while_waiting(self, milliseconds):
         """Waits before an answer; True when the client sent an attention meanwhile, which
@@ -483,12 +500,24 @@ class Endpoint(socketserver.TCPServer):
         self.pid = os.getpid()
         self.connections = 0
         self.counts = SharedCounts(options.drops)
+        # One byte per session that logged in, appended by the connection processes.
+        self.sessions = self.session_count_file() if options.hold_descriptions_until_sessions \
+            else None
         # One write per line to a file opened for appending: lines of several connection
         # processes never mix.
         self.log = os.open(options.log, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600) \
             if options.log else None
         super().__init__(("127.0.0.1", 0), Connection)
         self.spare = self.fork_spare()
+
+    @staticmethod
+    def session_count_file():
+        descriptor, path = tempfile.mkstemp(prefix="tds-endpoint-sessions-")
+        try:
+            return open(os.open(path, os.O_WRONLY | os.O_APPEND), "ab", buffering=0)
+        finally:
+            os.close(descriptor)
+            os.unlink(path)
 
     def fork_spare(self):
         """A connection process that waits for its socket: (pid, the parent's end of the
@@ -591,6 +620,7 @@ def parse_options(argv):
     parser.add_argument("--session-limit", type=int)
     parser.add_argument("--close-extra-sessions", action="store_true")
     parser.add_argument("--break-listing-after", type=int)
+    parser.add_argument("--hold-descriptions-until-sessions", type=int, default=0)
     return parser.parse_args(argv)
 
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "database/Utf16.h"
+#include "support/WaitUntil.h"
 
 #include <cerrno>
 #include <chrono>
@@ -41,6 +42,7 @@ struct EndpointOptions {
     int sessionLimit = -1;            // refuse logins beyond this many open sessions
     bool closeExtraSessions = false;  // ... by closing them after the login instead
     int breakListingAfter = -1;       // close the connection after N rows of the procedure listing
+    int holdDescriptionsUntilSessions = 0;  // sp_sproc_columns waits until N sessions logged in
 };
 
 namespace detail {
@@ -253,6 +255,10 @@ private:
         if (options.breakListingAfter >= 0) {
             args.insert(args.end(), {"--break-listing-after", std::to_string(options.breakListingAfter)});
         }
+        if (options.holdDescriptionsUntilSessions > 0) {
+            args.push_back("--hold-descriptions-until-sessions");
+            args.push_back(std::to_string(options.holdDescriptionsUntilSessions));
+        }
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -320,15 +326,10 @@ private:
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             // A stuck endpoint must not hang the test: after a grace period it is killed.
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             int status = 0;
-            while (waitpid(m_pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(m_pid, SIGKILL);
-                    waitpid(m_pid, &status, 0);
-                    break;
-                }
-                usleep(10000);
+            if (!WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; })) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
             }
             m_pid = -1;
         }
