@@ -1185,3 +1185,124 @@ class FixtureGeneratorTests(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# Procedures for batches: three that can be described, one whose describe fails with an
+# error of ordinary severity, a deadlock victim and a severity-23 error.
+BATCH_COLUMNS = [{"name": "Id", "type": "int"}, {"name": "Name", "type": "nvarchar(20)"}]
+BATCH_FIXTURE = {
+    "logins": [{"login": "app", "password": "pw"}],
+    "databases": [{"name": "Test", "procedures": [
+        {"name": "A", "resultColumns": BATCH_COLUMNS},
+        {"name": "B", "resultColumns": BATCH_COLUMNS[:1]},
+        {"name": "C", "resultColumns": BATCH_COLUMNS[1:]},
+        {"name": "Bad", "describeFails": True},
+        {"name": "Deadlocked", "describeError": "deadlock"},
+        {"name": "Fatal", "describeFails": {"number": 211, "severity": 23, "message":
+                                            "Possible schema corruption. Run DBCC CHECKCATALOG."}},
+    ]}]}
+
+
+def describe(name):
+    return f"EXEC sp_describe_first_result_set N'EXEC [{name}]'"
+
+
+def write_fixture(test, data):
+    folder = tempfile.mkdtemp(prefix="endpoint-test-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    path = os.path.join(folder, "fixture.json")
+    with open(path, "w") as out:
+        json.dump(data, out)
+    return path
+
+
+class BatchTests(unittest.TestCase):
+    """Several statements in one SQL batch, read as the program reads them: SQLExecDirect, then
+    SQLMoreResults until SQL_NO_DATA. The steps record what the FreeTDS driver makes of each
+    case, which the batched describing relies on."""
+
+    def setUp(self):
+        self.endpoint = Endpoint(write_fixture(self, BATCH_FIXTURE)).__enter__()
+        self.addCleanup(self.endpoint.__exit__)
+
+    def steps(self, connection, statements):
+        """[(call, return code, native errors, the described column names or None)]."""
+        return [(step.call, odbc.CODES[step.code], step.natives(),
+                 None if step.result is None else [row[2] for row in step.result.rows])
+                for step in connection.steps("; ".join(statements))]
+
+    def test_failing_describe_first_in_the_middle_and_last(self):
+        a, b, c = ["Id", "Name"], ["Id"], ["Name"]
+        exec_, more = "SQLExecDirect", "SQLMoreResults"
+        end = (more, "SQL_NO_DATA", [], None)
+        cases = [
+            ("all described", ["A", "B", "C"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_SUCCESS", [], b),
+              (more, "SQL_SUCCESS", [], c), end]),
+            # The driver reports the first statement's error from SQLExecDirect and then ends
+            # the batch: the results that the stand-in sent after it are not read.
+            ("first fails", ["Bad", "A", "B"], [(exec_, "SQL_ERROR", [11526], None), end]),
+            ("middle fails", ["A", "Bad", "B"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_ERROR", [11526], None),
+              (more, "SQL_SUCCESS", [], b), end]),
+            ("last fails", ["A", "B", "Bad"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_SUCCESS", [], b),
+              (more, "SQL_ERROR", [11526], None), end]),
+            ("two fail after the first", ["A", "Bad", "C", "Bad"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_ERROR", [11526], None),
+              (more, "SQL_SUCCESS", [], c), (more, "SQL_ERROR", [11526], None), end]),
+        ]
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            for name, procedures, expected in cases:
+                with self.subTest(name):
+                    self.assertEqual(self.steps(connection, map(describe, procedures)), expected)
+            # The stand-in ran every statement after the first one's error even though the
+            # driver did not read them: the SET NOEXEC ON at the end took effect.
+            self.steps(connection, [describe("Bad"), describe("A"), "SET NOEXEC ON"])
+            self.assertIsNone(connection.execute("EXEC [A]"))
+        self.assertEqual(len(self.endpoint.batches()), len(cases) + 2)
+        self.assertEqual(self.endpoint.stderr(), "")
+
+    def test_compile_errors_fail_the_whole_batch_before_anything_runs(self):
+        cases = [
+            # T-SQL takes a procedure's bare name only as a batch's first statement
+            ([describe("A"), "SET NOEXEC ON", "sp_describe_first_result_set N'EXEC [B]'"],
+             102, "Incorrect syntax near 'sp_describe_first_result_set'."),
+            (["SET NOEXEC ON", "[B]"], 102, "Incorrect syntax near '[B]'."),
+            (["SET NOEXEC ON", "EXEC [B] @x"], 137, 'Must declare the scalar variable "@x".'),
+            (["SET NOEXEC ON", "SET NOEXEX ON"], 195, "'NOEXEX' is not a recognized SET option."),
+            (["SET NOEXEC ON", "SELEKT 1"], 102, "Incorrect syntax near 'SELEKT'."),
+        ]
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            for statements, native, text in cases:
+                with self.subTest(statements=statements):
+                    steps = connection.steps("; ".join(statements))
+                    self.assertEqual([(s.call, odbc.CODES[s.code], s.natives()) for s in steps],
+                                     [("SQLExecDirect", "SQL_ERROR", [native]),
+                                      ("SQLMoreResults", "SQL_NO_DATA", [])])
+                    self.assertIn(text, steps[0].records[0][2])
+                    # SET NOEXEC ON did not run: the procedure still runs and gives its columns
+                    self.assertEqual(connection.execute("EXEC [B]").names(), ["Id"])
+            # the bare name is a batch's first statement: allowed
+            self.assertEqual(connection.steps("sp_describe_first_result_set N'EXEC [B]'; "
+                                              + describe("C"))[1].result.rows[0][2], "Name")
+
+    def test_deadlock_victim_ends_the_batch_and_severity_20_the_connection(self):
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            self.assertEqual(self.steps(connection, [describe("A"), describe("Deadlocked"),
+                                                     "SET NOEXEC ON", describe("B")]),
+                             [("SQLExecDirect", "SQL_SUCCESS", [], ["Id", "Name"]),
+                              ("SQLMoreResults", "SQL_ERROR", [1205], None),
+                              ("SQLMoreResults", "SQL_NO_DATA", [], None)])
+            self.assertEqual(connection.execute("EXEC [B]").names(), ["Id"])  # NOEXEC is off
+            self.assertEqual(self.steps(connection, [describe("A"), describe("Fatal"),
+                                                     describe("B")]),
+                             [("SQLExecDirect", "SQL_SUCCESS", [], ["Id", "Name"]),
+                              ("SQLMoreResults", "SQL_ERROR", [211], None),
+                              ("SQLMoreResults", "SQL_NO_DATA", [], None)])
+            # the stand-in closed the connection; FreeTDS says so only at the next command
+            with self.assertRaises(odbc.OdbcError):
+                connection.execute("EXEC [B]")
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            self.assertEqual(connection.execute("EXEC [B]").names(), ["Id"])
+        self.assertEqual(self.endpoint.stderr(), "")
