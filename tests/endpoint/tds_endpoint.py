@@ -316,12 +316,15 @@ class Session:
         if not isinstance(text, str):
             return error(201, 4, 16, f"Procedure or function '{procedure_name}' expects "
                          "parameter '@tsql', which was not supplied.", procedure_name)
-        inner = batches.parse(text)
-        if isinstance(inner, batches.Unrecognised):
-            return errors([(102, 1, 15, f"Incorrect syntax near '{inner.near}'.")],
+        # The batch in @tsql is compiled whole; its first procedure call is described.
+        try:
+            calls = [s for s in batches.parse_batch(text) if isinstance(s, batches.Call)]
+        except batches.SqlError as failure:
+            return errors([(failure.number, failure.state, failure.severity, failure.text)],
                           in_procedure=True)
-        if not isinstance(inner, batches.Call):
+        if not calls:
             return procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, [])
+        inner = calls[0]
         database = self.catalogue.database(inner.database) if inner.database else self.database
         procedure = database.find(inner.name, inner.owner, self.exec_search()) if database else None
         if procedure is None:
