@@ -192,6 +192,7 @@ ProjectSettings ReadProjectFile(const std::string& path)
     if (!file)
         throw ProjectFileError(path + ": cannot be read");
     ProjectSettings settings;
+    settings.file = path;
     ProjectReader reader(settings);
     const JsonReading reading = ReadJsonEvents(file, nullptr, reader);
     std::fclose(file);
