@@ -26,6 +26,29 @@ struct InputError {
 const char* const kOwnedProcedures =
     R"({"procedures": [{"name": "usp_Ping"}, {"name": "Order Totals", "owner": "reporting"}]})";
 
+// An object with more keys than are compared one by one: "notes" holds k0 ...
+// k39, then `tail`.
+std::string ManyKeys(const std::string& tail)
+{
+    std::string notes;
+    for (int i = 0; i < 40; ++i)
+        notes += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return R"({"procedures": [{"name": "usp_A", "notes": {)" + notes + tail + "}}]}";
+}
+
+// "repeated key at line 1, column <second>: "<key>" is already at line 1, column <first>".
+std::string RepeatedOnLineOne(const std::string& text, const std::string& key, size_t from = 0)
+{
+    const std::string quoted = "\"" + key + "\"";
+    const size_t first = text.find(quoted, from);
+    const size_t second = text.find(quoted, first + 1);
+    return "repeated key at line 1, column " + std::to_string(second + 1) + ": " + quoted +
+           " is already at line 1, column " + std::to_string(first + 1);
+}
+
+const std::string kManyKeysRepeated = ManyKeys(R"("k39b": 0, "k7": 7)");
+const std::string kManyKeysInner = ManyKeys(R"("inner": {"k1": 1, "x": 2, "x": 3})");
+
 // A project file taking the catalogue beside it.
 const char* const kProjectArgs[] = {"--project", "{project}"};
 
@@ -94,6 +117,10 @@ const InputError kInputErrors[] = {
      R"({"procedures": [{"name": "usp_A", "notes": [{"x": {"k": 1, "k": 2}}]}]})",
      {"--from", "{catalogue}", "--all"},
      {"repeated key at line 1, column 60: \"k\" is already at line 1, column 52"}},
+    {"repeated_key_in_a_large_object", kManyKeysRepeated.c_str(), {"--from", "{catalogue}", "--all"},
+     {RepeatedOnLineOne(kManyKeysRepeated, "k7")}},
+    {"repeated_key_inside_a_large_object", kManyKeysInner.c_str(), {"--from", "{catalogue}", "--all"},
+     {RepeatedOnLineOne(kManyKeysInner, "x")}},
     {"keys_differing_in_case_are_two", R"({"procedures": [{"name": "usp_A", "Name": 5, "name": "usp_B"}]})",
      {"--from", "{catalogue}", "--all"},
      {"repeated key at line 1, column 46: \"name\" is already at line 1, column 18"}},
