@@ -64,7 +64,7 @@ void DeclareOptions(CLI::App& app, Options& o)
                 return folder.empty() ? "an empty folder name; leave --out off to write into the current folder"
                                       : std::string();
             },
-            "DIR"))
+            ""))
         ->group("Generation");
     app.add_option_function<std::string>(
            "--call-style", [&o](const std::string& style) { o.callByName = style == "name"; },
