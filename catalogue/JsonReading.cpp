@@ -1,5 +1,7 @@
 #include "catalogue/JsonReading.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -20,61 +22,15 @@ struct TextPosition {
     std::string Text() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
 };
 
-// Follows the characters the parser has read, so that an event can be
-// placed: the last string to start (a key has just been read when its event
-// comes) and the last character read. Ordinary characters cost one test.
-class TextTracker {
-public:
-    void Read(char c, std::size_t offset)
-    {
-        if (c == '"' || c == '\\' || c == '\n')
-            ReadSpecial(c, offset);
-        else
-            m_escaped = false;
-        m_last = offset;
-    }
-
-    TextPosition StringStart() const { return m_stringStart; }
-    // The character `back` places before the last one read, on its line.
-    TextPosition BeforeLast(std::size_t back) const
-    {
-        return {m_line, m_last - back >= m_lineStart ? m_last - back - m_lineStart + 1 : 1};
-    }
-    std::size_t Read() const { return m_last + 1; }
-
-private:
-    void ReadSpecial(char c, std::size_t offset)
-    {
-        if (c == '\n') {
-            ++m_line;
-            m_lineStart = offset + 1;
-            m_escaped = false;
-        } else if (m_escaped) {
-            m_escaped = false;
-        } else if (c == '\\') {
-            m_escaped = m_inString;
-        } else {
-            if (!m_inString)
-                m_stringStart = {m_line, offset - m_lineStart + 1};
-            m_inString = !m_inString;
-        }
-    }
-
-    std::size_t m_line = 1;
-    std::size_t m_lineStart = 0;  // the offset of the line's first character
-    std::size_t m_last = 0;
-    bool m_inString = false;
-    bool m_escaped = false;
-    TextPosition m_stringStart;
-};
-
 // The file read in blocks, as the characters the parser asks for one by one;
-// what is read can be copied to a second file on the way.
+// what is read can be copied to a second file on the way. Only the offset of
+// the next character is kept: lines and columns are found when an error needs them.
 class FileChars {
 public:
     FileChars(std::FILE* file, std::FILE* copy) : m_file(file), m_copy(copy), m_buffer(1 << 20) {}
     bool Failed() const { return m_bFailed; }
-    const TextTracker& Tracker() const { return m_tracker; }
+    // How many characters the parser has read.
+    std::size_t Offset() const { return m_base + m_pos; }
 
     // A single-pass iterator; equal to the default one at the end of the file.
     class Iterator {
@@ -90,7 +46,6 @@ public:
         const char& operator*() const { return m_source->m_buffer[m_source->m_pos]; }
         Iterator& operator++()
         {
-            m_source->m_tracker.Read(m_source->m_buffer[m_source->m_pos], m_source->m_base + m_source->m_pos);
             if (++m_source->m_pos == m_source->m_end)
                 m_source->Fill();
             return *this;
@@ -120,10 +75,57 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
-    std::size_t m_base = 0;  // the offset in the file of the block's first character
+    std::size_t m_base = 0;  // the offset of the block's first character
     bool m_bFailed = false;
-    TextTracker m_tracker;
 };
+
+// What the reading found wrong, by offsets into the text, to be placed by lines and columns.
+struct Misplaced {
+    enum class Kind { None, RepeatedKey, NumberOutOfRange } kind = Kind::None;
+    std::string text;           // the key, or the parser's words about the number
+    std::size_t first = 0;      // a repeated key: the end of its first string (after its quote)
+    std::size_t second = 0;     // ... and of the repeated one; a number: where it starts
+};
+
+// Places offsets of the text, read again from `text` at `start`: for each
+// offset (in ascending order), the start of the string that ends just
+// before it (`stringEnds`), or the character there.
+std::vector<TextPosition> Locate(std::FILE* text, long start, const std::vector<std::size_t>& offsets,
+                                 bool stringEnds)
+{
+    std::vector<TextPosition> places;
+    if (std::fseek(text, start, SEEK_SET) != 0)
+        return places;
+    std::size_t line = 1, lineStart = 0, offset = 0;
+    bool inString = false, escaped = false;
+    TextPosition stringStart;
+    std::vector<char> block(64 * 1024);
+    const auto placeUpTo = [&] {
+        while (places.size() < offsets.size() && offsets[places.size()] == offset)
+            places.push_back(stringEnds ? stringStart : TextPosition{line, offset - lineStart + 1});
+    };
+    for (std::size_t read; places.size() < offsets.size() &&
+                           (read = std::fread(block.data(), 1, block.size(), text)) > 0;) {
+        for (std::size_t i = 0; i < read && places.size() < offsets.size(); ++i, ++offset) {
+            placeUpTo();
+            const char c = block[i];
+            if (c == '\n') {
+                ++line;
+                lineStart = offset + 1;
+            } else if (escaped) {
+                escaped = false;
+            } else if (inString && c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                if (!inString)
+                    stringStart = {line, offset - lineStart + 1};
+                inString = !inString;
+            }
+        }
+    }
+    placeUpTo();
+    return places;
+}
 
 // Passes the events on, refusing a key that its object already has.
 class CheckedEvents : public JsonEvents {
@@ -140,12 +142,13 @@ public:
 
     bool start_object(std::size_t n) override
     {
-        m_objects.push_back({m_used, nullptr});
+        m_objects.push_back({m_used, m_bytes.size(), nullptr});
         return m_events.start_object(n);
     }
     bool end_object() override
     {
         m_used = m_objects.back().firstKey;
+        m_bytes.resize(m_objects.back().firstByte);
         m_objects.pop_back();
         return m_events.end_object();
     }
@@ -155,9 +158,10 @@ public:
 
     bool key(string_t& k) override
     {
-        const TextPosition at = m_chars.Tracker().StringStart();
-        if (const TextPosition* first = Add(k, at)) {
-            m_error = "repeated key at " + at.Text() + ": \"" + k + "\" is already at " + first->Text();
+        const std::size_t end = m_chars.Offset();
+        const std::size_t first = Add(k, end);
+        if (first != kNew) {
+            m_misplaced = {Misplaced::Kind::RepeatedKey, k, first, end};
             return false;
         }
         return m_events.key(k);
@@ -170,59 +174,65 @@ public:
         const std::size_t close = what.find("] ");
         if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
             what = what.substr(close + 2);
-        // A syntax error names its place; a number out of range (406) does not. The
-        // number ends at `position`, and one more character may have been read.
-        if (ex.id == 406) {
-            const TextTracker& tracker = m_chars.Tracker();
-            const std::size_t after = tracker.Read() > position ? tracker.Read() - position : 0;
-            what = "number out of range at " + tracker.BeforeLast(after + token.size() - 1).Text() + ": " + what;
-        }
-        m_error = what;
+        // A syntax error names its place; a number out of range (406) does not: it ends at `position`.
+        if (ex.id == 406)
+            m_misplaced = {Misplaced::Kind::NumberOutOfRange, what, 0, position - std::min(position, token.size())};
+        else
+            m_error = what;
         return false;
     }
 
     const std::string& Error() const { return m_error; }
+    const Misplaced& Found() const { return m_misplaced; }
 
 private:
-    // Objects have a few keys each: they are compared one by one, in slots
-    // that are used again (no allocation per key); an object with many keys
-    // moves them into a hash map.
+    static constexpr std::size_t kNew = static_cast<std::size_t>(-1);
+    // Objects have a few keys each: they are compared one by one, their bytes
+    // kept in one buffer that is used again (no allocation per key); an
+    // object with many keys moves them into a hash map.
     static constexpr std::size_t kListedKeys = 32;
     struct SeenKey {
-        std::string text;
-        TextPosition at;
+        std::size_t firstByte;
+        std::size_t size;
+        std::size_t end;  // the offset after its string
     };
     struct OpenObject {
-        std::size_t firstKey;  // its first slot in m_keys
-        std::unique_ptr<std::unordered_map<std::string, TextPosition>> many;
+        std::size_t firstKey;   // its first slot in m_keys
+        std::size_t firstByte;  // ... and in m_bytes
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> many;
     };
 
-    // Adds the key to the innermost object: null, or where it was already.
-    const TextPosition* Add(const std::string& k, const TextPosition& at)
+    // Adds the key to the innermost object: kNew, or where it ended before.
+    std::size_t Add(const std::string& k, std::size_t end)
     {
         OpenObject& object = m_objects.back();
         if (object.many) {
-            const auto [first, isNew] = object.many->emplace(k, at);
-            return isNew ? nullptr : &first->second;
+            const auto [first, isNew] = object.many->emplace(k, end);
+            return isNew ? kNew : first->second;
         }
-        for (std::size_t i = object.firstKey; i < m_used; ++i) {
-            if (m_keys[i].text == k)
-                return &m_keys[i].at;
+        const std::size_t size = k.size();
+        const char* bytes = m_bytes.data();
+        for (const SeenKey* seen = m_keys.data() + object.firstKey, *last = m_keys.data() + m_used; seen != last;
+             ++seen) {
+            if (seen->size == size && std::memcmp(bytes + seen->firstByte, k.data(), size) == 0)
+                return seen->end;
         }
         if (m_used - object.firstKey == kListedKeys) {
-            object.many = std::make_unique<std::unordered_map<std::string, TextPosition>>();
+            object.many = std::make_unique<std::unordered_map<std::string, std::size_t>>();
             for (std::size_t i = object.firstKey; i < m_used; ++i)
-                object.many->emplace(m_keys[i].text, m_keys[i].at);
-            object.many->emplace(k, at);
-            m_used = object.firstKey;  // the slots of an object are its last ones
-            return nullptr;
+                object.many->emplace(m_bytes.substr(m_keys[i].firstByte, m_keys[i].size), m_keys[i].end);
+            object.many->emplace(k, end);
+            // The slots of the innermost object are the last ones.
+            m_used = object.firstKey;
+            m_bytes.resize(object.firstByte);
+            return kNew;
         }
         if (m_used == m_keys.size())
             m_keys.emplace_back();
-        m_keys[m_used].text.assign(k);
-        m_keys[m_used].at = at;
+        m_keys[m_used] = {m_bytes.size(), size, end};
         ++m_used;
-        return nullptr;
+        m_bytes.append(k);
+        return kNew;
     }
 
     JsonEvents& m_events;
@@ -230,19 +240,49 @@ private:
     std::vector<OpenObject> m_objects;
     std::vector<SeenKey> m_keys;
     std::size_t m_used = 0;  // slots of m_keys in use, for the open objects
+    std::string m_bytes;     // their texts, one after the other
     std::string m_error;
+    Misplaced m_misplaced;
 };
+
+// The message for what was found wrong, with lines and columns when the
+// text can be read again (from its copy, or from the file itself).
+std::string Describe(const Misplaced& found, std::FILE* file, long start, std::FILE* copy)
+{
+    std::FILE* text = copy ? copy : file;
+    const long at = copy ? 0 : start;
+    if (copy)
+        std::fflush(copy);
+    const bool repeated = found.kind == Misplaced::Kind::RepeatedKey;
+    const std::vector<std::size_t> offsets =
+        repeated ? std::vector<std::size_t>{found.first, found.second} : std::vector<std::size_t>{found.second};
+    std::vector<std::string> places;
+    if (at >= 0) {
+        for (const TextPosition& place : Locate(text, at, offsets, repeated))
+            places.push_back(place.Text());
+    }
+    if (places.size() != offsets.size()) {
+        places.clear();
+        for (const std::size_t offset : offsets)
+            places.push_back("byte " + std::to_string(offset + 1));
+    }
+    if (repeated)
+        return "repeated key at " + places[1] + ": \"" + found.text + "\" is already at " + places[0];
+    return "number out of range at " + places[0] + ": " + found.text;
+}
 
 }  // namespace
 
 JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
 {
+    const long start = std::ftell(file);
     FileChars chars(file, copy);
     CheckedEvents checked(events, chars);
     JsonReading reading;
     reading.complete = json::sax_parse(FileChars::Iterator(&chars), FileChars::Iterator(), &checked);
     reading.unreadable = chars.Failed();
-    reading.error = checked.Error();
+    reading.error = checked.Found().kind == Misplaced::Kind::None ? checked.Error()
+                                                                   : Describe(checked.Found(), file, start, copy);
     return reading;
 }
 
