@@ -67,6 +67,7 @@ int GenerateByPatterns(const Options& options, CatalogueInput& input, const Cata
                                  (index.hasProcedureList ? "the \"procedures\" list is empty"
                                                          : "the file has no \"procedures\" list") +
                                  ")");
+    RequireEveryIncludeMatches(options, index.ProcedureTexts());
     GenerationRun run(values, DefaultWorkers());
     const NameFilter filter = PatternFilter(options);
     try {
