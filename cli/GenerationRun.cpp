@@ -33,7 +33,7 @@ struct GenerationRun::Job {
     bool success = false;
     bool outOfRoom = false;  // the disk took no more (report.reason says why)
     std::string reason;
-    bool skipped = false;  // the run stopped before its files were started
+    bool skipped = false;  // the run stopped before its files were started or placed
     bool done = false;
 };
 
@@ -182,6 +182,10 @@ void GenerationRun::Run(Job& job)
         const CreationReport report = WriteWrapperFiles(settings, job.replace, m_pLock.get());
         job.report = report.text;
         job.success = report.success;
+        // A stop that cut the wait for the folder short: its message says
+        // why the files were not placed.
+        if (!report.success && StopRequested())
+            job.skipped = true;
         if (report.outOfRoom) {
             job.outOfRoom = true;
             job.reason = report.reason;
