@@ -106,11 +106,17 @@ PlaceOutcome PendingFile::Fail(std::error_code error)
     return PlaceOutcome::Failed;
 }
 
-PlaceOutcome PendingFile::Commit(Placement placement)
+PlaceOutcome PendingFile::Commit(Placement placement, PreviousFile* previous)
 {
     if (!m_pFile)
         return PlaceOutcome::Failed;
+    m_pPrevious = previous;
+    if (previous && placement == Placement::Exclusive) {
+        std::error_code none;
+        previous->Keep(m_strPath, placement, none);
+    }
     const PlaceOutcome outcome = m_bUnnamed ? PlaceUnnamed(placement) : PlaceNamed(placement);
+    m_pPrevious = nullptr;
     Discard();
     return outcome;
 }
@@ -159,6 +165,13 @@ PlaceOutcome PendingFile::PlaceNamed(Placement placement)
     } else if (const EntryKind there = EntryKindAt(m_strPath);
                there == EntryKind::Directory || there == EntryKind::Other) {
         outcome = PlaceOutcome::NotAFile;
+    } else if (m_pPrevious && there != EntryKind::None &&
+               platform::ExchangeNames(m_strTemporary, m_strPath)) {
+        // One step that places the file and keeps the old one under the temporary name.
+        m_pPrevious->Adopt(m_strPath, std::exchange(m_strTemporary, {}));
+        return PlaceOutcome::Placed;
+    } else if (std::error_code kept; m_pPrevious && !m_pPrevious->Keep(m_strPath, placement, kept)) {
+        outcome = Fail(kept);
     } else {
         // rename replaces a file or a symlink itself; it refuses a folder.
         std::error_code error;
@@ -224,6 +237,14 @@ bool PreviousFile::Keep(const std::string& path, Placement placement, std::error
     return false;
 }
 
+void PreviousFile::Adopt(const std::string& path, std::string kept)
+{
+    Forget();
+    m_strPath = path;
+    m_strKept = std::move(kept);
+    m_bKeeping = true;
+}
+
 void PreviousFile::Restore()
 {
     if (!m_bKeeping)
@@ -266,11 +287,8 @@ GroupOutcome PlaceTogether(const GroupFile* files, std::size_t count, platform::
     for (; placed < count; ++placed) {
         PendingFile& file = *files[placed].file;
         // The last file is never put back: it needs no copy.
-        if (placed + 1 < count && !previous[placed].Keep(file.Path(), files[placed].placement, error)) {
-            result = {PlaceOutcome::Failed, placed, error};
-            break;
-        }
-        const PlaceOutcome outcome = file.Commit(files[placed].placement);
+        const PlaceOutcome outcome =
+            file.Commit(files[placed].placement, placed + 1 < count ? &previous[placed] : nullptr);
         if (outcome != PlaceOutcome::Placed) {
             result = {outcome, placed, file.Error()};
             break;
@@ -282,9 +300,10 @@ GroupOutcome PlaceTogether(const GroupFile* files, std::size_t count, platform::
         for (std::size_t i = placed; i < count; ++i)
             files[i].file->Discard();
     }
+    lock.Unlock();
+    // Dropping the old bytes costs the file system most: it need not hold the folder.
     for (std::size_t i = 0; i < count; ++i)
         previous[i].Forget();
-    lock.Unlock();
     return result;
 }
 

@@ -25,6 +25,8 @@ enum class PlaceOutcome {
     Failed,    // the temporary file could not be written, closed or moved
 };
 
+class PreviousFile;
+
 // A file written under a temporary name (or none, where the system allows)
 // in its destination folder and moved into place with one rename or link when
 // complete, so the destination holds either what was there before or the
@@ -47,7 +49,9 @@ public:
     bool Finish();
     // Closes the temporary file and puts it in place; on any outcome but
     // Placed the destination is as it was and the temporary file is gone.
-    PlaceOutcome Commit(Placement placement);
+    // With `previous`, what the path held is kept there until the caller
+    // restores or forgets it.
+    PlaceOutcome Commit(Placement placement, PreviousFile* previous = nullptr);
     void Discard();
     // Why the last step failed: the system's error.
     std::error_code Error() const { return m_error; }
@@ -63,6 +67,7 @@ private:
     std::string m_strTemporary;
     bool m_bFailed = false;
     std::error_code m_error;
+    PreviousFile* m_pPrevious = nullptr;  // during Commit
 };
 
 // What a path held before a file of a group was placed there, so that the
@@ -78,6 +83,8 @@ public:
     // (nothing, if there is none) under a temporary name beside it; false,
     // with the reason, when it cannot.
     bool Keep(const std::string& path, Placement placement, std::error_code& error);
+    // The path's old entry now has the name `kept` (the names were exchanged).
+    void Adopt(const std::string& path, std::string kept);
     // Puts back what was kept; with nothing kept, removes the file at the path.
     void Restore();
     // The group is in place: the kept copy goes.

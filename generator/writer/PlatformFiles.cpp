@@ -88,6 +88,8 @@ std::FILE* CreateNewFile(const std::string& path)
 
 std::FILE* CreateUnnamedFile(const std::string&) { return nullptr; }
 
+bool ExchangeNames(const std::string&, const std::string&) { return false; }
+
 std::error_code LastSystemError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
 std::string ReasonText(const std::error_code& error)
@@ -254,6 +256,17 @@ PlaceOutcome NameExclusive(std::FILE* file, const std::string& to)
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return PlaceOutcome::Placed;
     return errno == EEXIST ? PlaceOutcome::Exists : PlaceOutcome::Failed;
+}
+
+bool ExchangeNames(const std::string& a, const std::string& b)
+{
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+    (void)a;
+    (void)b;
+    return false;
+#endif
 }
 
 PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)

@@ -28,6 +28,10 @@ std::FILE* CreateUnnamedFile(const std::string& folder);
 // Gives the unnamed file the name `to`, only if nothing of that name exists.
 PlaceOutcome NameExclusive(std::FILE* file, const std::string& to);
 
+// Swaps what the two names hold in one step, where the file system can;
+// false otherwise (nothing changed).
+bool ExchangeNames(const std::string& a, const std::string& b);
+
 // The error of the last failed call of the C library (errno), or of the
 // system's own calls (on Windows, GetLastError).
 std::error_code LastLibraryError();
