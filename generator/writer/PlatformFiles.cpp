@@ -45,7 +45,7 @@ bool IsOutOfRoom(const std::error_code& error)
         switch (error.value()) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_QUOTA_EXCEEDED:
+        case 1295:  // ERROR_DISK_QUOTA_EXCEEDED, missing from some headers
         case ERROR_FILE_TOO_LARGE:
         case ERROR_WRITE_PROTECT: return true;
         default: return false;
