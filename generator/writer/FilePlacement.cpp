@@ -139,15 +139,26 @@ PlaceOutcome PendingFile::PlaceUnnamed(Placement placement)
         return PlaceOutcome::Placed;
     }
     // Replacing takes a name first, then the rename.
+    return Prepare(placement) ? PlaceNamed(placement) : PlaceOutcome::Failed;
+}
+
+bool PendingFile::Prepare(Placement placement)
+{
+    if (!Finish())
+        return false;
+    if (!m_bUnnamed || placement != Placement::Replace)
+        return true;
     for (int attempt = 0; attempt < 16 && m_strTemporary.empty(); ++attempt) {
         const std::string name = FolderPart(m_strPath) + FreshName();
         const PlaceOutcome named = platform::NameExclusive(m_pFile, name);
         if (named == PlaceOutcome::Placed)
             m_strTemporary = name;
         else if (named != PlaceOutcome::Exists)
-            return Fail(platform::LastLibraryError());
+            return Fail(platform::LastLibraryError()), false;
     }
-    return m_strTemporary.empty() ? Fail(std::make_error_code(std::errc::file_exists)) : PlaceNamed(placement);
+    if (m_strTemporary.empty())
+        m_error = std::make_error_code(std::errc::file_exists);
+    return !m_strTemporary.empty();
 }
 
 PlaceOutcome PendingFile::PlaceNamed(Placement placement)
@@ -170,7 +181,8 @@ PlaceOutcome PendingFile::PlaceNamed(Placement placement)
         // One step that places the file and keeps the old one under the temporary name.
         m_pPrevious->Adopt(m_strPath, std::exchange(m_strTemporary, {}));
         return PlaceOutcome::Placed;
-    } else if (std::error_code kept; m_pPrevious && !m_pPrevious->Keep(m_strPath, placement, kept)) {
+    } else if (std::error_code kept;
+               m_pPrevious && !m_pPrevious->IsOneStepOnly() && !m_pPrevious->Keep(m_strPath, placement, kept)) {
         outcome = Fail(kept);
     } else {
         // rename replaces a file or a symlink itself; it refuses a folder.
@@ -271,10 +283,12 @@ void PreviousFile::Forget()
 GroupOutcome PlaceTogether(const GroupFile* files, std::size_t count, platform::FolderLock& lock)
 {
     GroupOutcome result;
+    if (count == 0)
+        return result;
     for (std::size_t i = 0; i < count; ++i) {
         // Every byte is out before the folder is locked: a write that fails
         // (a full disk) needs nothing put back.
-        if (!files[i].file->Finish()) {
+        if (!files[i].file->Prepare(files[i].placement)) {
             result = {PlaceOutcome::Failed, i, files[i].file->Error()};
             return result;
         }
@@ -283,12 +297,13 @@ GroupOutcome PlaceTogether(const GroupFile* files, std::size_t count, platform::
     if (!lock.Lock(error))
         return {PlaceOutcome::Failed, 0, error};
     std::unique_ptr<PreviousFile[]> previous(new PreviousFile[count]);
+    previous[count - 1].OnlyInOneStep();
     std::size_t placed = 0;
     for (; placed < count; ++placed) {
         PendingFile& file = *files[placed].file;
-        // The last file is never put back: it needs no copy.
-        const PlaceOutcome outcome =
-            file.Commit(files[placed].placement, placed + 1 < count ? &previous[placed] : nullptr);
+        // The last file is never put back, but what it replaces is also
+        // dropped once the folder is unlocked.
+        const PlaceOutcome outcome = file.Commit(files[placed].placement, &previous[placed]);
         if (outcome != PlaceOutcome::Placed) {
             result = {outcome, placed, file.Error()};
             break;

@@ -47,6 +47,9 @@ public:
     // Sends every byte to the file, so that placing it can fail only at the
     // rename or link; false when a write failed.
     bool Finish();
+    // Finish, and the temporary name a replacing placement moves from, so
+    // that placing is one step.
+    bool Prepare(Placement placement);
     // Closes the temporary file and puts it in place; on any outcome but
     // Placed the destination is as it was and the temporary file is gone.
     // With `previous`, what the path held is kept there until the caller
@@ -89,8 +92,13 @@ public:
     void Restore();
     // The group is in place: the kept copy goes.
     void Forget();
+    // For a file that is never put back: kept only when that costs no extra
+    // step (an exchange of names), so its old bytes go after the group.
+    void OnlyInOneStep() { m_bOneStepOnly = true; }
+    bool IsOneStepOnly() const { return m_bOneStepOnly; }
 
 private:
+    bool m_bOneStepOnly = false;
     std::string m_strPath;
     std::string m_strKept;
     bool m_bKeeping = false;

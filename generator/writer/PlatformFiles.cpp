@@ -168,12 +168,21 @@ std::string ReasonText(const std::error_code& error) { return Trimmed(error.mess
 FolderLock::FolderLock(std::string folder) : m_strPath(WithTrailingSeparator(folder) + kLockFileName) {}
 
 namespace {
-bool SameFile(int fd, const std::string& path)
+bool Identify(int fd, FolderLock::Identity& identity)
 {
     struct stat held {};
+    if (::fstat(fd, &held) != 0)
+        return false;
+    identity = {static_cast<unsigned long long>(held.st_dev), static_cast<unsigned long long>(held.st_ino)};
+    return true;
+}
+
+// Whether the name still names the file this run has open.
+bool StillNamed(const std::string& path, const FolderLock::Identity& identity)
+{
     struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-           held.st_ino == named.st_ino;
+    return ::lstat(path.c_str(), &named) == 0 && static_cast<unsigned long long>(named.st_dev) == identity.device &&
+           static_cast<unsigned long long>(named.st_ino) == identity.inode;
 }
 }  // namespace
 
@@ -183,7 +192,7 @@ FolderLock::~FolderLock()
         return;
     // Removed only while held and still the one under the name: a run that
     // opened it meanwhile finds it gone and makes a fresh one.
-    if (::flock(m_fd, LOCK_EX) == 0 && SameFile(m_fd, m_strPath))
+    if (::flock(m_fd, LOCK_EX) == 0 && StillNamed(m_strPath, m_identity))
         ::unlink(m_strPath.c_str());
     ::close(m_fd);
 }
@@ -192,14 +201,19 @@ bool FolderLock::Lock(std::error_code& error)
 {
     m_mutex.lock();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (m_fd < 0)
+        if (m_fd < 0) {
             m_fd = ::open(m_strPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd >= 0 && !Identify(m_fd, m_identity)) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+        }
         if (m_fd < 0)
             break;
         // A signal ends the wait (the run is stopping).
         if (::flock(m_fd, LOCK_EX) != 0)
             break;
-        if (SameFile(m_fd, m_strPath))
+        if (StillNamed(m_strPath, m_identity))
             return true;
         // The run that held it removed it when it ended.
         ::close(m_fd);

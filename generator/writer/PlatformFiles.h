@@ -59,7 +59,13 @@ public:
     // Waits for the folder; false, with the reason, when the lock file
     // cannot be made or the wait was interrupted by a signal.
     bool Lock(std::error_code& error);
+    // Only after a Lock that succeeded.
     void Unlock();
+
+    struct Identity {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+    };
 
 private:
     const std::string m_strPath;
@@ -68,6 +74,7 @@ private:
     void* m_handle = nullptr;
 #else
     int m_fd = -1;
+    Identity m_identity;  // of the file m_fd holds
 #endif
 };
 
