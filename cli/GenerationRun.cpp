@@ -4,6 +4,7 @@
 #include "cli/Interruption.h"
 #include "creation/CreationCommand.h"
 #include "generator/render/RenderWrapper.h"
+#include "platform/PlatformFiles.h"
 #include "platform/Console.h"
 #include "platform/FileNames.h"
 
@@ -26,7 +27,9 @@ struct GenerationRun::Job {
     ExistingFiles replace;  // existing files that --force replaces
     std::string report;
     bool success = false;
-    bool skipped = false;  // the run stopped before its files were started
+    bool outOfRoom = false;  // the disk took no more (report.reason says why)
+    std::string reason;
+    bool skipped = false;  // the run stopped before its files were started or placed
     bool done = false;
 };
 
@@ -36,7 +39,8 @@ unsigned DefaultWorkers()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-GenerationRun::GenerationRun(const RunValues& values, unsigned workers) : m_values(values)
+GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
+    : m_values(values), m_pLock(std::make_unique<platform::FolderLock>(m_values.destPath))
 {
     const std::string& destPath = m_values.destPath;
     if (workers > 0) {
@@ -64,6 +68,9 @@ GenerationRun::~GenerationRun()
 
 void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string report)
 {
+    // Once the disk is full the summary speaks for every procedure not written.
+    if (OutOfRoom())
+        return;
     auto job = std::make_shared<Job>();
     job->report = std::move(report);
     job->done = true;
@@ -74,6 +81,9 @@ void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string repor
 void GenerationRun::Take(ProcedureDescription& description)
 {
     if (StopRequested())
+        return;
+    ++m_given;
+    if (OutOfRoom())
         return;
     const ProcedureName procedure = description.procedure;
     const std::string text = procedure.Text();
@@ -131,20 +141,29 @@ void GenerationRun::Take(ProcedureDescription& description)
 
 void GenerationRun::Failed(const ProcedureDescription&, const std::string& message)
 {
+    ++m_given;
     std::unique_lock lock(m_mutex);
     Refuse(lock, ErrorLine(message));
 }
 
-void GenerationRun::Run(Job& job) const
+void GenerationRun::Run(Job& job)
 {
     // Nothing may leave a worker thread: a failure is this procedure's report.
     try {
         const RenderedWrapper rendered = RenderWrapper(job.description, job.options);
-        const std::string& destPath = m_values.destPath;
-        const CreationReport report = PlaceWrapperFiles(destPath + job.names.headerFile,
-                                                        destPath + job.names.sourceFile, rendered, job.replace);
+        const CreationReport report = PlaceWrapperFiles(m_values.destPath, job.names.headerFile,
+                                                        job.names.sourceFile, rendered, job.replace, m_pLock.get());
         job.report = report.text;
         job.success = report.success;
+        // A stop that cut the wait for the folder short: its message says
+        // why the files were not placed.
+        if (!report.success && StopRequested())
+            job.skipped = true;
+        if (report.outOfRoom) {
+            job.outOfRoom = true;
+            job.reason = report.reason;
+            m_bOutOfRoom.store(true);
+        }
     } catch (const std::bad_alloc&) {
         job.report =
             "tolvane-gen: \"" + Printable(job.description.procedure.Text()) + "\": out of memory; nothing was written for it\n";
@@ -165,7 +184,7 @@ void GenerationRun::WorkerLoop()
         std::shared_ptr<Job> job = m_queue.front();
         m_queue.pop_front();
         lock.unlock();
-        if (StopRequested())
+        if (StopRequested() || OutOfRoom())
             job->skipped = true;
         else
             Run(*job);
@@ -194,7 +213,13 @@ void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
         m_inOrder.pop_front();
         if (job->skipped)
             continue;
-        if (!job->success) {
+        if (job->success)
+            ++m_written;
+        if (job->outOfRoom) {
+            m_bFailed = true;
+            if (m_strRoomReason.empty())
+                m_strRoomReason = job->reason;
+        } else if (!job->success) {
             m_bFailed = true;
             WriteText(stderr, Printable(job->report, true));
         } else if (!OutputClosed()) {
@@ -210,6 +235,14 @@ int GenerationRun::Finish()
 {
     std::unique_lock lock(m_mutex);
     PrintFinished(lock, true);
+    if (OutOfRoom() && !m_bSummaryPrinted) {
+        m_bSummaryPrinted = true;
+        m_bFailed = true;
+        std::fputs(("tolvane-gen: " + std::to_string(m_written) + " procedures written, " +
+                    std::to_string(m_given - m_written) + " not written: " + Printable(m_strRoomReason) + "\n")
+                       .c_str(),
+                   stderr);
+    }
     return m_bFailed ? kExitNotCreated : kExitOk;
 }
 

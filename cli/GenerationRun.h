@@ -6,6 +6,7 @@
 #include "cli/RunValues.h"
 #include "description/ProcedureDescription.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,6 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tolvane::platform {
+class FolderLock;
+}
+
 namespace tolvane::cli {
 
 // The sink that writes the files: each procedure goes through the same
@@ -25,7 +30,8 @@ namespace tolvane::cli {
 // workers), and the reports are printed in order. Every file is created
 // exclusively, except that --force replaces the files found when its
 // procedure came up; no procedure of the run writes over the files of an
-// earlier one.
+// earlier one. When the disk can take no more, no further file is started
+// and the run ends with one summary instead of a message per procedure.
 class GenerationRun : public ProcedureSink {
 public:
     GenerationRun(const RunValues& values, unsigned workers);
@@ -38,20 +44,31 @@ public:
     void Take(ProcedureDescription& description) override;
     // The procedure gets no files: the message goes to stderr in its turn and the run fails.
     void Failed(const ProcedureDescription& description, const std::string& message) override;
-    // Waits for the files still being written, prints their reports and
-    // gives the exit code.
+    // Waits for the files still being written, prints their reports (and,
+    // when the disk took no more, the summary) and gives the exit code.
     int Finish() override;
 
 private:
     struct Job;
-    void Run(Job& job) const;
+    void Run(Job& job);
     void WorkerLoop();
     void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait);
     void Refuse(std::unique_lock<std::mutex>& lock, std::string report);
+    bool OutOfRoom() const { return m_bOutOfRoom.load(); }
 
     const RunValues m_values;
     bool m_bFailed = false;
     FileClaims m_claims;
+
+    // The folder's lock while a pair of files is placed, for the whole run.
+    std::unique_ptr<platform::FolderLock> m_pLock;
+    // Procedures given to the run, and those whose files were written.
+    std::size_t m_given = 0;
+    std::size_t m_written = 0;
+    std::atomic<bool> m_bOutOfRoom{false};
+    std::string m_strRoomReason;  // the system's reason, from the first procedure that met it
+    bool m_bSummaryPrinted = false;
+
     // For long runs: the folder's entries when the run began, read once
     // instead of asking for every file. A file that appears later is still
     // never replaced: it is created exclusively.

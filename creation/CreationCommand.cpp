@@ -3,11 +3,14 @@
 #include "description/DescriptionLists.h"
 #include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
-#include "platform/FilePlacement.h"
 #include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 #include "platform/FileNames.h"
+#include "platform/FilePlacement.h"
+#include "platform/PlatformFiles.h"
 
+#include <memory>
+#include <utility>
 
 namespace tolvane {
 
@@ -88,48 +91,73 @@ std::string OverwriteQuestion(const std::string& destination, const std::string&
 
 namespace {
 
-CreationReport NotCreated(const std::string& path, PlaceOutcome outcome)
+CreationReport Report(bool success, std::string text, unsigned style)
+{
+    CreationReport report;
+    report.success = success;
+    report.text = std::move(text);
+    report.style = style;
+    return report;
+}
+
+CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const std::error_code& error)
 {
     if (outcome == PlaceOutcome::Exists)
-        return {false, ExistingFilesList("", path, "", {true, false}), kStyleError};
+        return Report(false, ExistingFilesList("", path, "", {true, false}), kStyleError);
     std::string text = "Following file could not be created:\n\n" + path + "\n";
-    if (outcome == PlaceOutcome::NotAFile)
+    CreationReport report = Report(false, {}, kStyleError);
+    if (outcome == PlaceOutcome::NotAFile) {
         text += "\n(a folder or another entry that is not a file has this name; it was left alone)\n";
-    return {false, text, kStyleError};
+    } else if (error) {
+        report.reason = platform::ReasonText(error);
+        report.outOfRoom = platform::IsOutOfRoom(error);
+        text += "\n(" + report.reason + ")\n";
+    }
+    report.text = text;
+    return report;
 }
 
 }  // namespace
 
-CreationReport PlaceWrapperFiles(const std::string& header, const std::string& source,
-                                 const RenderedWrapper& rendered, ExistingFiles replace, std::string* recordSetType)
+CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
+                                 const std::string& sourceFile, const RenderedWrapper& rendered, ExistingFiles replace,
+                                 platform::FolderLock* lock, std::string* recordSetType)
 {
+    const std::string header = destPath + headerFile;
+    const std::string source = destPath + sourceFile;
     WrapperWriter writer;
     if (!replace.header)
         writer.PlaceExclusively(header);
     if (!replace.source)
         writer.PlaceExclusively(source);
+    writer.HoldUntilPlaced();
     if (!writer.OpenForWriting(header))
-        return NotCreated(header, writer.LastOutcome());
+        return NotCreated(header, writer.LastOutcome(), writer.LastError());
     if (recordSetType && !rendered.recordSetType.empty())
         *recordSetType = rendered.recordSetType;
     writer.WriteText(rendered.header);
     if (!writer.Close())
-        return NotCreated(header, writer.LastOutcome());
+        return NotCreated(header, writer.LastOutcome(), writer.LastError());
     if (!writer.OpenForWriting(source))
-        return NotCreated(source, writer.LastOutcome());
+        return NotCreated(source, writer.LastOutcome(), writer.LastError());
     writer.WriteText(rendered.source);
     if (!writer.Close())
-        return NotCreated(source, writer.LastOutcome());
-    return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation};
+        return NotCreated(source, writer.LastOutcome(), writer.LastError());
+    std::unique_ptr<platform::FolderLock> own;
+    if (!lock)
+        lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
+    const GroupOutcome placed = writer.PlaceHeldFiles(*lock);
+    if (placed.outcome != PlaceOutcome::Placed)
+        return NotCreated(placed.failed == 0 ? header : source, placed.outcome, placed.error);
+    return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);
 }
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace)
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)
 {
     if (RemoveBlanks(settings.m_strProcName).empty())
-        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError};
-    const std::string& dest = settings.m_strDestPath;
-    return PlaceWrapperFiles(dest + settings.m_strHeaderFile, dest + settings.m_strSourceFile,
-                             RenderWrapperFiles(settings), replace, &settings.m_strRecordSetType);
+        return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
+    return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
+                             RenderWrapperFiles(settings), replace, lock, &settings.m_strRecordSetType);
 }
 
 RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings)

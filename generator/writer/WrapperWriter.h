@@ -5,9 +5,12 @@
 #include "generator/settings/GenerationOptions.h"
 #include "platform/FilePlacement.h"
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace tolvane {
 
@@ -35,11 +38,17 @@ public:
     // reported) on failure.
     bool OpenForWriting(const std::string& path);
     // Completes the file and puts it in place; false when a write failed or
-    // the file could not be placed (LastOutcome says why), and then the path
-    // holds what it held before.
+    // the file could not be placed (LastOutcome and LastError say why), and
+    // then the path holds what it held before.
     bool Close();
     PlaceOutcome LastOutcome() const { return m_lastOutcome; }
-    bool IsOpen() const { return m_file.IsOpen() || m_bText; }
+    std::error_code LastError() const { return m_lastError; }
+    bool IsOpen() const { return m_file->IsOpen() || m_bText; }
+
+    // Files closed from now on are completed but not put in place until
+    // PlaceHeldFiles places them all or none (see PlaceTogether).
+    void HoldUntilPlaced() { m_bHold = true; }
+    GroupOutcome PlaceHeldFiles(platform::FolderLock& lock);
 
     // Lines from now on go into a text, which TakeText returns.
     void BeginText();
@@ -91,10 +100,14 @@ private:
     void Put(std::string_view bytes);
     bool Flush();
 
-    PendingFile m_file;
+    std::unique_ptr<PendingFile> m_file = std::make_unique<PendingFile>();
     std::string m_strPath;
     std::set<std::string> m_exclusive;
+    bool m_bHold = false;
+    std::vector<std::unique_ptr<PendingFile>> m_held;
+    std::vector<Placement> m_heldPlacement;
     PlaceOutcome m_lastOutcome = PlaceOutcome::Placed;
+    std::error_code m_lastError;
     bool m_bText = false;  // writing into m_buffer, for TakeText
     bool m_bWriteFailed = false;
     std::string m_buffer;  // written in one piece at the close or when large; the text being rendered

@@ -227,7 +227,7 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class created"));
     QCOMPARE(m_prompts->messages[0].text,
-             "Following file could not be created:\n\n" + missing + "/GetCustomer.h\n");
+             "Following file could not be created:\n\n" + missing + "/GetCustomer.h\n\n(No such file or directory)\n");
     QCOMPARE(m_prompts->messages[0].style, 0x10u);
     QVERIFY(ListTree(out.path()).empty());
 }
