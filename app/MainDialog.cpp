@@ -11,7 +11,7 @@
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/DataSources.h"
 #include "catalogue/NamePattern.h"
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
 #include "database/DriverDiagnostic.h"
 #include "creation/CreationCommand.h"
@@ -75,11 +75,22 @@ MainDialog::MainDialog(QWidget* parent)
     ProcedureBox()->setModel(&m_procedureModel);
     DatabaseBox()->setModel(&m_databaseModel);
     ConnectHandlers();
+    m_settings.LoadProfile();
     // A folder, however the profile spells it: file names are appended to it.
     m_settings.m_strDestPath = DestinationPrefix(m_settings.m_strDestPath);
 }
 
-MainDialog::~MainDialog() = default;
+MainDialog::~MainDialog()
+{
+    // At exit the connection is closed first, then the profile is written.
+    try {
+        if (m_database.IsOpen())
+            m_database.DoAction(dbClose);
+    } catch (const ComError&) {
+        // The state could not be read: the connection's destructor closes it.
+    }
+    m_settings.SaveProfile();
+}
 
 QComboBox* MainDialog::DatabaseBox() const { return m_pLayout->ControlAs<QComboBox>(kIdDatabase); }
 
@@ -195,9 +206,15 @@ void MainDialog::DescribeListedProcedure(int item)
     if (procedure.name.empty())
         return;
     UpdateData(false);
-    m_description =
-        ::tolvane::LoadProcedureDescription(m_database, procedure, m_parameterRows, m_resultRows);
+    ::tolvane::LoadProcedureDescription(m_database, procedure, m_description);
+    ShowDescription();
     m_nDescribedItem = item;
+}
+
+void MainDialog::ShowDescription()
+{
+    m_parameterRows.Changed();
+    m_resultRows.Changed();
 }
 
 int MainDialog::ListedProcedure(const std::string& text) const
@@ -243,12 +260,7 @@ void MainDialog::OnConnectToDb()
     m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
     const std::string connection = ConnectionStringFor(m_settings.m_strSelectedDB);
 
-    HeldDatabaseMessages messages(m_messageRoute);
-    const bool opened =
-        m_database.Open(connection, m_strLogin, m_strPassword, kProvider, kCursorLocationServer);
-    // The layer has masked the password in what it gave the driver.
-    messages.Release(opened ? std::string() : m_database.LastDiagnostic().ToString());
-    if (!opened)
+    if (!m_database.Open(connection, m_strLogin, m_strPassword, kProvider, kCursorLocationServer))
         return;
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strPassword;
@@ -263,8 +275,8 @@ void MainDialog::OnSelchangeDatabase()
         return;
     m_strLogin.clear();
     m_strPassword.clear();
-    m_parameterRows.DeleteAllItems();
-    m_resultRows.DeleteAllItems();
+    m_description = ProcedureDescription{};
+    ShowDescription();
     m_nDescribedItem = -1;
     m_procedureNames.ResetContent();
     ProcedureBox()->setEnabled(false);

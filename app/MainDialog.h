@@ -6,9 +6,7 @@
 #include "app/RowTableModel.h"
 #include "app/SettingsProfile.h"
 #include "database/AdoDatabase.h"
-#include "generator/lists/ListColumns.h"
-#include "generator/lists/RowTable.h"
-#include "catalogue/ProcedureDescription.h"
+#include "description/DescriptionLists.h"
 #include "catalogue/SortedNameList.h"
 #include "generator/settings/WrapperSettings.h"
 
@@ -70,8 +68,8 @@ public:
     const DialogLayout& Layout() const { return *m_pLayout; }
     WrapperSettings& Settings() { return m_settings; }
     CADODatabase& Database() { return m_database; }
-    const RowTable& ParameterRows() const { return m_parameterRows; }
-    const RowTable& ResultRows() const { return m_resultRows; }
+    const RowList& ParameterRows() const { return m_parameterRows; }
+    const RowList& ResultRows() const { return m_resultRows; }
     const SortedNameList& DatabaseNames() const { return m_databaseNames; }
     const SortedNameList& ProcedureNames() const { return m_procedureNames; }
     const std::string& LoginText() const { return m_strLogin; }
@@ -90,6 +88,8 @@ private:
     QComboBox* ProcedureBox() const;
     // Describes the item of the procedure box into both lists.
     void DescribeListedProcedure(int item);
+    // Tells the list views that the description changed.
+    void ShowDescription();
     // The item that the text names; -1 when no item does.
     int ListedProcedure(const std::string& text) const;
     // True when the lists show the description of the item with that text.
@@ -98,17 +98,19 @@ private:
     // First, so the database layer's boxes are routed from its start to
     // its end.
     DatabaseMessageRoute m_messageRoute;
-    // What the two list views and the two combo boxes show.
-    RowTable m_resultRows{kResultColumns};
-    RowTable m_parameterRows{kParameterColumns};
+    // The description of the procedure picked last; the two list views
+    // show it through two views of it.
+    ProcedureDescription m_description;
+    ResultColumnList m_resultRows{m_description};
+    ParameterList m_parameterRows{m_description};
+    // What the two combo boxes show.
     SortedNameList m_procedureNames;
     SortedNameList m_databaseNames;
     std::string m_strLogin;
     std::string m_strPassword;
-    // The profile outlives the record that writes it when destroyed.
+    // Loaded when the window is built and saved when it is destroyed.
     SettingsProfile m_profile;
     WrapperSettings m_settings{&m_profile};
-    // Destroyed first: the connection is closed before the profile is written.
     CADODatabase m_database;
     QIcon m_icon;
 
@@ -118,10 +120,8 @@ private:
     NameListModel m_procedureModel;
     NameListModel m_databaseModel;
     bool m_bInitialised = false;
-    // The item whose description the lists show (-1: none) and how its
-    // description went.
+    // The item whose description the lists show (-1: none).
     int m_nDescribedItem = -1;
-    DescriptionResult m_description;
 };
 
 }  // namespace tolvane
