@@ -55,14 +55,15 @@ OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLeng
     return {0, bytes};
 }
 
-DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
-                                       std::vector<ResultColumnRow>& columns)
+DescribeOutcome DescribeOutcomeOfFailure(const DriverDiagnostic& diagnostic)
 {
-    if (!recordset.Open(DescribeFirstResultSetText(probe))) {
-        // A server's refusal is an answer; a lost or timed-out connection is not.
-        const FailureKind kind = ClassifyFailure(recordset.m_pDatabase->LastDiagnostic());
-        return kind == FailureKind::Refused ? DescribeOutcome::NotDescribable : DescribeOutcome::Failed;
-    }
+    // A server's refusal is an answer; a lost or timed-out connection is not.
+    return ClassifyFailure(diagnostic) == FailureKind::Refused ? DescribeOutcome::NotDescribable
+                                                               : DescribeOutcome::Failed;
+}
+
+DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& columns)
+{
     try {
         while (!recordset.m_pRecordset->IsEOF()) {
             if (std::atoi(FieldText(recordset, "is_hidden").c_str()) == 0) {
@@ -76,13 +77,25 @@ DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::stri
             if (!recordset.DoAction(rsMoveNext))
                 throw ComError(kE_FAIL);
         }
-        CloseIfOpen(recordset);
     } catch (const ComError&) {
         // Half a description would generate a wrong record type.
         columns.clear();
         return DescribeOutcome::Failed;
     }
     return DescribeOutcome::Described;
+}
+
+DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
+                                       std::vector<ResultColumnRow>& columns)
+{
+    if (!recordset.Open(DescribeFirstResultSetText(probe)))
+        return DescribeOutcomeOfFailure(recordset.m_pDatabase->LastDiagnostic());
+    const DescribeOutcome outcome = ReadDescribedColumns(recordset, columns);
+    try {
+        CloseIfOpen(recordset);
+    } catch (const ComError&) {
+    }
+    return outcome;
 }
 
 }  // namespace tolvane

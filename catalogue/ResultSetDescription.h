@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/DriverDiagnostic.h"
 #include "description/ProcedureDescription.h"
 
 #include <string>
@@ -23,5 +24,13 @@ OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLeng
 enum class DescribeOutcome { Described, NotDescribable, Failed };
 DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
                                        std::vector<ResultColumnRow>& columns);
+
+// What a failed sp_describe_first_result_set means for the description,
+// whether it was sent alone or in a batch: the one place that decides it.
+DescribeOutcome DescribeOutcomeOfFailure(const DriverDiagnostic& diagnostic);
+
+// The columns of the open answer of sp_describe_first_result_set, read to
+// its end (left open: a batch's next answers follow); Failed (and no columns) when it could not be read.
+DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& columns);
 
 }  // namespace tolvane

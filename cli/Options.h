@@ -30,6 +30,9 @@ struct Options {
     std::vector<std::string> owners;
     bool check = false;
     unsigned jobs = 4;
+    // Describing: procedures per command, or each with its own commands.
+    unsigned batchSize = 100;
+    bool perProcedure = false;
 };
 
 // Exit codes.

@@ -52,4 +52,25 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
                                   const std::vector<ProcedureName>& procedures, unsigned connections,
                                   const std::function<void(DescribedProcedure&)>& deliver);
 
+// How the descriptions are asked for. Batched: the parameters of the
+// owners with many chosen procedures in one query on `first` before
+// anything else, then the result sets of up to `batchSize` procedures per
+// command, spread over the connections; a procedure a batch leaves
+// unanswered (an error that ended the batch, a lost connection) is
+// described again on its own, as the per-procedure path describes it, so
+// each gets the description and the failure it would get there.
+struct DescriptionPlan {
+    bool batched = false;
+    std::size_t batchSize = 100;
+};
+
+// Below this many chosen procedures of an owner, their parameters are read
+// by the exact query about each (fewer bytes than all of the owner's rows).
+inline constexpr std::size_t kOwnerQueryThreshold = 8;
+
+DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
+                                  const std::vector<ProcedureName>& procedures, unsigned connections,
+                                  const DescriptionPlan& plan,
+                                  const std::function<void(DescribedProcedure&)>& deliver);
+
 }  // namespace tolvane::cli
