@@ -9,6 +9,8 @@ namespace tolvane {
 
 namespace {
 
+constexpr long kDeadlockVictim = 1205;
+
 std::string Doubled(const std::string& text)
 {
     std::string out;
@@ -113,11 +115,13 @@ std::string DescribeBatchText(const std::vector<std::string>& probes)
     return text;
 }
 
-std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const std::vector<std::string>& probes)
+std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const std::vector<std::string>& probes,
+                                                bool& opened)
 {
     std::vector<BatchedDescribe> answers(probes.size());
     CADORecordset recordset(&database, 500);
-    if (probes.empty() || !recordset.Open(DescribeBatchText(probes)))
+    opened = !probes.empty() && recordset.Open(DescribeBatchText(probes));
+    if (!opened)
         return answers;  // the batch failed whole: nothing was answered
     std::size_t next = 0;
     bool lastFailed = false;
@@ -140,9 +144,10 @@ std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const st
         BatchedDescribe& answer = answers[next];
         if (step == CADORecordset::NextResult::Failed) {
             const DriverDiagnostic& diagnostic = database.LastDiagnostic();
-            // A lost connection, a timeout or a cancel is no answer about the procedure.
+            // A lost connection, a timeout or a cancel is no answer about the procedure, nor
+            // is being chosen as a deadlock's victim: asked alone, it may well be answered.
             if (ClassifyFailure(diagnostic) != FailureKind::Refused || diagnostic.sqlState == "HY008" ||
-                database.ConnectionLost()) {
+                diagnostic.nativeError == kDeadlockVictim || database.ConnectionLost()) {
                 keep = next;
                 break;
             }

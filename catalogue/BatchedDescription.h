@@ -52,7 +52,9 @@ std::string DescribeBatchText(const std::vector<std::string>& probes);
 // severity that ends the batch, a cancel), that statement and the rest are
 // unanswered; an end that nothing explains, or more answers than
 // statements, leaves every one unanswered, as no answer can be placed.
-std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const std::vector<std::string>& probes);
+// `opened`: the server answered the batch's first statement.
+std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const std::vector<std::string>& probes,
+                                                bool& opened);
 
 // The description and its result as the per-procedure path makes them, from
 // the procedure's parameter rows and the answer of its describe.

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -323,13 +324,16 @@ private:
                     alone.push_back(at - begin);
                     continue;
                 }
+                if (described.result.parametersRead)
+                    m_established = true;
                 probes.push_back(ProbeText(procedure, static_cast<int>(rows.size())));
                 probed.push_back(at - begin);
             }
             std::vector<BatchedDescribe> answers;
+            bool opened = false;
             if (!lost && !probes.empty())
-                answers = DescribeInOneBatch(*m_database, probes);
-            bool anyAnswered = false;
+                answers = DescribeInOneBatch(*m_database, probes, opened);
+            bool anyAnswered = opened;
             std::size_t firstUnanswered = end - begin;
             for (std::size_t i = 0; i < answers.size(); ++i) {
                 DescribedProcedure& described = *batch[probed[i]];
@@ -469,21 +473,35 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     runs.starts.push_back(procedures.size());
     const std::size_t total = runs.starts.size() - 1;
 
+    // The owners' parameters are read on the first connection while the others are opened;
+    // no worker describes before they are in.
     OwnerParameters parameters;
-    if (plan.batched) {
-        std::set<std::pair<std::string, std::string>> chosen;
-        for (const ProcedureName& procedure : procedures)
-            chosen.insert({procedure.owner, procedure.name});
-        parameters = LoadParametersOfOwners(first, OwnersAskedWhole(procedures), chosen);
-    }
     runs.parameters = &parameters;
+    std::promise<void> parametersRead;
+    const std::shared_future<void> parametersIn = parametersRead.get_future().share();
+    auto readParameters = [&] {
+        try {
+            if (plan.batched) {
+                std::set<std::pair<std::string, std::string>> chosen;
+                for (const ProcedureName& procedure : procedures)
+                    chosen.insert({procedure.owner, procedure.name});
+                parameters = LoadParametersOfOwners(first, OwnersAskedWhole(procedures), chosen);
+            }
+        } catch (const std::exception&) {
+            parameters = OwnerParameters{};  // each procedure's own query then
+        }
+        parametersRead.set_value();
+    };
 
     // The finished runs that may wait for their turn: as many procedures as before, or a few batches.
     const std::size_t window = plan.batched ? 2 * static_cast<std::size_t>(count) + 1 : 8 * static_cast<std::size_t>(count) + 16;
     DescriptionQueue queue(total, procedures.size(), window, count);
 
     std::vector<std::thread> workers;
-    workers.emplace_back([&] { Describer(queue, open, procedures, runs).Run(&first, true); });
+    workers.emplace_back([&] {
+        readParameters();
+        Describer(queue, open, procedures, runs).Run(&first, true);
+    });
     for (unsigned i = 1; i < count; ++i) {
         workers.emplace_back([&] {
             // A connection that cannot be opened leaves its share to the others, silently:
@@ -493,6 +511,7 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
             std::string failure;
             std::unique_ptr<CADODatabase> database = open(failure);
             t_messages = nullptr;
+            parametersIn.wait();
             if (database)
                 Describer(queue, open, procedures, runs).Run(database.get(), false);
             else
