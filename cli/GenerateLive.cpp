@@ -133,6 +133,8 @@ int RunLive(const Options& options, const std::string& password)
         DescriptionPlan plan;
         plan.batched = !options.perProcedure;
         plan.batchSize = options.batchSize;
+        for (int i = 0; i < procedures.GetCount(); ++i)
+            ++plan.listedPerOwner[procedures.GetItemData(i).owner];
         end = DescribeProcedures(database, openAnother, chosen, options.jobs, plan, [&](DescribedProcedure& described) {
             // A description the stop cancelled is no failure of its own.
             if (StopSignal() != 0)

@@ -425,14 +425,17 @@ private:
 };
 
 // The chosen procedures' owners that have enough of them to be asked about whole.
-std::vector<std::string> OwnersAskedWhole(const std::vector<ProcedureName>& procedures)
+std::vector<std::string> OwnersAskedWhole(const std::vector<ProcedureName>& procedures,
+                                          const std::map<std::string, std::size_t>& listed)
 {
     std::map<std::string, std::size_t> counts;
     for (const ProcedureName& procedure : procedures)
         ++counts[procedure.owner];
     std::vector<std::string> owners;
     for (const auto& [owner, count] : counts) {
-        if (count >= kOwnerQueryThreshold)
+        const auto has = listed.find(owner);
+        const std::size_t all = has == listed.end() ? count : std::max(has->second, count);
+        if (count >= kOwnerQueryThreshold && count * kOwnerQueryShare >= all)
             owners.push_back(owner);
     }
     return owners;
@@ -485,7 +488,7 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
                 std::set<std::pair<std::string, std::string>> chosen;
                 for (const ProcedureName& procedure : procedures)
                     chosen.insert({procedure.owner, procedure.name});
-                parameters = LoadParametersOfOwners(first, OwnersAskedWhole(procedures), chosen);
+                parameters = LoadParametersOfOwners(first, OwnersAskedWhole(procedures, plan.listedPerOwner), chosen);
             }
         } catch (const std::exception&) {
             parameters = OwnerParameters{};  // each procedure's own query then
