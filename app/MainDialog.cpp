@@ -6,29 +6,20 @@
 #include "app/QtText.h"
 #include "app/ResourceImages.h"
 #include "app/UserPrompts.h"
-#include "app/WaitCursor.h"
 #include "app/WrapperClassDialog.h"
-#include "catalogue/ConnectionValues.h"
-#include "catalogue/DataSources.h"
-#include "catalogue/NamePattern.h"
-#include "catalogue/ProcedureDescription.h"
-#include "catalogue/ProcedureList.h"
-#include "database/DriverDiagnostic.h"
-#include "creation/CreationCommand.h"
-#include "generator/vocabulary/DirectionName.h"
 #include "resources/ResourceIds.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
-
-#include <algorithm>
 
 namespace tolvane {
 
@@ -47,77 +38,99 @@ void SetListStyle(QTableView& view)
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
-std::string NotListedText(const std::string& procedure)
-{
-    return "Following stored procedure is not listed:\n\n" + procedure +
-           "\n\nNo file has been created.";
-}
+// The status area below the lists, in dialog units: the window grows by
+// its height.
+constexpr int kStatusTop = 236;
+constexpr int kStatusHeight = 14;
+constexpr int kStatusGrowth = 17;
 
-std::string NotDescribedText(const std::string& procedure)
+bool IsUserInput(const QEvent& event)
 {
-    return "The description of following stored procedure could not be read:\n\n" + procedure +
-           "\n\nNo file has been created.";
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
 
 MainDialog::MainDialog(QWidget* parent)
     : QDialog(parent, kDialogWindowFlags),
-      m_icon(ResourceIcon(resources::kIconMain)),
       m_pLayout(std::make_unique<DialogLayout>(*this, resources::MainDialogTemplate())),
-      m_resultModel(m_resultRows),
-      m_parameterModel(m_parameterRows),
-      m_procedureModel(m_procedureNames),
-      m_databaseModel(m_databaseNames)
+      m_icon(ResourceIcon(resources::kIconMain)),
+      m_controller(*this, &m_profile),
+      m_resultModel(m_controller.ResultRows()),
+      m_parameterModel(m_controller.ParameterRows()),
+      m_procedureModel(m_controller.ProcedureNames()),
+      m_databaseModel(m_controller.DatabaseNames())
 {
     m_pLayout->ControlAs<QTableView>(kIdResultList)->setModel(&m_resultModel);
     m_pLayout->ControlAs<QTableView>(kIdParameterList)->setModel(&m_parameterModel);
-    ProcedureBox()->setModel(&m_procedureModel);
-    DatabaseBox()->setModel(&m_databaseModel);
+    Box(kIdProcedure)->setModel(&m_procedureModel);
+    Box(kIdDatabase)->setModel(&m_databaseModel);
+    AddStatusArea();
     ConnectHandlers();
-    // A folder, however the profile spells it: file names are appended to it.
-    m_settings.m_strDestPath = DestinationPrefix(m_settings.m_strDestPath);
 }
 
-MainDialog::~MainDialog() = default;
-
-QComboBox* MainDialog::DatabaseBox() const { return m_pLayout->ControlAs<QComboBox>(kIdDatabase); }
-
-QComboBox* MainDialog::ProcedureBox() const
+MainDialog::~MainDialog()
 {
-    return m_pLayout->ControlAs<QComboBox>(kIdProcedure);
+    if (m_bHolding)
+        qApp->removeEventFilter(this);
+}
+
+QComboBox* MainDialog::Box(int id) const { return m_pLayout->ControlAs<QComboBox>(id); }
+
+void MainDialog::AddStatusArea()
+{
+    const BaseUnits& units = m_pLayout->Units();
+    const int width = m_pLayout->Template().cx;
+    m_pStatus = new QLabel(this);
+    m_pStatus->setObjectName(QStringLiteral("status"));
+    m_pStatus->setGeometry(DialogRectToPixels(units, 5, kStatusTop + 3, width - 75, 8));
+    m_pStatus->setTextFormat(Qt::PlainText);
+    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pCancel->setObjectName(QStringLiteral("cancel"));
+    m_pCancel->setGeometry(DialogRectToPixels(units, width - 65, kStatusTop, 58, kStatusHeight));
+    m_pCancel->setAutoDefault(false);
+    m_pCancel->setEnabled(false);
+    // Not in the template's focus order: it is there for the mouse while a
+    // call runs, when Escape cancels too.
+    m_pCancel->setFocusPolicy(Qt::NoFocus);
+    setFixedSize(DialogSizeToPixels(units, width, m_pLayout->Template().cy + kStatusGrowth));
 }
 
 void MainDialog::ConnectHandlers()
 {
-    auto guarded = [this](const char* name, void (MainDialog::*handler)()) {
+    auto guarded = [this](const char* name, void (MainWindowController::*handler)()) {
         return [this, name, handler] {
-            RunHandler(name, [this, handler] { (this->*handler)(); });
+            RunHandler(name, [this, handler] { (m_controller.*handler)(); });
         };
     };
     connect(m_pLayout->ControlAs<QPushButton>(kIdExit), &QPushButton::clicked, this,
             &QDialog::reject);
+    connect(m_pCancel, &QPushButton::clicked, this,
+            guarded("OnCancel", &MainWindowController::OnCancel));
     connect(m_pLayout->ControlAs<QPushButton>(kIdConnect), &QPushButton::clicked, this,
-            guarded("OnConnectToDb", &MainDialog::OnConnectToDb));
+            guarded("OnConnectToDb", &MainWindowController::OnConnectToDb));
     connect(m_pLayout->ControlAs<QPushButton>(kIdCreateWrapper), &QPushButton::clicked, this,
-            guarded("OnCreateWrapperClass", &MainDialog::OnCreateWrapperClass));
+            guarded("OnCreateWrapperClass", &MainWindowController::OnCreateWrapperClass));
     connect(m_pLayout->ControlAs<DropDownComboBox>(kIdDatabase), &DropDownComboBox::selectionChanged,
-            this, guarded("OnSelchangeDatabase", &MainDialog::OnSelchangeDatabase));
-    connect(m_pLayout->ControlAs<DropDownComboBox>(kIdProcedure), &DropDownComboBox::selectionChanged,
-            this, guarded("OnSelchangeProcedure", &MainDialog::OnSelchangeProcedure));
-}
-
-void MainDialog::UpdateData(bool saveAndValidate)
-{
-    auto* login = m_pLayout->ControlAs<QLineEdit>(kIdLogin);
-    auto* password = m_pLayout->ControlAs<QLineEdit>(kIdPassword);
-    if (saveAndValidate) {
-        m_strLogin = ToStdString(login->text());
-        m_strPassword = ToStdString(password->text());
-    } else {
-        login->setText(ToQString(m_strLogin));
-        password->setText(ToQString(m_strPassword));
-    }
+            this, guarded("OnSelchangeDatabase", &MainWindowController::OnSelchangeDatabase));
+    connect(m_pLayout->ControlAs<DropDownComboBox>(kIdProcedure),
+            &DropDownComboBox::selectionChanged, this,
+            guarded("OnSelchangeProcedure", &MainWindowController::OnSelchangeProcedure));
+    connect(Box(kIdProcedure), &QComboBox::editTextChanged, this,
+            guarded("OnProcedureTextChanged", &MainWindowController::OnProcedureTextChanged));
 }
 
 void MainDialog::showEvent(QShowEvent* event)
@@ -133,12 +146,7 @@ void MainDialog::OnInitDialog()
 {
     setWindowIcon(m_icon);
     SetupListColumns();
-    FillDatabaseCombo();
-    const int saved = m_databaseNames.FindStringPrefix(m_settings.m_strSelectedDB);
-    if (saved >= 0)
-        DatabaseBox()->setCurrentIndex(saved);
-    m_strLogin = m_settings.m_strUserId;
-    UpdateData(false);
+    m_controller.OnInitDialog();
     if (QWidget* first = m_pLayout->FirstFocusControl())
         first->setFocus(Qt::OtherFocusReason);
 }
@@ -172,151 +180,138 @@ void MainDialog::SetupListColumns()
     }
 }
 
-void MainDialog::FillDatabaseCombo() { ::tolvane::FillDatabaseCombo(m_databaseNames); }
-
-void MainDialog::LoadProcedureList()
+std::string MainDialog::ControlText(int id) const
 {
-    // New items: whatever the lists show belongs to none of them.
-    m_nDescribedItem = -1;
-    const ProcedureListResult result = ::tolvane::LoadProcedureList(m_database, m_procedureNames);
-    if (result.reachedEnd)
-        ProcedureBox()->setEnabled(true);
+    if (id == main_controls::kStatus)
+        return ToStdString(m_pStatus->text());
+    if (auto* box = m_pLayout->ControlAs<QComboBox>(id))
+        return ToStdString(box->currentText());
+    if (auto* field = m_pLayout->ControlAs<QLineEdit>(id))
+        return ToStdString(field->text());
+    return {};
 }
 
-void MainDialog::LoadProcedureDescription()
+void MainDialog::SetControlText(int id, const std::string& text)
 {
-    // The item picked in the list, not what may be typed in the field.
-    DescribeListedProcedure(ProcedureBox()->currentIndex());
-}
-
-void MainDialog::DescribeListedProcedure(int item)
-{
-    const ProcedureName procedure = m_procedureNames.GetItemData(item);
-    if (procedure.name.empty())
-        return;
-    UpdateData(false);
-    m_description =
-        ::tolvane::LoadProcedureDescription(m_database, procedure, m_parameterRows, m_resultRows);
-    m_nDescribedItem = item;
-}
-
-int MainDialog::ListedProcedure(const std::string& text) const
-{
-    // The server's names ignore case: a different spelling names the
-    // procedure too, unless it fits two differently spelt items.
-    const std::vector<std::string>& items = m_procedureNames.Items();
-    const std::vector<std::size_t> found = FindListedName(items, text);
-    if (found.empty())
-        return -1;
-    for (const std::size_t at : found) {
-        if (items[at] != items[found.front()])
-            return -1;
+    if (id == main_controls::kStatus) {
+        m_pStatus->setText(ToQString(text));
+        m_pStatus->setToolTip(m_pStatus->text());
+    } else if (auto* box = m_pLayout->ControlAs<QComboBox>(id)) {
+        box->setEditText(ToQString(text));
+    } else if (auto* field = m_pLayout->ControlAs<QLineEdit>(id)) {
+        field->setText(ToQString(text));
     }
-    return static_cast<int>(found.front());
 }
 
-bool MainDialog::ShowsDescriptionOf(const std::string& text) const
+void MainDialog::EnableControl(int id, bool enable)
 {
-    return m_nDescribedItem >= 0 && m_procedureNames.GetText(m_nDescribedItem) == text;
+    if (id == main_controls::kCancel)
+        m_pCancel->setEnabled(enable);
+    else if (QWidget* control = m_pLayout->Control(id))
+        control->setEnabled(enable);
 }
 
-std::string MainDialog::DirectionName(const std::string& parameterKind)
+int MainDialog::SelectedItem(int id) const
 {
-    return ::tolvane::DirectionName(parameterKind);
+    const QComboBox* box = Box(id);
+    return box ? box->currentIndex() : -1;
 }
 
-void MainDialog::OnConnectToDb()
+void MainDialog::SelectItem(int id, int item)
 {
-    WaitCursor wait;
-    UpdateData(true);
-    bool open = true;
-    try {
-        open = m_database.IsOpen();
-    } catch (const ComError&) {
-        // The state could not be read: close to be sure; a close of a
-        // closed connection only gives false.
-    }
-    if (open)
-        m_database.DoAction(dbClose);
-
-    // Taken before the attempt, so a failed one changes it too.
-    m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
-    const std::string connection = ConnectionStringFor(m_settings.m_strSelectedDB);
-
-    HeldDatabaseMessages messages(m_messageRoute);
-    const bool opened =
-        m_database.Open(connection, m_strLogin, m_strPassword, kProvider, kCursorLocationServer);
-    // The layer has masked the password in what it gave the driver.
-    messages.Release(opened ? std::string() : m_database.LastDiagnostic().ToString());
-    if (!opened)
-        return;
-    m_settings.m_strUserId = m_strLogin;
-    m_settings.m_strPassword = m_strPassword;
-    LoadProcedureList();
+    if (QComboBox* box = Box(id))
+        box->setCurrentIndex(item);
 }
 
-void MainDialog::OnSelchangeDatabase()
+void MainDialog::ShowMessage(const UserMessage& message)
 {
-    const int selected = DatabaseBox()->currentIndex();
-    const std::string database = selected >= 0 ? m_databaseNames.GetText(selected) : std::string();
-    if (database == m_settings.m_strSelectedDB)
-        return;
-    m_strLogin.clear();
-    m_strPassword.clear();
-    m_parameterRows.DeleteAllItems();
-    m_resultRows.DeleteAllItems();
-    m_nDescribedItem = -1;
-    m_procedureNames.ResetContent();
-    ProcedureBox()->setEnabled(false);
-    UpdateData(false);
+    Prompts().ShowMessage(message.owned ? this : nullptr, message.caption, message.text,
+                          message.style, message.detail);
 }
 
-void MainDialog::OnSelchangeProcedure()
+bool MainDialog::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace)
 {
-    WaitCursor wait;
-    LoadProcedureDescription();
-}
-
-void MainDialog::OnCreateWrapperClass()
-{
-    UpdateData(true);
-    std::string procedure = ToStdString(ProcedureBox()->currentText());
-    if (procedure.empty())
-        return;
-    // The wrapper is made from the description of the procedure it is
-    // named after: a typed name is described first, as if picked.
-    if (!ShowsDescriptionOf(procedure)) {
-        const int item = ListedProcedure(procedure);
-        if (item < 0) {
-            Prompts().ShowMessage(this, kReportCaption, NotListedText(procedure), kStyleError);
-            return;
-        }
-        ProcedureBox()->setCurrentIndex(item);
-        WaitCursor wait;
-        DescribeListedProcedure(item);
-        procedure = m_procedureNames.GetText(item);
-    }
-    if (m_description.failed) {
-        Prompts().ShowMessage(this, kReportCaption, NotDescribedText(procedure), kStyleError,
-                              m_description.error);
-        return;
-    }
-    // The owner comes from the described item, not from its text.
-    const ProcedureName described = m_procedureNames.GetItemData(m_nDescribedItem);
-    SetProcedureNames(m_settings, procedure, described.owner, described.name);
-    m_settings.m_strSelectedDB = ToStdString(DatabaseBox()->currentText());
-    m_settings.m_strUserId = m_strLogin;
-    m_settings.m_strPassword = m_strPassword;
-    m_settings.m_pParamList = &m_parameterRows;
-    m_settings.m_pResultList = &m_resultRows;
-
     WrapperClassDialog dialog(this);
-    dialog.m_pSettings = &m_settings;
+    dialog.m_pSettings = &settings;
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return false;
+    replace = dialog.m_replace;
+    return true;
+}
 
-    const CreationReport report = WriteWrapperFiles(m_settings, dialog.m_replace);
-    Prompts().ShowMessage(this, kReportCaption, report.text, report.style);
+void MainDialog::HoldInput(bool hold)
+{
+    if (hold == m_bHolding)
+        return;
+    m_bHolding = hold;
+    if (hold) {
+        qApp->installEventFilter(this);
+        setCursor(Qt::BusyCursor);
+        m_pCancel->setCursor(Qt::ArrowCursor);
+    } else {
+        qApp->removeEventFilter(this);
+        unsetCursor();
+    }
+}
+
+bool MainDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_bHolding && HeldInput(watched, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool MainDialog::HeldInput(QObject* watched, QEvent* event)
+{
+    if (!IsUserInput(*event))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;  // another window's (a box shown meanwhile)
+    if (widget == m_pCancel || widget == m_pLayout->Control(kIdExit))
+        return false;
+    // Escape cancels and ends, as Exit does; every other key and click is
+    // dropped, not kept for after the call.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        reject();
+    return true;
+}
+
+void MainDialog::MarkListsStale(bool stale)
+{
+    for (int id : {kIdParameterList, kIdResultList}) {
+        auto* list = m_pLayout->ControlAs<QTableView>(id);
+        QPalette colours = list->palette();
+        const QPalette normal = list->style()->standardPalette();
+        colours.setColor(QPalette::Active, QPalette::Text,
+                         stale ? normal.color(QPalette::Disabled, QPalette::Text)
+                               : normal.color(QPalette::Active, QPalette::Text));
+        colours.setColor(QPalette::Inactive, QPalette::Text,
+                         stale ? normal.color(QPalette::Disabled, QPalette::Text)
+                               : normal.color(QPalette::Inactive, QPalette::Text));
+        list->setPalette(colours);
+    }
+}
+
+void MainDialog::PostToWindow(std::function<void()> task)
+{
+    // Dropped with the window: queued calls die with their object.
+    QMetaObject::invokeMethod(
+        this, [task = std::move(task)] { RunHandler("PostToWindow", task); }, Qt::QueuedConnection);
+}
+
+void MainDialog::EndWindow(bool accepted)
+{
+    if (accepted)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+void MainDialog::reject()
+{
+    RunHandler("OnExit", [this] { m_controller.OnExit(); });
 }
 
 std::unique_ptr<QMenu> MainDialog::CreateSystemMenu()
@@ -362,10 +357,7 @@ void MainDialog::keyPressEvent(QKeyEvent* event)
     // fields taken first; a focused button takes Enter itself.
     if (IsEnterKey(*event)) {
         if (!ClickFocusedButton(*this))
-            RunHandler("OnOK", [this] {
-                UpdateData(true);
-                accept();
-            });
+            RunHandler("OnOK", [this] { m_controller.OnOK(); });
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "app/DatabaseMessageRoute.h"
 #include "app/DialogLayout.h"
 #include "app/NameListModel.h"
 #include "app/RowTableModel.h"
 #include "app/SettingsProfile.h"
-#include "database/AdoDatabase.h"
-#include "generator/lists/ListColumns.h"
-#include "generator/lists/RowTable.h"
-#include "catalogue/ProcedureDescription.h"
-#include "catalogue/SortedNameList.h"
-#include "generator/settings/WrapperSettings.h"
+#include "app/controller/MainWindowController.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -19,6 +13,7 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -26,21 +21,22 @@ class QTableView;
 
 namespace tolvane {
 
-// The program's one window: pick a database, log in, pick a procedure,
-// see its parameters and result columns, create its wrapper class.
-class MainDialog : public QDialog {
+// The program's one window, a Qt face over MainWindowController: pick a
+// database, log in, pick a procedure, see its parameters and result
+// columns, create its wrapper class.
+class MainDialog : public QDialog, private MainWindowFace {
     Q_OBJECT
 public:
     // Control numbers of the main window's template.
-    static constexpr int kIdExit = 2;
-    static constexpr int kIdDatabase = 1000;
-    static constexpr int kIdLogin = 1001;
-    static constexpr int kIdPassword = 1002;
-    static constexpr int kIdConnect = 1003;
-    static constexpr int kIdProcedure = 1004;
-    static constexpr int kIdCreateWrapper = 1005;
-    static constexpr int kIdParameterList = 1006;
-    static constexpr int kIdResultList = 1007;
+    static constexpr int kIdExit = main_controls::kExit;
+    static constexpr int kIdDatabase = main_controls::kDatabase;
+    static constexpr int kIdLogin = main_controls::kLogin;
+    static constexpr int kIdPassword = main_controls::kPassword;
+    static constexpr int kIdConnect = main_controls::kConnect;
+    static constexpr int kIdProcedure = main_controls::kProcedure;
+    static constexpr int kIdCreateWrapper = main_controls::kCreateWrapper;
+    static constexpr int kIdParameterList = main_controls::kParameterList;
+    static constexpr int kIdResultList = main_controls::kResultList;
 
     static constexpr unsigned kCommandAbout = 0x0010;
     static constexpr unsigned kCommandClose = 0xF060;
@@ -48,80 +44,71 @@ public:
     explicit MainDialog(QWidget* parent = nullptr);
     ~MainDialog() override;
 
-    // Dialog data exchange: true copies the two edit fields into the
-    // login and password texts, false shows the texts in the fields.
-    void UpdateData(bool saveAndValidate);
+    void UpdateData(bool saveAndValidate) { m_controller.UpdateData(saveAndValidate); }
 
     void SetupListColumns();
-    void FillDatabaseCombo();
-    void LoadProcedureList();
-    void LoadProcedureDescription();
-    static std::string DirectionName(const std::string& parameterKind);
-
-    void OnConnectToDb();
-    void OnSelchangeDatabase();
-    void OnSelchangeProcedure();
-    void OnCreateWrapperClass();
     void OnSysCommand(unsigned command);
 
     // The stand-in for the system menu: the window system offers none here.
     std::unique_ptr<QMenu> CreateSystemMenu();
 
     const DialogLayout& Layout() const { return *m_pLayout; }
-    WrapperSettings& Settings() { return m_settings; }
-    CADODatabase& Database() { return m_database; }
-    const RowTable& ParameterRows() const { return m_parameterRows; }
-    const RowTable& ResultRows() const { return m_resultRows; }
-    const SortedNameList& DatabaseNames() const { return m_databaseNames; }
-    const SortedNameList& ProcedureNames() const { return m_procedureNames; }
-    const std::string& LoginText() const { return m_strLogin; }
-    const std::string& PasswordText() const { return m_strPassword; }
+    MainWindowController& Controller() { return m_controller; }
+    WrapperSettings& Settings() { return m_controller.Settings(); }
+    CADODatabase& Database() { return m_controller.Database(); }
+    const RowTable& ParameterRows() { return m_controller.ParameterRows(); }
+    const RowTable& ResultRows() { return m_controller.ResultRows(); }
+    const SortedNameList& DatabaseNames() { return m_controller.DatabaseNames(); }
+    const SortedNameList& ProcedureNames() { return m_controller.ProcedureNames(); }
+    const std::string& LoginText() const { return m_controller.LoginText(); }
+    const std::string& PasswordText() const { return m_controller.PasswordText(); }
     QIcon MainWindowIcon() const { return m_icon; }
+    // True while a database call runs off the window's thread.
+    bool Busy() const { return m_controller.Busy(); }
+    QLabel* StatusLabel() const { return m_pStatus; }
+    QPushButton* CancelButton() const { return m_pCancel; }
+
+    void reject() override;
 
 protected:
     void OnInitDialog();
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // MainWindowFace
+    std::string ControlText(int id) const override;
+    void SetControlText(int id, const std::string& text) override;
+    void EnableControl(int id, bool enable) override;
+    int SelectedItem(int id) const override;
+    void SelectItem(int id, int item) override;
+    void ShowMessage(const UserMessage& message) override;
+    bool RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace) override;
+    void HoldInput(bool hold) override;
+    void MarkListsStale(bool stale) override;
+    void PostToWindow(std::function<void()> task) override;
+    void EndWindow(bool accepted) override;
+
     void ConnectHandlers();
-    QComboBox* DatabaseBox() const;
-    QComboBox* ProcedureBox() const;
-    // Describes the item of the procedure box into both lists.
-    void DescribeListedProcedure(int item);
-    // The item that the text names; -1 when no item does.
-    int ListedProcedure(const std::string& text) const;
-    // True when the lists show the description of the item with that text.
-    bool ShowsDescriptionOf(const std::string& text) const;
+    void AddStatusArea();
+    QComboBox* Box(int id) const;
+    bool HeldInput(QObject* watched, QEvent* event);
 
-    // First, so the database layer's boxes are routed from its start to
-    // its end.
-    DatabaseMessageRoute m_messageRoute;
-    // What the two list views and the two combo boxes show.
-    RowTable m_resultRows{kResultColumns};
-    RowTable m_parameterRows{kParameterColumns};
-    SortedNameList m_procedureNames;
-    SortedNameList m_databaseNames;
-    std::string m_strLogin;
-    std::string m_strPassword;
-    // The profile outlives the record that writes it when destroyed.
+    // Outlives the controller, whose settings write it when destroyed.
     SettingsProfile m_profile;
-    WrapperSettings m_settings{&m_profile};
-    // Destroyed first: the connection is closed before the profile is written.
-    CADODatabase m_database;
-    QIcon m_icon;
-
     std::unique_ptr<DialogLayout> m_pLayout;
+    QLabel* m_pStatus = nullptr;
+    QPushButton* m_pCancel = nullptr;
+    QIcon m_icon;
+    MainWindowController m_controller;
     RowTableModel m_resultModel;
     RowTableModel m_parameterModel;
     NameListModel m_procedureModel;
     NameListModel m_databaseModel;
     bool m_bInitialised = false;
-    // The item whose description the lists show (-1: none) and how its
-    // description went.
-    int m_nDescribedItem = -1;
-    DescriptionResult m_description;
+    bool m_bHolding = false;
 };
 
 }  // namespace tolvane

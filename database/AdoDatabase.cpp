@@ -139,6 +139,18 @@ bool CADODatabase::DoAction(int action)
     return false;
 }
 
+void CADODatabase::Cancel()
+{
+    if (m_pConnection)
+        m_pConnection->Cancel();
+}
+
+void CADODatabase::ClearCancel()
+{
+    if (m_pConnection)
+        m_pConnection->ClearCancel();
+}
+
 const DriverDiagnostic& CADODatabase::LastDiagnostic() const { return m_diagnostic; }
 
 void CADODatabase::SetLoginTimeout(int seconds) { m_nLoginTimeout = seconds < 0 ? 0 : seconds; }

@@ -5,8 +5,10 @@
 #include "database/OdbcError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -207,6 +209,10 @@ struct Connection::Impl {
     bool connected = false;
     bool inTransaction = false;
     std::set<Statement::Impl*> statements;
+    // Cancel comes from another thread: it may see the statements only
+    // under this lock, and a handle is freed only under it.
+    std::mutex statementsLock;
+    std::atomic<bool> cancelled{false};
 
     ~Impl();
     void AllocateConnection();
@@ -228,9 +234,13 @@ struct Statement::Impl {
 
     ~Impl()
     {
+        if (!owner) {
+            Free();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(owner->statementsLock);
         Free();
-        if (owner)
-            owner->statements.erase(this);
+        owner->statements.erase(this);
     }
     void Free()
     {
@@ -243,6 +253,14 @@ struct Statement::Impl {
         if (statement == SQL_NULL_HSTMT)
             Refuse(kAdErrObjectClosed, "08003", "The connection of the statement is closed.");
         return statement;
+    }
+    // A cancelled connection runs no further command, so a reader of
+    // several commands stops at the next one.
+    SQLHSTMT HandleToRun() const
+    {
+        if (owner && owner->cancelled)
+            Refuse(kE_FAIL, "HY008", "Operation canceled");
+        return Handle();
     }
 };
 
@@ -283,6 +301,7 @@ void Connection::Impl::RenewConnection()
 
 void Connection::Impl::FreeStatements()
 {
+    std::lock_guard<std::mutex> lock(statementsLock);
     for (Statement::Impl* statement : statements) {
         statement->Free();
         statement->owner = nullptr;
@@ -388,6 +407,22 @@ void Connection::Disconnect()
     m_impl->RenewConnection();
 }
 
+void Connection::Cancel()
+{
+    m_impl->cancelled = true;
+    std::lock_guard<std::mutex> lock(m_impl->statementsLock);
+    for (Statement::Impl* statement : m_impl->statements) {
+        // The driver tells the server to stop the batch (an attention); the
+        // call running on the other thread then returns HY008.
+        if (statement->statement != SQL_NULL_HSTMT)
+            SQLCancel(statement->statement);
+    }
+}
+
+void Connection::ClearCancel() { m_impl->cancelled = false; }
+
+bool Connection::Cancelled() const { return m_impl->cancelled; }
+
 bool Connection::InTransaction() const { return m_impl->inTransaction; }
 
 void Connection::BeginTransaction()
@@ -426,6 +461,7 @@ std::unique_ptr<Statement> Connection::NewStatement(int queryTimeout)
     // without timeouts says so here and the statement goes ahead.
     SQLSetStmtAttr(impl->statement, SQL_ATTR_QUERY_TIMEOUT, Number(queryTimeout), 0);
     impl->owner = m_impl.get();
+    std::lock_guard<std::mutex> lock(m_impl->statementsLock);
     m_impl->statements.insert(impl.get());
     return std::make_unique<Statement>(std::move(impl));
 }
@@ -438,7 +474,7 @@ bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
 
 bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
-    const SQLHSTMT statement = m_impl->Handle();
+    const SQLHSTMT statement = m_impl->HandleToRun();
     WideText text(commandText);
     if (text.Length() > static_cast<std::size_t>(INT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
@@ -493,7 +529,7 @@ std::vector<ColumnDescription> Statement::DescribeColumns()
 
 bool Statement::Fetch()
 {
-    const SQLHSTMT statement = m_impl->Handle();
+    const SQLHSTMT statement = m_impl->HandleToRun();
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA)
         return false;

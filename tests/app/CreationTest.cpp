@@ -122,6 +122,7 @@ void Creation::replacingFilesIsAskedFirst()
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QVERIFY(stillOpenAfterNo);
 
@@ -147,6 +148,7 @@ void Creation::replacingFilesIsAskedFirst()
     });
     WriteFile(out / "GetCustomer.cpp", "kept");
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*again);
     QCOMPARE(m_prompts->questions.back().text,
              "Following files already exists:\n\n" + folder + "GetCustomer.h\n" + folder +
@@ -174,6 +176,7 @@ void Creation::cancelKeepsTheFolderAndCallStyle()
         Press(wrapper, WrapperClassDialog::kIdCancel);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(names, (QStringList{"COrderTotals", "OrderTotals.h", "OrderTotals.cpp"}));
     QCOMPARE(m_dialog->Settings().m_strProcNameQuoted, std::string("[Order Totals]"));
@@ -194,6 +197,7 @@ void Creation::cancelKeepsTheFolderAndCallStyle()
         wrapper.reject();
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*next);
     QCOMPARE(shown, (QStringList{QString::fromStdString(out.path().string() + "/"), "1"}));
     QCOMPARE(m_dialog->Settings().m_strDestPath, out.path().string() + "/");
@@ -206,6 +210,7 @@ void Creation::emptyProcedureTextDoesNothing()
     Box(*m_dialog, MainDialog::kIdProcedure)->setEditText(QString());
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QTest::qWait(100);
     QVERIFY(!*ran);
     QCOMPARE(settings.m_strProcName, std::string("Before"));
@@ -222,6 +227,7 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class created"));
@@ -258,6 +264,7 @@ void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade()
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(shownClassName, "C" + procedure);
     // Described as if picked: the box and both lists show that procedure.
@@ -276,6 +283,7 @@ void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade()
     auto again = WhenModal<WrapperClassDialog>(
         [&](WrapperClassDialog& wrapper) { Press(wrapper, WrapperClassDialog::kIdCreateClass); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*again);
     QCOMPARE(Described(m_endpoint->Batches()), std::size_t(0));
     QVERIFY(ReadFile(out / (name + ".h")) == header);
@@ -299,6 +307,7 @@ void Creation::aNameNoListedProcedureHasWritesNothing()
 
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QTest::qWait(100);
     QVERIFY(!*ran);
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
@@ -337,6 +346,7 @@ void Creation::aFailedDescriptionWritesNothing()
             Press(wrapper, WrapperClassDialog::kIdCreateClass);
         });
         Button(dialog, MainDialog::kIdCreateWrapper)->click();
+        QVERIFY(Settle(dialog));
         QTest::qWait(100);
         QVERIFY(!*ran);
         const std::string procedure = typed.empty() ? "GetCustomer" : typed;
@@ -369,6 +379,7 @@ void Creation::aDestinationWithoutSeparatorIsTakenAsAFolder()
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(shown, QString::fromStdString(folder + "/"));
     QCOMPARE(ListTree(out.path()), (std::set<std::string>{"gen", "gen/AddOrder.h", "gen/AddOrder.cpp"}));
@@ -388,6 +399,7 @@ void Creation::anotherOwnersProcedureIsDescribedAndCalledUnderItsOwner()
         Press(wrapper, WrapperClassDialog::kIdCancel);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(header, QString("reporting.OrderTotals.h"));
     QCOMPARE(m_dialog->Settings().m_strProcNameQuoted, std::string("[reporting].[Order Totals]"));

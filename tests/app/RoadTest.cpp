@@ -90,6 +90,7 @@ void Road::startConnectPickCreate()
         QPushButton* connectButton = Button(dialog, MainDialog::kIdConnect);
         connectButton->setFocus();
         QTest::keyClick(connectButton, Qt::Key_Return);
+        QVERIFY(Settle(dialog));
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QVERIFY(prompts.messages.empty());
@@ -134,6 +135,7 @@ void Road::startConnectPickCreate()
             wrapper.Layout().ControlAs<QPushButton>(WrapperClassDialog::kIdCreateClass)->click();
         });
         Button(dialog, MainDialog::kIdCreateWrapper)->click();
+        QVERIFY(Settle(dialog));
         QVERIFY(*ran);
         const std::string folder = out.path().string() + "/";
         QCOMPARE(names, (QStringList{"", "CListOrders", "ListOrders.h", "ListOrders.cpp",
@@ -244,6 +246,7 @@ void Road::theWheelChangesOnlyTheFocusedBox()
     procedures->setFocus();
     QVERIFY(procedures->hasFocus());
     TurnWheel(procedures, -1);
+    QVERIFY(Settle(dialog));
     QCOMPARE(procedures->currentText(), QStringLiteral("Archive]Orders"));
     QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns N'Archive]Orders', N'dbo', @fUsePattern = 0"));
     QCOMPARE(Cells(dialog, MainDialog::kIdParameterList).size(), 3);

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "app/controller/DatabaseMessageRoute.h"
+#include "app/controller/MainWindowFace.h"
+#include "app/controller/StatusText.h"
+#include "catalogue/ProcedureDescription.h"
+#include "catalogue/SortedNameList.h"
+#include "database/AdoDatabase.h"
+#include "generator/lists/ListColumns.h"
+#include "generator/lists/RowTable.h"
+#include "generator/settings/WrapperSettings.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tolvane {
+
+class Profile;
+
+// The main window's behaviour, with no window toolkit in it: the data
+// sources, Connect To DB, the procedure list, the description of the
+// picked procedure, Create Wrapper Class with its questions and reports,
+// and the profile. A face (MainWindowFace) shows it and passes the user's
+// events in. The database calls run on a thread of their own; the face
+// holds the user's input meanwhile and Cancel stops the call.
+class MainWindowController {
+public:
+    // The profile must outlive the controller.
+    MainWindowController(MainWindowFace& face, Profile* profile);
+    ~MainWindowController();
+
+    MainWindowController(const MainWindowController&) = delete;
+    MainWindowController& operator=(const MainWindowController&) = delete;
+
+    // Events of the face. While a call runs, only OnCancel, OnExit and
+    // OnOK act; the others are ignored.
+    void OnInitDialog();
+    void OnConnectToDb();
+    void OnSelchangeDatabase();
+    void OnSelchangeProcedure();
+    // The procedure box's edit text changed (typed or picked).
+    void OnProcedureTextChanged();
+    void OnCreateWrapperClass();
+    void OnCancel();
+    // Exit, Escape and closing the window: a running call is cancelled
+    // first, then the window ends.
+    void OnExit();
+    // Enter: the fields are taken, then the window ends as by OnExit.
+    void OnOK();
+
+    // Dialog data exchange: true copies the two edit fields into the
+    // login and password texts, false shows the texts in the fields.
+    void UpdateData(bool saveAndValidate);
+
+    void FillDatabaseCombo();
+    // Describes the item picked in the procedure box (off the window's thread).
+    void LoadProcedureDescription();
+
+    bool Busy() const { return m_call != nullptr; }
+    const std::string& StatusText() const { return m_strStatus; }
+    bool ListsStale() const { return m_bListsStale; }
+
+    WrapperSettings& Settings() { return m_settings; }
+    CADODatabase& Database() { return *m_pDatabase; }
+    RowTable& ParameterRows() { return m_parameterRows; }
+    RowTable& ResultRows() { return m_resultRows; }
+    SortedNameList& DatabaseNames() { return m_databaseNames; }
+    SortedNameList& ProcedureNames() { return m_procedureNames; }
+    const std::string& LoginText() const { return m_strLogin; }
+    const std::string& PasswordText() const { return m_strPassword; }
+
+private:
+    struct Call;
+    struct ConnectCall;
+    struct DescribeCall;
+
+    // Threads of calls that were cancelled while the driver could not stop
+    // them (a login): each ends by itself; all are waited for at the end.
+    class AbandonedCalls {
+    public:
+        AbandonedCalls() = default;
+        AbandonedCalls(const AbandonedCalls&) = delete;
+        AbandonedCalls& operator=(const AbandonedCalls&) = delete;
+        ~AbandonedCalls();
+        void Add(std::thread thread) { m_threads.push_back(std::move(thread)); }
+
+    private:
+        std::vector<std::thread> m_threads;
+    };
+
+    void EndRun(bool accepted);
+    void StartCall(std::shared_ptr<Call> call, const std::string& status);
+    // Back on the window's thread: true when the call is the running one,
+    // which is then over.
+    bool EndCall(const std::shared_ptr<Call>& call);
+    void JoinCall();
+
+    void FinishConnect(const std::shared_ptr<ConnectCall>& call);
+    void FinishDescribe(const std::shared_ptr<DescribeCall>& call);
+    void DescribeListedProcedure(int item, bool thenCreate);
+    void CreateFromDescription(std::string procedure);
+
+    // The item that the text names; -1 when no item does.
+    int ListedProcedure(const std::string& text) const;
+    // True when the lists show the description of the item with that text.
+    bool ShowsDescriptionOf(const std::string& text) const;
+    void ForgetDescription();
+    void ShowStatus();
+
+    MainWindowFace& m_face;
+    // Declared first: the database layer's boxes are routed from the start
+    // to the very end, and abandoned calls are waited for after the
+    // profile is written.
+    DatabaseMessageRoute m_messageRoute;
+    AbandonedCalls m_abandoned;
+
+    // What the two list views and the two combo boxes show.
+    RowTable m_resultRows{kResultColumns};
+    RowTable m_parameterRows{kParameterColumns};
+    SortedNameList m_procedureNames;
+    SortedNameList m_databaseNames;
+    std::string m_strLogin;
+    std::string m_strPassword;
+    WrapperSettings m_settings;
+    // Destroyed before the settings: the connection is closed before the
+    // profile is written.
+    std::unique_ptr<CADODatabase> m_pDatabase;
+
+    // The item whose description the lists show (-1: none) and how its
+    // description went.
+    int m_nDescribedItem = -1;
+    DescriptionResult m_description;
+
+    std::string m_strConnection;    // where the window is connected, for the status line
+    std::string m_strProcedure;     // how the described procedure's description went
+    std::string m_strStatus;
+    bool m_bListsStale = false;
+
+    // The call running off the window's thread, if any.
+    std::shared_ptr<Call> m_call;
+    std::thread m_worker;
+};
+
+}  // namespace tolvane
