@@ -60,8 +60,9 @@ struct MainWindowController::Call {
     virtual ~Call() = default;
     CADODatabase* database = nullptr;  // the connection that Cancel stops
     std::atomic<bool> cancelled{false};
-    // The driver cannot stop it (a login): Cancel leaves it to end by itself.
-    bool abandonOnCancel = false;
+    // True while the driver cannot stop it (a login): Cancel then leaves
+    // it to end by itself.
+    virtual bool Unstoppable() const { return false; }
     std::function<void()> work;
     std::function<void()> finish;
 };
@@ -77,6 +78,8 @@ struct MainWindowController::ConnectCall : Call {
     std::vector<UserMessage> messages;
     SortedNameList names;
     ProcedureListResult list;
+    std::atomic<bool> listing{false};
+    bool Unstoppable() const override { return !listing; }
 };
 
 struct MainWindowController::DescribeCall : Call {
@@ -138,6 +141,17 @@ void MainWindowController::StartCall(std::shared_ptr<Call> call, const std::stri
     });
 }
 
+void MainWindowController::PostCallStatus(const std::weak_ptr<Call>& call, std::string text)
+{
+    m_face.PostToWindow([this, call, text = std::move(text)] {
+        const std::shared_ptr<Call> running = call.lock();
+        if (running && running == m_call && !running->cancelled) {
+            m_strStatus = text;
+            m_face.SetControlText(kStatus, m_strStatus);
+        }
+    });
+}
+
 bool MainWindowController::EndCall(const std::shared_ptr<Call>& call)
 {
     if (m_call != call)
@@ -156,7 +170,7 @@ void MainWindowController::OnCancel()
     m_call->cancelled = true;
     if (m_call->database)
         m_call->database->Cancel();
-    if (!m_call->abandonOnCancel) {
+    if (!m_call->Unstoppable()) {
         // The driver stops it; the call ends as soon as the server has.
         m_strStatus = CancellingText();
         m_face.SetControlText(kStatus, m_strStatus);
@@ -245,7 +259,6 @@ void MainWindowController::OnConnectToDb()
     call->login = m_strLogin;
     call->password = m_strPassword;
     call->database = call->opened.get();
-    call->abandonOnCancel = true;
     ConnectCall* c = call.get();
     const std::weak_ptr<Call> weak = call;
     call->work = [this, c, weak] {
@@ -253,19 +266,17 @@ void MainWindowController::OnConnectToDb()
         c->open = c->opened->Open(c->connection, c->login, c->password, kProvider,
                                   kCursorLocationServer);
         // The layer has masked the password in what it gave the driver.
-        if (!c->open)
+        if (!c->open) {
             c->diagnostic = c->opened->LastDiagnostic().ToString();
-        else if (!c->cancelled)
+        } else {
+            c->listing = true;
+            PostCallStatus(weak, ReadingText(0));
+        }
+        if (c->open && !c->cancelled)
             c->list = LoadProcedureList(*c->opened, c->names, [this, weak](std::size_t rows) {
                 if (rows % kRowsPerProgress != 0)
                     return;
-                m_face.PostToWindow([this, weak, rows] {
-                    const std::shared_ptr<Call> running = weak.lock();
-                    if (running && running == m_call && !running->cancelled) {
-                        m_strStatus = ReadingText(rows);
-                        m_face.SetControlText(kStatus, m_strStatus);
-                    }
-                });
+                PostCallStatus(weak, ReadingText(rows));
             });
         c->messages = capture.Take();
     };
@@ -277,7 +288,9 @@ void MainWindowController::FinishConnect(const std::shared_ptr<ConnectCall>& cal
 {
     if (!EndCall(call))
         return;
-    m_messageRoute.Show(call->messages, call->diagnostic);
+    // What a cancelled call's commands said is not news to the user.
+    if (!call->cancelled)
+        m_messageRoute.Show(call->messages, call->diagnostic);
     if (!call->open) {
         m_strConnection = ConnectFailedText(call->dataSource);
         ShowStatus();

@@ -97,6 +97,8 @@ private:
     // which is then over.
     bool EndCall(const std::shared_ptr<Call>& call);
     void JoinCall();
+    // From the call's thread: what it is doing now, for the status line.
+    void PostCallStatus(const std::weak_ptr<Call>& call, std::string text);
 
     void FinishConnect(const std::shared_ptr<ConnectCall>& call);
     void FinishDescribe(const std::shared_ptr<DescribeCall>& call);

@@ -25,6 +25,8 @@ std::string ConnectingText(const std::string& dataSource)
 
 std::string ReadingText(std::size_t procedures)
 {
+    if (procedures == 0)
+        return std::string("Reading procedures ") + kEllipsis;
     return "Reading " + GroupedNumber(procedures) + (procedures == 1 ? " procedure " : " procedures ") +
            kEllipsis;
 }
