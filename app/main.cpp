@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
+#include "app/StopRequestExit.h"
 #include "app/WrapperApp.h"
+#include "platform/CoreFiles.h"
 
 #include <QApplication>
 
@@ -17,10 +19,13 @@ int main(int argc, char* argv[])
         std::fputs(information->c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    // The window may hold a password from here on.
+    tolvane::KeepPasswordsOutOfCoreFiles();
     QApplication application(argc, argv);
+    const tolvane::StopRequestExit stopRequests;
     // Closing a message box must not end the program while the main
     // window's run is still to come.
     QApplication::setQuitOnLastWindowClosed(false);
     theApp.InitInstance();
-    return 0;
+    return tolvane::StopRequestExit::ExitCode(0);
 }

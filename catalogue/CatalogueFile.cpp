@@ -2,9 +2,11 @@
 
 #include "generator/writer/FilePlacement.h"
 #include "platform/FileNames.h"
+#include "platform/StopRequests.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -352,9 +354,21 @@ private:
     void Fill()
     {
         m_pos = 0;
-        m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-        if (m_end == 0 && std::ferror(m_file))
-            m_bFailed = true;
+        for (;;) {
+            m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+            if (!std::ferror(m_file))
+                break;
+            // A request to stop interrupts a read that waits for a pipe: the
+            // reading ends. Any other interruption is read through.
+            if (errno != EINTR || StopRequestSignal() != 0) {
+                m_end = 0;
+                m_bFailed = true;
+                break;
+            }
+            std::clearerr(m_file);
+            if (m_end > 0)
+                break;
+        }
         if (m_copy && m_end > 0 && std::fwrite(m_buffer.data(), 1, m_end, m_copy) != m_end)
             m_bFailed = true;
     }

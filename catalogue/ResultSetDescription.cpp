@@ -4,6 +4,7 @@
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoFieldShape.h"
 #include "database/AdoRecordset.h"
+#include "database/ConnectionLoss.h"
 #include "database/TextCase.h"
 #include "generator/lists/RowTable.h"
 #include "generator/vocabulary/TypeVocabulary.h"
@@ -59,9 +60,8 @@ DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::stri
 {
     if (!recordset.Open(DescribeFirstResultSetText(probe))) {
         // A server's refusal is an answer; a lost or timed-out connection is not.
-        const std::string& state = recordset.m_pDatabase->LastDiagnostic().sqlState;
-        const bool lost = state.rfind("08", 0) == 0 || state.rfind("HYT", 0) == 0 || state == "01000";
-        return lost ? DescribeOutcome::Failed : DescribeOutcome::NotDescribable;
+        const FailureKind kind = ClassifyFailure(recordset.m_pDatabase->LastDiagnostic());
+        return kind == FailureKind::Refused ? DescribeOutcome::NotDescribable : DescribeOutcome::Failed;
     }
     try {
         int position = 0;

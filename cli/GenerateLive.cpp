@@ -64,7 +64,8 @@ int RunLive(const Options& options)
     CADODatabase database;
     if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
                        kCursorLocationServer)) {
-        PrintDiagnostic(database);
+        if (StopSignal() == 0)
+            PrintDiagnostic(database);
         return kExitNotCreated;
     }
 
@@ -75,10 +76,14 @@ int RunLive(const Options& options)
         Progress progress("listing procedures");
         listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
     }
+    if (StopSignal() != 0)
+        return kExitNotCreated;
+    // Names missing from a list broken off would read as procedures that do not exist (and a
+    // snapshot of it as a smaller database): nothing is taken from it.
     if (!listing.reachedEnd) {
         PrintError("the procedure list could not be read to its end");
         PrintDiagnostic(database);
-        exitCode = kExitNotCreated;
+        return kExitNotCreated;
     }
 
     if (options.list) {
@@ -105,17 +110,23 @@ int RunLive(const Options& options)
     CheckRun check(options);
     run.Start(options.dsn, options.login);
     check.Start(options.dsn, options.login);
-    const ConnectionOpener openAnother = [&]() -> std::unique_ptr<CADODatabase> {
+    const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
         if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
-                           kCursorLocationServer))
+                           kCursorLocationServer)) {
+            failure = another->LastDiagnostic().ToString();
             return nullptr;
+        }
         return another;
     };
+    DescriptionEnd end;
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+        end = DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+            // A description the stop cancelled is no failure of its own.
+            if (StopSignal() != 0)
+                return;
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
@@ -138,13 +149,20 @@ int RunLive(const Options& options)
             progress.Update(++done, chosen.size());
         });
     }
+    if (end.serverAway && StopSignal() == 0) {
+        // One message for the run, not one per procedure left.
+        PrintError("the connection to the server was lost and could not be reopened; " +
+                   std::to_string(end.undescribed) + " procedures were not described" +
+                   (end.failure.empty() ? "" : ": " + end.failure));
+        exitCode = kExitNotCreated;
+    }
     if (options.check) {
         const int checked = check.Finish();
         return exitCode != kExitOk ? exitCode : checked;
     }
     run.Finish();
-    // A stopped snapshot is incomplete: it is not put in place.
-    if (snapshotting && !StopRequested() && !snapshot.Close()) {
+    // A stopped snapshot, or one the server went away from, is incomplete: it is not put in place.
+    if (snapshotting && !StopRequested() && !end.serverAway && !snapshot.Close()) {
         PrintError(options.snapshotFile + " " + snapshot.Failure());
         exitCode = kExitNotCreated;
     }

@@ -1,33 +1,33 @@
 #include "cli/Interruption.h"
 
+#include "database/CommandCancel.h"
+#include "platform/StopRequests.h"
+
 #include <atomic>
 #include <csignal>
 
 namespace tolvane::cli {
 
 namespace {
-std::atomic<int> g_signal{0};
 std::atomic<bool> g_outputClosed{false};
 
-extern "C" void OnStopSignal(int signal)
-{
-    g_signal.store(signal);
-}
+// On the watcher's thread, never in a signal handler.
+void OnStop(int) { CancelAllCommands(); }
 }  // namespace
 
 void InstallStopHandlers()
 {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    WatchStopRequests(OnStop);
+    IgnoreFileSizeSignal();
 #ifdef SIGPIPE
     // A closed pipe shows as a failed write, which is reported.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 
-bool StopRequested() { return g_signal.load() != 0 || g_outputClosed.load(); }
+bool StopRequested() { return StopRequestSignal() != 0 || g_outputClosed.load(); }
 
-int StopSignal() { return g_signal.load(); }
+int StopSignal() { return StopRequestSignal(); }
 
 void StopForClosedOutput() { g_outputClosed.store(true); }
 

@@ -2,9 +2,11 @@
 
 namespace tolvane::cli {
 
-// A run stops between files when SIGINT or SIGTERM arrives or standard
-// output is found closed: no new file is started, the files being written
-// are completed or discarded.
+// A run stops promptly when SIGINT, SIGTERM or SIGHUP arrives (on Windows
+// Ctrl+C, Ctrl+Break or closing the console) or standard output is found
+// closed: a blocked read or write returns, the commands waiting for the
+// server are cancelled, no new file is started, the files being written are
+// completed or discarded. A file-size limit shows as a failed write.
 void InstallStopHandlers();
 bool StopRequested();
 // The signal that stopped the run, or 0.

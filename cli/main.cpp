@@ -10,6 +10,7 @@
 #include "cli/ProcedureChoice.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
+#include "platform/CoreFiles.h"
 
 #include <CLI/CLI.hpp>
 
@@ -120,6 +121,13 @@ int Dispatch(const Options& options)
     return tolvane::cli::GenerateFromFile(options);
 }
 
+// A failure that a stop caused says nothing the stop does not say itself.
+void Report(const std::string& message)
+{
+    if (tolvane::cli::StopSignal() == 0)
+        tolvane::cli::PrintError(message);
+}
+
 // Every failure leaves here: a message naming what failed, and the exit code.
 int RunGuarded(const Options& options)
 {
@@ -127,17 +135,17 @@ int RunGuarded(const Options& options)
     try {
         return Dispatch(options);
     } catch (const tolvane::CatalogueFileError& e) {
-        PrintError(e.what());
+        Report(e.what());
         return kExitUsage;
     } catch (const UsageError& e) {
-        PrintError(e.what());
+        Report(e.what());
         return kExitUsage;
     } catch (const std::bad_alloc&) {
-        PrintError("out of memory; the files written so far are complete, the rest were not written");
+        Report("out of memory; the files written so far are complete, the rest were not written");
     } catch (const std::exception& e) {
-        PrintError(e.what());
+        Report(e.what());
     } catch (...) {
-        PrintError("unexpected failure");
+        Report("unexpected failure");
     }
     return kExitNotCreated;
 }
@@ -186,10 +194,13 @@ int Run(const std::vector<std::string>& arguments)
         tolvane::cli::PrintError(e.what());
         return tolvane::cli::kExitUsage;
     }
+    if (!options.dsn.empty() || !options.passwordEnv.empty())
+        tolvane::KeepPasswordsOutOfCoreFiles();
+    // Before anything is read: standard input may keep the run waiting.
+    tolvane::cli::InstallStopHandlers();
     if (const int code = tolvane::cli::PrepareRun(options); code != tolvane::cli::kExitOk)
         return code;
 
-    tolvane::cli::InstallStopHandlers();
     return Concluded(RunGuarded(options));
 }
 

@@ -1,6 +1,7 @@
 #include "database/AdoDatabase.h"
 
 #include "database/AdoStatus.h"
+#include "database/ConnectionLoss.h"
 #include "database/ConnectionString.h"
 #include "database/MessageHandler.h"
 #include "database/OdbcError.h"
@@ -152,6 +153,13 @@ void CADODatabase::ClearCancel()
 }
 
 const DriverDiagnostic& CADODatabase::LastDiagnostic() const { return m_diagnostic; }
+
+bool CADODatabase::ConnectionLost() const
+{
+    if (!m_pConnection || !m_pConnection->Connected())
+        return true;
+    return m_pConnection->Dead() || ClassifyFailure(m_diagnostic) == FailureKind::ConnectionLost;
+}
 
 void CADODatabase::SetLoginTimeout(int seconds) { m_nLoginTimeout = seconds < 0 ? 0 : seconds; }
 

@@ -44,6 +44,9 @@ public:
 
     // The driver's diagnostic of the last failed call (password scrubbed).
     const DriverDiagnostic& LastDiagnostic() const;
+    // After a failed call: the connection itself is gone, so a fresh one
+    // might do what this one could not.
+    bool ConnectionLost() const;
 
     // Seconds; ADO's defaults are 15 and 30.
     void SetLoginTimeout(int seconds);

@@ -1,15 +1,21 @@
 #include "database/OdbcSession.h"
 
 #include "database/AdoStatus.h"
+#include "database/CommandCancel.h"
 #include "database/OdbcApi.h"
 #include "database/OdbcError.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <exception>
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tolvane {
@@ -87,6 +93,71 @@ SQLPOINTER Number(int value)
 {
     return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value < 0 ? 0 : value));
 }
+
+// The statements whose calls may be waiting for the server, for CancelAllCommands.
+struct CommandsInFlight {
+    std::mutex mutex;
+    std::set<SQLHSTMT> statements;
+    bool cancelled = false;
+    std::condition_variable loginEnded;  // or all were cancelled
+};
+
+// A login runs on a thread of its own, as the driver cannot cancel one: a
+// stop leaves it to that thread, which frees its handles when it ends.
+struct PendingLogin {
+    bool done = false;
+    bool abandoned = false;
+    std::exception_ptr failure;
+    SQLHENV environment = SQL_NULL_HENV;  // once abandoned
+};
+
+// A copy of a password for a login's thread, wiped when it goes.
+struct SecretCopy {
+    std::string text;
+    ~SecretCopy() { std::fill(text.begin(), text.end(), '\0'); }
+};
+
+// Never destroyed: a stop may come while the program's statics go.
+CommandsInFlight& InFlight()
+{
+    static CommandsInFlight* const commands = new CommandsInFlight;
+    return *commands;
+}
+
+void RefuseCancelled()
+{
+    Refuse(kE_FAIL, "HY008", "Operation canceled: the program is stopping.");
+}
+
+// The user cancelled what this one connection does.
+[[noreturn]] void RefuseConnectionCancelled()
+{
+    Refuse(kE_FAIL, "HY008", "Operation canceled");
+}
+
+// A call on a statement that the server answers; refused once all are cancelled.
+class CommandInFlight {
+public:
+    explicit CommandInFlight(SQLHSTMT statement) : m_statement(statement)
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        if (commands.cancelled)
+            RefuseCancelled();
+        commands.statements.insert(statement);
+    }
+    ~CommandInFlight()
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        commands.statements.erase(m_statement);
+    }
+    CommandInFlight(const CommandInFlight&) = delete;
+    CommandInFlight& operator=(const CommandInFlight&) = delete;
+
+private:
+    SQLHSTMT m_statement;
+};
 
 enum class ReadAs { Integer, Real, Binary, Text };
 
@@ -259,7 +330,7 @@ struct Statement::Impl {
     SQLHSTMT HandleToRun() const
     {
         if (owner && owner->cancelled)
-            Refuse(kE_FAIL, "HY008", "Operation canceled");
+            RefuseConnectionCancelled();
         return Handle();
     }
 };
@@ -320,12 +391,65 @@ template <class Connect>
 void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connect)
 {
     RequireClosed();
+    CommandsInFlight& commands = InFlight();
+    {
+        std::lock_guard lock(commands.mutex);
+        if (commands.cancelled)
+            RefuseCancelled();
+    }
+    if (cancelled)
+        RefuseConnectionCancelled();
     ApplyTimeouts(timeouts);
+    auto login = std::make_shared<PendingLogin>();
+    auto run = [login, handle = connection, connect = std::forward<Connect>(connect)] {
+        std::exception_ptr failure;
+        try {
+            connect(handle);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        CommandsInFlight& all = InFlight();
+        std::unique_lock lock(all.mutex);
+        login->done = true;
+        login->failure = failure;
+        if (login->abandoned) {
+            lock.unlock();
+            if (!failure)
+                SQLDisconnect(handle);
+            SQLFreeHandle(SQL_HANDLE_DBC, handle);
+            SQLFreeHandle(SQL_HANDLE_ENV, login->environment);
+            return;
+        }
+        all.loginEnded.notify_all();
+    };
+    std::thread worker;
     try {
-        connect(connection);
-    } catch (...) {
+        worker = std::thread(run);
+    } catch (const std::system_error&) {
+        run();
+    }
+    if (worker.joinable()) {
+        std::unique_lock lock(commands.mutex);
+        commands.loginEnded.wait(
+            lock, [&] { return login->done || commands.cancelled || cancelled; });
+        if (!login->done) {
+            login->abandoned = true;
+            login->environment = environment;
+            environment = SQL_NULL_HENV;
+            connection = SQL_NULL_HDBC;
+            const bool stopping = commands.cancelled;
+            lock.unlock();
+            worker.detach();
+            if (stopping)
+                RefuseCancelled();
+            RefuseConnectionCancelled();
+        }
+        lock.unlock();
+        worker.join();
+    }
+    if (login->failure) {
         RenewConnection();
-        throw;
+        std::rethrow_exception(login->failure);
     }
     connected = true;
 }
@@ -360,11 +484,22 @@ Connection::~Connection() = default;
 
 bool Connection::Connected() const { return m_impl->connected; }
 
+bool Connection::Dead() const
+{
+    if (!m_impl->connected)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttr(m_impl->connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void Connection::ConnectToDataSource(const std::string& dataSource, const std::string& database,
                                      const std::string& userId, const std::string& password,
                                      const ConnectTimeouts& timeouts)
 {
-    m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
+    auto secret = std::make_shared<SecretCopy>();
+    secret->text = password;
+    m_impl->Attempt(timeouts, [dataSource, database, userId, secret](SQLHDBC connection) {
         if (!database.empty()) {
             WideText catalog(database);
             Check(SQLSetConnectAttrW(connection, SQL_ATTR_CURRENT_CATALOG, catalog.Data(),
@@ -373,9 +508,9 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
         }
         WideText name(dataSource);
         WideText user(userId);
-        SecretWideText secret(password);
+        SecretWideText wide(secret->text);
         Check(SQLConnectW(connection, name.Data(), ShortLength(name), user.Data(),
-                          ShortLength(user), secret.text.Data(), ShortLength(secret.text)),
+                          ShortLength(user), wide.text.Data(), ShortLength(wide.text)),
               "SQLConnect", SQL_HANDLE_DBC, connection);
     });
 }
@@ -383,8 +518,10 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
 void Connection::ConnectWithString(const std::string& connectionString,
                                    const ConnectTimeouts& timeouts)
 {
-    m_impl->Attempt(timeouts, [&](SQLHDBC connection) {
-        SecretWideText text(connectionString);
+    auto secret = std::make_shared<SecretCopy>();
+    secret->text = connectionString;
+    m_impl->Attempt(timeouts, [secret](SQLHDBC connection) {
+        SecretWideText text(secret->text);
         // The completed string comes back with the password in it: not kept.
         SQLWCHAR completed[1024];
         SQLSMALLINT completedLength = 0;
@@ -409,7 +546,13 @@ void Connection::Disconnect()
 
 void Connection::Cancel()
 {
-    m_impl->cancelled = true;
+    {
+        // Under the lock a login waits with, so that its wait sees the cancel.
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        m_impl->cancelled = true;
+        commands.loginEnded.notify_all();
+    }
     std::lock_guard<std::mutex> lock(m_impl->statementsLock);
     for (Statement::Impl* statement : m_impl->statements) {
         // The driver tells the server to stop the batch (an attention); the
@@ -475,6 +618,7 @@ bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
 bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
     const SQLHSTMT statement = m_impl->HandleToRun();
+    const CommandInFlight inFlight(statement);
     WideText text(commandText);
     if (text.Length() > static_cast<std::size_t>(INT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
@@ -530,6 +674,7 @@ std::vector<ColumnDescription> Statement::DescribeColumns()
 bool Statement::Fetch()
 {
     const SQLHSTMT statement = m_impl->HandleToRun();
+    const CommandInFlight inFlight(statement);
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA)
         return false;
@@ -540,11 +685,23 @@ bool Statement::Fetch()
 std::vector<FieldValue> Statement::ReadRow(const std::vector<ColumnDescription>& columns)
 {
     const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
     std::vector<FieldValue> row;
     row.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i)
         row.push_back(ReadField(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].sqlType));
     return row;
+}
+
+void CancelAllCommands()
+{
+    CommandsInFlight& commands = InFlight();
+    std::lock_guard lock(commands.mutex);
+    commands.cancelled = true;
+    commands.loginEnded.notify_all();
+    // The driver sends the server its cancel; the waiting call returns HY008.
+    for (const SQLHSTMT statement : commands.statements)
+        SQLCancel(statement);
 }
 
 }  // namespace tolvane

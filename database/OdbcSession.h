@@ -35,6 +35,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool Connected() const;
+    // The driver knows the link to the server is gone (a dropped or reset
+    // connection); false while it is up or when the driver cannot tell.
+    bool Dead() const;
     // Through SQLConnect: names and password as separate arguments; the
     // database (if any) is set as the current catalog before connecting.
     void ConnectToDataSource(const std::string& dataSource, const std::string& database,
@@ -47,7 +50,8 @@ public:
 
     // From any thread: stops the command running on this connection
     // through the driver's cancel, and refuses (HY008) every command and
-    // fetch after it until ClearCancel.
+    // fetch after it until ClearCancel. A login under way is left to its
+    // own thread (the driver cannot stop one) and the attempt fails at once.
     void Cancel();
     void ClearCancel();
     bool Cancelled() const;

@@ -60,9 +60,6 @@ struct MainWindowController::Call {
     virtual ~Call() = default;
     CADODatabase* database = nullptr;  // the connection that Cancel stops
     std::atomic<bool> cancelled{false};
-    // True while the driver cannot stop it (a login): Cancel then leaves
-    // it to end by itself.
-    virtual bool Unstoppable() const { return false; }
     std::function<void()> work;
     std::function<void()> finish;
 };
@@ -78,8 +75,6 @@ struct MainWindowController::ConnectCall : Call {
     std::vector<UserMessage> messages;
     SortedNameList names;
     ProcedureListResult list;
-    std::atomic<bool> listing{false};
-    bool Unstoppable() const override { return !listing; }
 };
 
 struct MainWindowController::DescribeCall : Call {
@@ -92,13 +87,6 @@ struct MainWindowController::DescribeCall : Call {
     DescriptionResult result;
     std::vector<UserMessage> messages;
 };
-
-MainWindowController::AbandonedCalls::~AbandonedCalls()
-{
-    for (std::thread& thread : m_threads)
-        if (thread.joinable())
-            thread.join();
-}
 
 MainWindowController::MainWindowController(MainWindowFace& face, Profile* profile)
     : m_face(face),
@@ -155,7 +143,7 @@ void MainWindowController::PostCallStatus(const std::weak_ptr<Call>& call, std::
 bool MainWindowController::EndCall(const std::shared_ptr<Call>& call)
 {
     if (m_call != call)
-        return false;  // cancelled and abandoned, or the window ended it
+        return false;  // the window ended it
     JoinCall();
     m_call.reset();
     m_face.EnableControl(kCancel, false);
@@ -170,18 +158,10 @@ void MainWindowController::OnCancel()
     m_call->cancelled = true;
     if (m_call->database)
         m_call->database->Cancel();
-    if (!m_call->Unstoppable()) {
-        // The driver stops it; the call ends as soon as the server has.
-        m_strStatus = CancellingText();
-        m_face.SetControlText(kStatus, m_strStatus);
-        return;
-    }
-    m_abandoned.Add(std::move(m_worker));
-    m_call.reset();
-    m_face.EnableControl(kCancel, false);
-    m_face.HoldInput(false);
-    m_strConnection = ConnectCancelledText(m_settings.m_strSelectedDB);
-    ShowStatus();
+    // The driver stops the command and the server with it; a login is
+    // left to the database layer. The call ends as soon as that is done.
+    m_strStatus = CancellingText();
+    m_face.SetControlText(kStatus, m_strStatus);
 }
 
 void MainWindowController::OnExit() { EndRun(false); }
@@ -189,16 +169,14 @@ void MainWindowController::OnExit() { EndRun(false); }
 void MainWindowController::EndRun(bool accepted)
 {
     if (m_call) {
+        // Waited for, so the window ends with no command running; its
+        // result is not shown.
         OnCancel();
-        // A call the driver stops is waited for, so the window ends with no
-        // command running; its result is not shown.
-        if (m_call) {
-            JoinCall();
-            m_call.reset();
-            m_pDatabase->ClearCancel();
-            m_face.EnableControl(kCancel, false);
-            m_face.HoldInput(false);
-        }
+        JoinCall();
+        m_call.reset();
+        m_pDatabase->ClearCancel();
+        m_face.EnableControl(kCancel, false);
+        m_face.HoldInput(false);
     }
     m_face.EndWindow(accepted);
 }
@@ -269,7 +247,6 @@ void MainWindowController::OnConnectToDb()
         if (!c->open) {
             c->diagnostic = c->opened->LastDiagnostic().ToString();
         } else {
-            c->listing = true;
             PostCallStatus(weak, ReadingText(0));
         }
         if (c->open && !c->cancelled)
@@ -292,7 +269,8 @@ void MainWindowController::FinishConnect(const std::shared_ptr<ConnectCall>& cal
     if (!call->cancelled)
         m_messageRoute.Show(call->messages, call->diagnostic);
     if (!call->open) {
-        m_strConnection = ConnectFailedText(call->dataSource);
+        m_strConnection = call->cancelled ? ConnectCancelledText(call->dataSource)
+                                          : ConnectFailedText(call->dataSource);
         ShowStatus();
         return;
     }

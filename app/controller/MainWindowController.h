@@ -77,20 +77,6 @@ private:
     struct ConnectCall;
     struct DescribeCall;
 
-    // Threads of calls that were cancelled while the driver could not stop
-    // them (a login): each ends by itself; all are waited for at the end.
-    class AbandonedCalls {
-    public:
-        AbandonedCalls() = default;
-        AbandonedCalls(const AbandonedCalls&) = delete;
-        AbandonedCalls& operator=(const AbandonedCalls&) = delete;
-        ~AbandonedCalls();
-        void Add(std::thread thread) { m_threads.push_back(std::move(thread)); }
-
-    private:
-        std::vector<std::thread> m_threads;
-    };
-
     void EndRun(bool accepted);
     void StartCall(std::shared_ptr<Call> call, const std::string& status);
     // Back on the window's thread: true when the call is the running one,
@@ -114,10 +100,8 @@ private:
 
     MainWindowFace& m_face;
     // Declared first: the database layer's boxes are routed from the start
-    // to the very end, and abandoned calls are waited for after the
-    // profile is written.
+    // to the very end.
     DatabaseMessageRoute m_messageRoute;
-    AbandonedCalls m_abandoned;
 
     // What the two list views and the two combo boxes show.
     RowTable m_resultRows{kResultColumns};

@@ -43,7 +43,7 @@ void Calls::inputIsHeldAndCancelGivesTheWindowBack()
     QVERIFY(login->isEnabled());
 
     QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
-    QVERIFY(!dialog->Busy());
+    QVERIFY(Settle(*dialog));
     QVERIFY(!dialog->CancelButton()->isEnabled());
     QCOMPARE(dialog->StatusLabel()->text(),
              QStringLiteral("Not connected: the connection to Sales was cancelled."));
@@ -52,8 +52,6 @@ void Calls::inputIsHeldAndCancelGivesTheWindowBack()
     // Typing works again.
     QTest::keyClicks(login, "2");
     QCOMPARE(login->text(), QStringLiteral("app2"));
-    QVERIFY(prompts.messages.empty());
-    dialog.reset();  // waits for the abandoned login
     QVERIFY(prompts.messages.empty());
 }
 

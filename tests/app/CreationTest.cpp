@@ -211,7 +211,8 @@ void Creation::emptyProcedureTextDoesNothing()
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
     QVERIFY(Settle(*m_dialog));
-    QTest::qWait(100);
+    // The call over, the command has done all its work: a dialog would have come and gone.
+    QApplication::processEvents();
     QVERIFY(!*ran);
     QCOMPARE(settings.m_strProcName, std::string("Before"));
     QVERIFY(m_prompts->messages.empty());
@@ -308,7 +309,8 @@ void Creation::aNameNoListedProcedureHasWritesNothing()
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
     QVERIFY(Settle(*m_dialog));
-    QTest::qWait(100);
+    // The call over, the command has done all its work: a dialog would have come and gone.
+    QApplication::processEvents();
     QVERIFY(!*ran);
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     const RecordingPrompts::Message& box = m_prompts->messages[0];
@@ -347,7 +349,8 @@ void Creation::aFailedDescriptionWritesNothing()
         });
         Button(dialog, MainDialog::kIdCreateWrapper)->click();
         QVERIFY(Settle(dialog));
-        QTest::qWait(100);
+        // The call over, the command has done all its work: a dialog would have come and gone.
+        QApplication::processEvents();
         QVERIFY(!*ran);
         const std::string procedure = typed.empty() ? "GetCustomer" : typed;
         QCOMPARE(m_prompts->messages.size(), std::size_t(1));

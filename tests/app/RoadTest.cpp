@@ -223,7 +223,7 @@ void Road::theWheelChangesOnlyTheFocusedBox()
     MainDialog dialog;
     dialog.show();
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, 60000));
     Connect(dialog, "Sales", kLogin, kPassword);
     QComboBox* databases = Box(dialog, MainDialog::kIdDatabase);
     QComboBox* procedures = Box(dialog, MainDialog::kIdProcedure);

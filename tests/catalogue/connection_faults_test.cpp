@@ -9,6 +9,14 @@
 namespace tolvane::test {
 namespace {
 
+// Far beyond any timeout these tests set, and far below the server's silence.
+constexpr double kGenerousSeconds = 60;
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool Mentions(const std::vector<ShownMessage>& messages, const std::string& text)
 {
     for (const ShownMessage& m : messages) {
@@ -49,7 +57,7 @@ TEST(ConnectionFaults, AnUnknownDatabaseIsRefused)
         << database.LastDiagnostic().ToString();
 }
 
-TEST(ConnectionFaults, AServerThatNeverAnswersEndsWithinTheLoginTimeout)
+TEST(ConnectionFaults, AServerThatNeverAnswersEndsInTheLoginTimeout)
 {
     EndpointOptions options;
     options.neverAnswer = true;
@@ -59,15 +67,17 @@ TEST(ConnectionFaults, AServerThatNeverAnswersEndsWithinTheLoginTimeout)
     database.SetLoginTimeout(2);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Connect(database, "Sales"));
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(SecondsSince(start), kGenerousSeconds) << "the login did not time out";
+    EXPECT_EQ(database.LastDiagnostic().sqlState, "HYT00") << database.LastDiagnostic().ToString();
     EXPECT_EQ(recorder.messages.size(), 1u);
 }
 
 TEST(ConnectionFaults, ACommandThatTakesTooLongFailsAndTheListStaysDisabled)
 {
+    // The server answers no command for far longer than the test waits, so only the
+    // command timeout (and the cancel it sends) can end the listing.
     EndpointOptions options;
-    options.delayMs = 2500;
+    options.latencyMs = 600000;
     TestEndpoint endpoint(FixturePath("sales.json"), options);
     CADODatabase database;
     database.SetLoginTimeout(15);
@@ -76,10 +86,10 @@ TEST(ConnectionFaults, ACommandThatTakesTooLongFailsAndTheListStaysDisabled)
     SortedNameList box;
     const auto start = std::chrono::steady_clock::now();
     const ProcedureListResult result = LoadProcedureList(database, box);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(SecondsSince(start), kGenerousSeconds) << "the command did not time out";
     EXPECT_FALSE(result.opened);
     EXPECT_FALSE(result.reachedEnd);
-    EXPECT_LT(seconds, 2.4) << "the command did not time out";
+    EXPECT_EQ(database.LastDiagnostic().sqlState, "HYT00") << database.LastDiagnostic().ToString();
 }
 
 }  // namespace

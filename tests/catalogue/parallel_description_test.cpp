@@ -80,7 +80,11 @@ TEST(ParallelDescription, GivesTheBytesAndOrderOfOneConnectionEvenWhenOneFails)
 TEST(ParallelDescription, UsesSeveralConnectionsEachRunningADescriptionInOrder)
 {
     TempDir dir;
-    TestEndpoint endpoint(WriteFixture(dir, ManyProcedures(-1)));
+    // However fast the first connections are, no description is answered before all four are
+    // in, so each of them gets one.
+    EndpointOptions options;
+    options.holdDescriptionsUntilSessions = 4;
+    TestEndpoint endpoint(WriteFixture(dir, ManyProcedures(-1)), options);
     const Outcome run = Describe("4", {"--snapshot", "{snapshot}"}, dir);
     ASSERT_EQ(run.run.exitCode, 0) << run.run.Describe();
     // Each connection's own batches: a description's commands follow one another on it.

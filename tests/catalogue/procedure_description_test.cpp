@@ -1,6 +1,7 @@
 #include "LiveCatalogue.h"
 
 #include "catalogue/ProcedureDescription.h"
+#include "database/OdbcSession.h"
 
 namespace tolvane::test {
 namespace {
@@ -164,6 +165,26 @@ TEST_F(DescriptionTest, AConnectionLostWhileDescribingIsAFailure)
     EXPECT_NE(result.error.find("sp_describe_first_result_set failed: [01000] (20017)"), std::string::npos)
         << result.error;
     EXPECT_EQ(m_results.GetItemCount(), 0);
+    // So a fresh connection may do what this one could not.
+    EXPECT_TRUE(m_database.ConnectionLost());
+    // The driver itself knows, whatever its diagnostic says.
+    EXPECT_TRUE(m_database.m_pConnection->Dead());
+}
+
+TEST_F(DescriptionTest, AServersRefusalIsNoLostConnection)
+{
+    for (const bool refuseNoexec : {true, false}) {
+        SCOPED_TRACE(refuseNoexec ? "SET NOEXEC ON refused" : "sp_sproc_columns refused");
+        EndpointOptions options;
+        options.refuseNoexec = refuseNoexec;
+        options.failParameterQuery = !refuseNoexec;
+        Open(FixturePath("sales.json"), options);
+        EXPECT_TRUE(Describe("Order Totals").failed);
+        EXPECT_FALSE(m_database.LastDiagnostic().Empty());
+        EXPECT_FALSE(m_database.ConnectionLost()) << m_database.LastDiagnostic().ToString();
+        m_database.DoAction(dbClose);
+        m_endpoint.reset();
+    }
 }
 
 TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)

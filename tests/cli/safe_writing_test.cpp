@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "CliFixture.h"
+#include "support/LiveChild.h"
 #include "support/TestEndpoint.h"
+#include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 using namespace tolvane::test;
@@ -41,9 +43,13 @@ std::string ManyProcedures(int count, int width = 20, const std::vector<std::str
 bool IsTemporary(const fs::path& path) { return path.filename().string().rfind(".tolvane-", 0) == 0; }
 
 // A child started without waiting for it; what it says goes to two files.
+// With a held output its standard output is instead a small pipe that nobody
+// reads until Wait(): a pause point the test controls, as the run stops
+// taking work once its reports fill the pipe.
 class Child {
 public:
-    Child(const std::vector<std::string>& args, const fs::path& logs, const std::string& password = "pw")
+    Child(const std::vector<std::string>& args, const fs::path& logs, const std::string& password = "pw",
+          bool holdOutput = false)
         : m_out(logs.string() + ".out"), m_err(logs.string() + ".err")
     {
         std::vector<char*> argv;
@@ -53,9 +59,12 @@ public:
         for (std::string& arg : copy)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
+        int held[2] = {-1, -1};
+        if (holdOutput && pipe2(held, O_CLOEXEC) == 0)
+            fcntl(held[1], F_SETPIPE_SZ, 4096);
         m_pid = fork();
         if (m_pid == 0) {
-            const int out = open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = held[1] >= 0 ? held[1] : open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
@@ -63,13 +72,29 @@ public:
             execv(program.c_str(), argv.data());
             _exit(127);
         }
+        if (held[1] >= 0)
+            close(held[1]);
+        m_heldOutput = held[0];
     }
     void Signal(int signal) { kill(m_pid, signal); }
     ProcessResult Wait()
     {
         ProcessResult result;
+        const bool held = m_heldOutput >= 0;
+        if (held) {
+            char buffer[65536];
+            for (ssize_t n; (n = read(m_heldOutput, buffer, sizeof buffer)) != 0;) {
+                if (n > 0)
+                    result.out.append(buffer, static_cast<size_t>(n));
+                else if (errno != EINTR)
+                    break;
+            }
+            close(m_heldOutput);
+            m_heldOutput = -1;
+        }
         WaitForChild(m_pid, result);
-        result.out = ReadFile(m_out);
+        if (!held)
+            result.out = ReadFile(m_out);
         result.err = ReadFile(m_err);
         return result;
     }
@@ -78,20 +103,18 @@ private:
     std::string m_out;
     std::string m_err;
     pid_t m_pid = -1;
+    int m_heldOutput = -1;
 };
 
-// Waits until `dir` holds at least `count` entries; false after a few seconds.
+// Waits until `dir` holds at least `count` entries; false after a limit no healthy run comes near.
 bool WaitForEntries(const fs::path& dir, size_t count)
 {
-    for (int i = 0; i < 2000; ++i) {
+    return WaitUntil([&] {
         size_t n = 0;
         for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
             ++n;
-        if (n >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+        return n >= count;
+    });
 }
 
 class SafeWriting : public CliTest {
@@ -234,14 +257,14 @@ TEST_F(SafeWriting, ASymlinkPlantedDuringTheRunIsNeitherFollowedNorReplacedWitho
         std::vector<std::string> extra = {"--all"};
         if (force)
             extra.push_back("--force");
-        Child run(GenArgs(extra), m_root / "run");
+        // Its reports are not read until the links are in place: the run cannot get far past
+        // its first files, and the last procedure's come well after the links.
+        Child run(GenArgs(extra), m_root / "run", "pw", true);
         ASSERT_TRUE(WaitForEntries(m_out, 2));
-        const bool plantedInTime = !fs::exists(fs::symlink_status(m_out / "usp_2999.h"));
+        ASSERT_FALSE(fs::exists(fs::symlink_status(m_out / "usp_2999.h")));
         fs::create_symlink(victim, m_out / "usp_2999.h");
         fs::create_symlink(victim, m_out / "usp_2999.cpp");
         const ProcessResult result = run.Wait();
-        if (!plantedInTime)
-            GTEST_SKIP() << "the run ended before the symlinks were planted";
         EXPECT_EQ(ReadFile(victim), "keep me\n") << "the symlink was followed";
         if (!force) {
             EXPECT_EQ(result.exitCode, 1) << result.Describe();
@@ -258,22 +281,25 @@ TEST_F(SafeWriting, SigtermMidRunLeavesOnlyWholeFilesAndNoTemporaryFile)
 {
     WriteCatalogue(ManyProcedures(4000, 40));
     const auto whole = Reference({"--all"}, "whole");
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         fs::remove_all(m_out);
         fs::create_directory(m_out);
         WriteFile(m_out / "usp_3999.h", "old, must stay\n");
-        Child run(GenArgs({"--all", "--force"}), m_root / "run");
-        ASSERT_TRUE(WaitForEntries(m_out, 40));
+        // Nobody reads the reports: once the first is in the pipe, the run
+        // is certainly in the middle, as 4000 reports cannot pass it.
+        LiveChildOptions options;
+        options.pipeStdout = true;
+        options.env = {{"TOLVANE_SAFE_PW", "pw"}};
+        LiveChild run(TOLVANE_GEN, GenArgs({"--all", "--force"}), m_root / "run.err", options);
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.Catches(signal) && run.StdoutPending() > 0; }));
         run.Signal(signal);
-        const ProcessResult result = run.Wait();
-        EXPECT_EQ(result.exitCode, 128 + signal) << result.Describe();
-        EXPECT_TRUE(Contains(result.err, "stopped by signal")) << result.Describe();
-        const size_t written = ListTree(m_out).size();
-        EXPECT_LT(written, 8000u) << "the run did not stop";
-        if (written < 8000u) {
-            EXPECT_EQ(ReadOut("usp_3999.h"), "old, must stay\n");
-        }
+        const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
+        ASSERT_TRUE(result) << "the run did not end within 30 s of the signal";
+        EXPECT_EQ(result->exitCode, 128 + signal) << result->Describe();
+        EXPECT_TRUE(Contains(result->err, "stopped by signal")) << result->Describe();
+        EXPECT_LT(ListTree(m_out).size(), 8000u) << "the run did not stop";
+        EXPECT_EQ(ReadOut("usp_3999.h"), "old, must stay\n");
         std::map<std::string, std::string> expected = whole;
         expected["usp_3999.h"] = "old, must stay\n";
         ExpectOnlyWholeFiles({&expected});

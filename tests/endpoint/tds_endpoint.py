@@ -4,6 +4,9 @@
     tds_endpoint.py --fixture F [--log FILE] [--odbc-config DIR] [--latency-ms N]
                     [--drop-after-rows N] [--delay-ms N] [--refuse-noexec]
                     [--fail-parameter-query] [--never-answer] [--ignore-stdin]
+                    [--drop-describing NAME [--drops N] [--away-after-drop]]
+                    [--session-limit N [--close-extra-sessions]] [--break-listing-after N]
+                    [--hold-descriptions-until-sessions N]
 
 Listens on 127.0.0.1 only, on a port the system picks, and prints "PORT <n>" once it listens.
 It ends on SIGTERM or SIGINT, and when its standard input closes, so that it never outlives the
@@ -73,15 +76,28 @@ Anything else gets SQL Server's error for an unknown procedure (2812) or a synta
 compile would; connections wait in parallel. Fault switches: --drop-after-rows N closes the
 connection after the Nth row of any result that has that many; --delay-ms N waits before every
 answer, the login's too; --refuse-noexec fails SET NOEXEC ON; --fail-parameter-query fails
-sp_sproc_columns; --never-answer accepts connections and never answers. A client's cancel
-(attention) during a wait is answered at once, as SQL Server stops a running batch, so that
-query timeouts leave the connection usable.
+sp_sproc_columns; --never-answer accepts connections and never answers.
+--drop-describing NAME closes the connection in the middle of the description of procedure
+NAME (halfway through the rows of sp_describe_first_result_set about it), on the first
+connection that asks, --drops N times over all connections (default 1); with --away-after-drop
+the server then stays away, as one that went down: every connection is closed at its next
+command, and every later one as soon as it is accepted.
+--session-limit N lets N sessions be open at once: a further login is refused as a logon trigger
+that limits a login's sessions refuses it (error 17892), or with --close-extra-sessions accepted
+and closed before its first command is answered, as a job that kills extra sessions would.
+--break-listing-after N closes the connection after the Nth row of sp_stored_procedures's
+listing. These counts are shared by all connection processes.
+--hold-descriptions-until-sessions N holds the answer to sp_sproc_columns until N sessions have
+logged in (for at most a minute), so that a test sees each of N connections get a description
+however fast the others are. A client's cancel (attention) during a wait is answered at once,
+as SQL Server stops a running batch, so that query timeouts leave the connection usable.
 """
 
 import argparse
 import ctypes
 import gc
 import json
+import multiprocessing
 import os
 import select
 import signal
@@ -89,6 +105,7 @@ import socket
 import socketserver
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import traceback
@@ -107,11 +124,48 @@ TEMP_TABLE = ("The metadata could not be determined because statement 'SELECT * 
 
 
 class Reply:
-    """An answer: tokens before the rows, the rows, tokens after them."""
+    """An answer: tokens before the rows, the rows, tokens after them. cut_after: a fault
+    switch's row count after which the connection is closed in place of the rest."""
 
     def __init__(self, head=b"", rows=(), tail=b""):
         self.head, self.tail = head, tail
         self.rows = rows if isinstance(rows, tds.RowSet) else list(rows)
+        self.cut_after = None
+
+
+class SharedCounts:
+    """Counts that all connection processes see: drops left, whether the server went away,
+    sessions open per login. Made before the first fork, so that every process shares them."""
+
+    def __init__(self, drops):
+        self.lock = multiprocessing.Lock()
+        self.drops_left = multiprocessing.RawValue("i", drops)
+        self.away = multiprocessing.RawValue("b", 0)
+        self.sessions = multiprocessing.RawValue("i", 0)
+
+    def take_drop(self, away):
+        with self.lock:
+            if self.drops_left.value <= 0:
+                return False
+            self.drops_left.value -= 1
+            if away:
+                self.away.value = 1
+            return True
+
+    def gone_away(self):
+        return bool(self.away.value)
+
+    def open_session(self, limit):
+        """True when one more session fits under the limit (None: no limit); it then counts."""
+        with self.lock:
+            if limit is not None and self.sessions.value >= limit:
+                return False
+            self.sessions.value += 1
+            return True
+
+    def close_session(self):
+        with self.lock:
+            self.sessions.value -= 1
 
 
 def error(number, state, severity, text, procedure=""):
@@ -136,7 +190,7 @@ class Session:
 
     def __init__(self, server, database, schema):
         self.options, self.database, self.schema, self.noexec = server.options, database, schema, False
-        self.catalogue = server.catalogue
+        self.catalogue, self.counts = server.catalogue, server.counts
 
     def answer(self, text):
         try:
@@ -244,8 +298,10 @@ class Session:
             procedures = self.reported(name, values["sp_name"], values["sp_owner"],
                                        values["sp_qualifier"], values["fusepattern"] == 1,
                                        [self.schema, "sys", "dbo"])
-            return procedure_result(cat.STORED_PROCEDURES,
-                                    cat.stored_procedures_rows(database, procedures))
+            reply = procedure_result(cat.STORED_PROCEDURES,
+                                     cat.stored_procedures_rows(database, procedures))
+            reply.cut_after = self.options.break_listing_after
+            return reply
         return procedure_result(cat.DATATYPE_INFO, cat.datatype_info_rows(values["data_type"] or 0))
 
     def reported(self, procedure, name, owner, qualifier, use_pattern, search):
@@ -294,13 +350,23 @@ class Session:
             if isinstance(failure, dict):
                 return error(failure["number"], 1, 16, failure["message"], procedure_name)
             return error(11526, 1, 16, TEMP_TABLE.format(procedure.name), procedure_name)
-        return procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, cat.describe_rows(procedure))
+        reply = procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, cat.describe_rows(procedure))
+        chosen = self.options.drop_describing
+        if chosen is not None and cat.equal(chosen, procedure.name) \
+                and self.counts.take_drop(self.options.away_after_drop):
+            reply.cut_after = len(reply.rows) // 2
+        return reply
 
 
 class Connection(socketserver.BaseRequestHandler):
     def setup(self):
         self.number = self.server.connections
         self.packet_size = 4096
+        self.counted = False
+
+    def finish(self):
+        if self.counted:
+            self.server.counts.close_session()
 
     def handle(self):
         try:
@@ -308,9 +374,18 @@ class Connection(socketserver.BaseRequestHandler):
                 while self.request.recv(65536):
                     pass
                 return
+            if self.server.counts.gone_away():
+                return  # the server is down: the connection ends as soon as it is accepted
             session = self.login()
+            if session == "kill":
+                tds.read_message(self.request)  # killed before its first command is answered
+                return
+            if session and self.server.sessions is not None:
+                os.write(self.server.sessions.fileno(), b".")
             while session:
                 kind, payload = tds.read_message(self.request)
+                if self.server.counts.gone_away():
+                    return  # the server went down: no answer comes
                 if kind == tds.SQL_BATCH:
                     text = tds.parse_sql_batch(payload)
                     self.server.log_batch(self.number, text)
@@ -327,6 +402,9 @@ class Connection(socketserver.BaseRequestHandler):
                         f"a request of type {kind:#04x}"
                     reply = error(50000, 1, 16, f"This test endpoint answers SQL batches only, "
                                   f"not {what}.")
+                if kind == tds.SQL_BATCH and self.server.sessions is not None and \
+                        text.lstrip().lower().startswith("sp_sproc_columns"):
+                    self.wait_for_sessions()
                 if not self.send(reply, wait):
                     return
         except (tds.ConnectionClosed, ConnectionError):
@@ -353,10 +431,27 @@ class Connection(socketserver.BaseRequestHandler):
         if errors:
             self.send(Reply(b"".join(errors) + tds.done(tds.DONE_ERROR)))
             return None
+        options = self.server.options
+        fits = self.server.counts.open_session(options.session_limit)
+        if not fits and not options.close_extra_sessions:
+            self.send(Reply(tds.message(17892, 1, 14, f"Logon failed for login '{login['user']}' "
+                                        "due to trigger execution.") + tds.done(tds.DONE_ERROR)))
+            return None
+        self.counted = fits
         self.packet_size = max(512, min(login["packet_size"], 32767))
         self.send(Reply(tds.login_reply(database.name, self.packet_size)))
+        if not fits:
+            return "kill"
         schema = self.server.catalogue.logins[login["user"]]["defaultSchema"]
         return Session(self.server, database, schema)
+
+    def wait_for_sessions(self):
+        deadline = time.monotonic() + 60
+        wanted = self.server.options.hold_descriptions_until_sessions
+        while os.fstat(self.server.sessions.fileno()).st_size < wanted:
+            if time.monotonic() > deadline:
+                return
+            time.sleep(0.005)
 
     def cancelled_while_waiting(self, milliseconds):
         """Waits before an answer; True when the client sent an attention meanwhile, which
@@ -378,6 +473,8 @@ class Connection(socketserver.BaseRequestHandler):
             self.request.sendall(tds.packets(tds.done(tds.DONE_ATTN), self.packet_size))
             return True
         limit = options.drop_after_rows
+        if reply.cut_after is not None and reply.head and len(reply.rows) >= reply.cut_after:
+            limit = reply.cut_after
         if limit is not None and reply.head and len(reply.rows) >= limit:
             partial = reply.head + b"".join(reply.rows[:limit])
             self.request.sendall(tds.packets(partial, self.packet_size, final=False))
@@ -402,12 +499,25 @@ class Endpoint(socketserver.TCPServer):
         gc.freeze()  # connection processes then share the catalogue's memory
         self.pid = os.getpid()
         self.connections = 0
+        self.counts = SharedCounts(options.drops)
+        # One byte per session that logged in, appended by the connection processes.
+        self.sessions = self.session_count_file() if options.hold_descriptions_until_sessions \
+            else None
         # One write per line to a file opened for appending: lines of several connection
         # processes never mix.
         self.log = os.open(options.log, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600) \
             if options.log else None
         super().__init__(("127.0.0.1", 0), Connection)
         self.spare = self.fork_spare()
+
+    @staticmethod
+    def session_count_file():
+        descriptor, path = tempfile.mkstemp(prefix="tds-endpoint-sessions-")
+        try:
+            return open(os.open(path, os.O_WRONLY | os.O_APPEND), "ab", buffering=0)
+        finally:
+            os.close(descriptor)
+            os.unlink(path)
 
     def fork_spare(self):
         """A connection process that waits for its socket: (pid, the parent's end of the
@@ -504,6 +614,13 @@ def parse_options(argv):
     parser.add_argument("--fail-parameter-query", action="store_true")
     parser.add_argument("--never-answer", action="store_true")
     parser.add_argument("--ignore-stdin", action="store_true")
+    parser.add_argument("--drop-describing")
+    parser.add_argument("--drops", type=int, default=1)
+    parser.add_argument("--away-after-drop", action="store_true")
+    parser.add_argument("--session-limit", type=int)
+    parser.add_argument("--close-extra-sessions", action="store_true")
+    parser.add_argument("--break-listing-after", type=int)
+    parser.add_argument("--hold-descriptions-until-sessions", type=int, default=0)
     return parser.parse_args(argv)
 
 

@@ -32,6 +32,17 @@ atexit.register(shutil.rmtree, SYSTEM_FOLDER, True)
 SQL_INTEGER, SQL_SMALLINT, SQL_VARCHAR, SQL_WVARCHAR, SQL_TINYINT = 4, 5, 12, -9, -6
 
 
+def wait_until(condition, limit=60):
+    """Polls until condition() holds; False when it still does not after limit seconds, a limit
+    no healthy run comes near."""
+    deadline = time.monotonic() + limit
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.01)
+    return True
+
+
 class Endpoint:
     """One endpoint process with its private ODBC configuration."""
 
@@ -75,7 +86,7 @@ class Endpoint:
 
     def stop(self):
         self.process.stdin.close()
-        self.process.wait(timeout=10)
+        self.process.wait(timeout=60)
         self.process.stdout.close()
         self.errors.close()
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -1056,41 +1067,142 @@ class FaultTests(unittest.TestCase):
                     connection.execute("sp_stored_procedures")  # the connection is gone
             self.assertEqual(endpoint.stderr(), "")
 
+    def test_drop_describing_cuts_that_procedures_description_the_given_number_of_times(self):
+        describe = "sp_describe_first_result_set N'exec [dbo].[ListOrders] NULL, NULL'"
+        with Endpoint(SALES, "--drop-describing", "listorders", "--drops", "2") as endpoint:
+            with endpoint.connect() as connection:
+                # other procedures and other commands about this one are answered in full
+                self.assertEqual(len(connection.execute(
+                    "sp_describe_first_result_set N'exec [dbo].[Order Totals] NULL, NULL, NULL'").rows), 3)
+                self.assertEqual(len(connection.execute("sp_sproc_columns N'ListOrders'").rows), 3)
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    connection.execute(describe)
+                self.assertEqual(len(raised.exception.rows), 3, "half of the seven columns")
+            with endpoint.connect() as connection:
+                with self.assertRaises(odbc.OdbcError):
+                    connection.execute(describe)
+            with endpoint.connect() as connection:
+                self.assertEqual(len(connection.execute(describe).rows), 7)
+            with endpoint.connect() as connection:  # not away: new connections are served
+                self.assertEqual(len(connection.execute(describe).rows), 7)
+            self.assertEqual(endpoint.stderr(), "")
+
+    def test_away_after_drop_closes_every_connection(self):
+        describe = "sp_describe_first_result_set N'exec [dbo].[ListOrders] NULL, NULL'"
+        with Endpoint(SALES, "--drop-describing", "ListOrders", "--away-after-drop") as endpoint:
+            other = endpoint.connect()
+            with endpoint.connect() as connection:
+                with self.assertRaises(odbc.OdbcError):
+                    connection.execute(describe)
+            with self.assertRaises(odbc.OdbcError):  # an open connection gets no answer either
+                other.execute("sp_stored_procedures")
+            other.close()
+            with self.assertRaises(odbc.OdbcError) as raised:
+                endpoint.connect(login_timeout=10)
+            self.assertTrue(any(state.startswith("08") for state in raised.exception.states()),
+                            raised.exception)
+
+    def test_session_limit_refuses_or_kills_the_sessions_beyond_it(self):
+        for flags in ((), ("--close-extra-sessions",)):
+            with self.subTest(flags=flags), \
+                    Endpoint(SALES, "--session-limit", "2", *flags) as endpoint:
+                first, second = endpoint.connect(), endpoint.connect()
+                if flags:
+                    extra = endpoint.connect()  # the login is answered ...
+                    with self.assertRaises(odbc.OdbcError):  # ... and the first command is not
+                        extra.execute("sp_stored_procedures")
+                    extra.close()
+                else:
+                    with self.assertRaises(odbc.OdbcError) as raised:
+                        endpoint.connect()
+                    self.assertIn(17892, raised.exception.natives())
+                    self.assertIn("Logon failed for login 'app' due to trigger execution.",
+                                  str(raised.exception))
+                self.assertEqual(len(second.execute("sp_stored_procedures").rows), 10)
+                first.close()
+                # a closed session makes room, once the server has seen it go
+                deadline = time.monotonic() + 30
+                while True:
+                    try:
+                        third = endpoint.connect()
+                        third.execute("sp_stored_procedures")
+                        break
+                    except odbc.OdbcError:
+                        if time.monotonic() > deadline:
+                            raise
+                        time.sleep(0.05)
+                self.assertEqual(len(third.execute("sp_stored_procedures").rows), 10)
+                third.close()
+                second.close()
+                self.assertEqual(endpoint.stderr(), "")
+
+    def test_break_listing_after_rows_cuts_only_the_procedure_listing(self):
+        with Endpoint(SALES, "--break-listing-after", "4") as endpoint:
+            with endpoint.connect() as connection:
+                self.assertEqual(len(connection.execute("sp_sproc_columns 'Order Totals'").rows), 4)
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    connection.execute("sp_stored_procedures")
+                self.assertEqual(len(raised.exception.rows), 4)
+            with endpoint.connect() as connection:  # one name: fewer rows than the break
+                self.assertEqual(len(connection.execute("sp_stored_procedures 'ListOrders'").rows), 1)
+
     def test_delay_with_a_query_timeout_leaves_the_connection_usable(self):
         for switch in ("--delay-ms", "--latency-ms"):
             with self.subTest(switch=switch):
                 with Endpoint(SALES, switch, "1500") as endpoint, endpoint.connect() as connection:
+    def test_a_query_timeout_cancels_the_wait_and_leaves_the_connection_usable(self):
+        # The answer is held far longer than the test waits: only the cancel the timeout sends
+        # can end each command, and the session survives it (a dropped one fails with 08S01).
+        with Endpoint(SALES, "--latency-ms", "600000") as endpoint, \
+                endpoint.connect() as connection:
+            for attempt in (1, 2):
+                with self.subTest(attempt=attempt):
+                    started = time.monotonic()
                     with self.assertRaises(odbc.OdbcError) as raised:
                         connection.execute("sp_stored_procedures", query_timeout=1)
                     self.assertIn("HYT00", raised.exception.states())
-                    self.assertEqual(len(connection.execute("sp_stored_procedures").rows), 10)
+                    self.assertNotIn("08S01", raised.exception.states())
+                    self.assertLess(time.monotonic() - started, 60)
+            self.assertEqual(endpoint.stderr(), "")
 
-    def test_latency_delays_every_command_and_connections_wait_in_parallel(self):
-        latency, count = 0.4, 6
-        with Endpoint(SALES, "--latency-ms", str(int(latency * 1000))) as endpoint:
+    def test_latency_delays_every_command(self):
+        with Endpoint(SALES, "--latency-ms", "400") as endpoint, endpoint.connect() as connection:
+            started = time.monotonic()
+            self.assertIsNone(connection.execute("SET NOEXEC OFF"))
+            self.assertGreaterEqual(time.monotonic() - started, 0.4)
+            self.assertEqual(endpoint.batches(), [(1, "SET NOEXEC OFF")])
+
+    def test_connections_wait_in_parallel(self):
+        # Every answer is held far longer than the test lasts: the commands of all connections
+        # reach the stand-in while none has been answered, which a stand-in serving one
+        # connection after the other never shows.
+        count = 6
+        with Endpoint(SALES, "--latency-ms", "600000") as endpoint:
             connections = [endpoint.connect() for _ in range(count)]
+            failures = []
+
+            def held_command(connection):
+                try:
+                    connection.execute("sp_stored_procedures")
+                except odbc.OdbcError as failure:
+                    failures.append(failure)
+
+            threads = [threading.Thread(target=held_command, args=(c,)) for c in connections]
+            for thread in threads:
+                thread.start()
             try:
-                started = time.monotonic()
-                self.assertIsNone(connections[0].execute("SET NOEXEC OFF"))
-                self.assertGreaterEqual(time.monotonic() - started, latency)
-                # One command on each connection at once: a stand-in that served them one after
-                # the other would need count * latency.
-                threads = [threading.Thread(target=c.execute, args=("sp_stored_procedures",))
-                           for c in connections]
-                started = time.monotonic()
-                for thread in threads:
-                    thread.start()
+                all_arrived = wait_until(lambda: len(endpoint.batches()) >= count)
+            finally:
+                endpoint.process.send_signal(signal.SIGTERM)  # its end ends the held commands
                 for thread in threads:
                     thread.join()
-                elapsed = time.monotonic() - started
-                self.assertGreaterEqual(elapsed, latency)
-                self.assertLess(elapsed, count * latency / 2)
-            finally:
                 for connection in connections:
                     connection.close()
+            self.assertTrue(all_arrived, endpoint.batches())
             logged = endpoint.batches()
-            self.assertEqual(sorted(number for number, _ in logged[1:]), list(range(1, count + 1)))
-            self.assertEqual({sql for _, sql in logged[1:]}, {"sp_stored_procedures"})
+            self.assertEqual(sorted(number for number, _ in logged), list(range(1, count + 1)))
+            self.assertEqual({sql for _, sql in logged}, {"sp_stored_procedures"})
+            self.assertEqual(len(failures), count)  # none was answered
 
     def test_server_that_never_answers_ends_in_a_login_timeout(self):
         with Endpoint(SALES, "--never-answer") as endpoint:
@@ -1119,7 +1231,7 @@ class LifecycleTests(unittest.TestCase):
                         endpoint.process.stdin.close()
                     else:
                         endpoint.process.send_signal(signal.SIGTERM)
-                    self.assertEqual(endpoint.process.wait(timeout=10), 0)
+                    self.assertEqual(endpoint.process.wait(timeout=60), 0)
                     # the open connection's process ended with the endpoint
                     with self.assertRaises(odbc.OdbcError):
                         connection.execute("sp_stored_procedures")

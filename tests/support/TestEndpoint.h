@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "database/Utf16.h"
+#include "support/WaitUntil.h"
 
 #include <cerrno>
 #include <chrono>
@@ -35,6 +36,13 @@ struct EndpointOptions {
     bool refuseNoexec = false;        // SET NOEXEC ON gets an error
     bool failParameterQuery = false;  // sp_sproc_columns gets an error
     bool neverAnswer = false;         // accept TCP connections and never answer anything
+    std::string dropDescribing;       // close a connection in the middle of this procedure's description
+    int drops = 1;                    // ... this many times, over all connections
+    bool awayAfterDrop = false;       // ... and then close every new connection at once
+    int sessionLimit = -1;            // refuse logins beyond this many open sessions
+    bool closeExtraSessions = false;  // ... by closing them after the login instead
+    int breakListingAfter = -1;       // close the connection after N rows of the procedure listing
+    int holdDescriptionsUntilSessions = 0;  // sp_sproc_columns waits until N sessions logged in
 };
 
 namespace detail {
@@ -236,6 +244,21 @@ private:
         if (options.refuseNoexec) args.push_back("--refuse-noexec");
         if (options.failParameterQuery) args.push_back("--fail-parameter-query");
         if (options.neverAnswer) args.push_back("--never-answer");
+        if (!options.dropDescribing.empty()) {
+            args.insert(args.end(), {"--drop-describing", options.dropDescribing, "--drops", std::to_string(options.drops)});
+            if (options.awayAfterDrop) args.push_back("--away-after-drop");
+        }
+        if (options.sessionLimit >= 0) {
+            args.insert(args.end(), {"--session-limit", std::to_string(options.sessionLimit)});
+            if (options.closeExtraSessions) args.push_back("--close-extra-sessions");
+        }
+        if (options.breakListingAfter >= 0) {
+            args.insert(args.end(), {"--break-listing-after", std::to_string(options.breakListingAfter)});
+        }
+        if (options.holdDescriptionsUntilSessions > 0) {
+            args.push_back("--hold-descriptions-until-sessions");
+            args.push_back(std::to_string(options.holdDescriptionsUntilSessions));
+        }
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -303,15 +326,10 @@ private:
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             // A stuck endpoint must not hang the test: after a grace period it is killed.
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             int status = 0;
-            while (waitpid(m_pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(m_pid, SIGKILL);
-                    waitpid(m_pid, &status, 0);
-                    break;
-                }
-                usleep(10000);
+            if (!WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) != 0; })) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
             }
             m_pid = -1;
         }

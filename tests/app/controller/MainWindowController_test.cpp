@@ -123,10 +123,10 @@ TEST(MainWindowControllerTest, AFailedDescriptionGivesItsReasonInTheStatusLine)
     EXPECT_TRUE(window.face.messages.empty());
 }
 
-TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBackAtOnce)
+TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBack)
 {
     // A server that accepts the connection and never answers: the driver
-    // cannot stop a login, so the attempt is left to its login timeout.
+    // cannot stop a login, so the attempt is left to its own thread.
     test::EndpointOptions silent;
     silent.neverAnswer = true;
     test::TestEndpoint endpoint(test::FixturePath("sales.json"), silent);
@@ -135,21 +135,22 @@ TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBackAtOnce)
     window.StartConnect();
     ASSERT_TRUE(window.controller->Busy());
     window.controller->OnCancel();
-    EXPECT_FALSE(window.controller->Busy());
+    EXPECT_EQ(face.texts[kStatus], "Cancelling " + kDots);
+    ASSERT_TRUE(face.Settle());
     EXPECT_FALSE(face.holding);
     EXPECT_FALSE(face.enabled[kCancel]);
     EXPECT_EQ(face.texts[kStatus], "Not connected: the connection to Sales was cancelled.");
     EXPECT_FALSE(face.enabled[kProcedure]);
     EXPECT_FALSE(window.controller->Database().IsOpen());
     EXPECT_EQ(window.controller->Settings().m_strSelectedDB, "Sales");
+    EXPECT_TRUE(face.messages.empty());
 
-    // The window works on; the abandoned attempt's end says nothing.
+    // The window works on: another attempt, ended by Exit.
     window.controller->OnConnectToDb();
     EXPECT_TRUE(window.controller->Busy());
     window.controller->OnExit();
     EXPECT_EQ(face.ended, std::optional<bool>(false));
     EXPECT_FALSE(window.controller->Busy());
-    window.controller.reset();  // waits for both attempts
     EXPECT_TRUE(face.messages.empty());
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tolvane {
+
+// For a program told to stop: every command waiting for the server gets the
+// driver's cancel, and every later command and connection is refused
+// (SQLSTATE HY008), so that no thread waits for an answer nobody wants.
+// Safe to call from any thread, at any time, more than once.
+void CancelAllCommands();
+
+}  // namespace tolvane

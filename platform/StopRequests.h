@@ -1,0 +1,30 @@
+#pragma once
+
+namespace tolvane {
+
+// Requests from outside to end the program: SIGINT, SIGTERM and SIGHUP; on
+// Windows Ctrl+C and Ctrl+Break (taken as SIGINT) and closing the console
+// (taken as SIGHUP, 1). Each becomes the number the exit code 128+N is made of.
+using StopCallback = void (*)(int signal);
+
+// For a run that must end promptly wherever it waits: the handlers restart
+// no interrupted call, so a blocked read or write returns (EINTR) at once.
+// `onStop` is called once, on a thread of its own, after the first request;
+// from then on a call the main thread is blocked in is interrupted again
+// every few milliseconds until the program ends, so no pipe or terminal can
+// hold it.
+void WatchStopRequests(StopCallback onStop);
+
+// For an event loop: a descriptor that becomes readable at the first
+// request (interrupted calls are restarted). `onStop`, if given, is called
+// once on a thread of its own, for what cannot wait for the loop. -1 where
+// there is none (Windows, where a window program has no console).
+int StopRequestDescriptor(StopCallback onStop = nullptr);
+
+// The first request's signal number, or 0.
+int StopRequestSignal();
+
+// A file-size limit makes a write fail (EFBIG) instead of ending the program.
+void IgnoreFileSizeSignal();
+
+}  // namespace tolvane

@@ -1,0 +1,202 @@
+// SIGINT, SIGTERM and SIGHUP end a run wherever it waits (a full pipe,
+// standard input, the server) with exit 128+N and nothing half done left
+// behind; a file-size limit is a failed write; a run that holds a password
+// writes no core file.
+
+#include <nlohmann/json.hpp>
+
+#include "CliFixture.h"
+#include "support/LiveChild.h"
+#include "support/TestEndpoint.h"
+
+namespace fs = std::filesystem;
+using namespace tolvane::test;
+using nlohmann::json;
+
+namespace {
+
+// `count` procedures "usp_<i>" with `width` parameters each.
+std::string Procedures(int count, int width)
+{
+    json procedures = json::array();
+    for (int i = 0; i < count; ++i) {
+        json parameters = json::array();
+        for (int p = 0; p < width; ++p)
+            parameters.push_back({{"name", "@P" + std::to_string(p)}, {"direction", "INPUT"}, {"type", "int"},
+                                  {"size", "4"}, {"odbcType", 4}});
+        procedures.push_back({{"name", "usp_" + std::to_string(i)}, {"parameters", parameters}});
+    }
+    return json{{"database", "Sales"}, {"login", "app"}, {"procedures", procedures}}.dump();
+}
+
+std::string StoppedLine(int signal)
+{
+    return "tolvane-gen: stopped by signal " + std::to_string(signal) +
+           "; the files written are complete, no other file was started\n";
+}
+
+// Where the run is held when the signal comes.
+enum class Waiting { WritingAFullPipe, ReadingStandardInput, ReadingAFifo, ForTheServer, ForTheLogin };
+
+struct StopCase {
+    const char* label;
+    Waiting waiting;
+    int signal;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.label; }
+
+class Stopping : public CliTest, public ::testing::WithParamInterface<StopCase> {
+protected:
+    fs::path m_tmp = m_root / "tmp";
+};
+
+TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
+{
+    const StopCase& c = GetParam();
+    fs::create_directory(m_tmp);
+    const fs::path fifo = m_root / "catalogue.fifo";
+    std::optional<TestEndpoint> endpoint;
+    LiveChildOptions options;
+    options.env = {{"TMPDIR", m_tmp.string()}, {"TOLVANE_STOP_PW", "s3cret;{x}"}};
+    std::vector<std::string> args;
+    switch (c.waiting) {
+    case Waiting::WritingAFullPipe:
+        // Far more names than a pipe holds: the run cannot end while nobody reads.
+        WriteCatalogue(Procedures(40000, 0));
+        options.pipeStdout = true;
+        args = {"--from", m_catalogue.string(), "--list"};
+        break;
+    case Waiting::ReadingStandardInput:
+        options.pipeStdin = true;
+        args = {"--from", "-", "--all", "--out", m_out.string(), "--password-env", "TOLVANE_STOP_PW"};
+        break;
+    case Waiting::ReadingAFifo:
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        args = {"--from", fifo.string(), "--all", "--out", m_out.string()};
+        break;
+    case Waiting::ForTheServer:
+    case Waiting::ForTheLogin: {
+        // Every command (or every answer, the login's too) comes after a
+        // minute: only the driver's cancel, or leaving the login, ends the wait sooner.
+        EndpointOptions slow;
+        (c.waiting == Waiting::ForTheServer ? slow.latencyMs : slow.delayMs) = 60000;
+        endpoint.emplace(FixturePath("sales.json"), slow);
+        args = {"--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_STOP_PW", "--all", "--out",
+                m_out.string()};
+        break;
+    }
+    }
+    LiveChild run(TOLVANE_GEN, args, m_root / "err", options);
+    ASSERT_TRUE(run.Started());
+    // The FIFO's writer holds it open with half a catalogue: the run waits for the rest.
+    int fifoWriter = -1;
+    if (c.waiting == Waiting::ReadingAFifo)
+        fifoWriter = open(fifo.c_str(), O_WRONLY);
+    if (c.waiting == Waiting::ReadingStandardInput) {
+        ASSERT_TRUE(run.WriteStdin(Procedures(50, 3).substr(0, 3000)));
+    }
+    if (fifoWriter >= 0) {
+        ASSERT_EQ(write(fifoWriter, "{\"procedures\": [", 16), 16);
+    }
+
+    // The run is certainly in the middle: its handlers are in place, and
+    // what it waits for cannot come.
+    ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.Catches(c.signal); })) << "the handlers were never installed";
+    if (c.waiting == Waiting::WritingAFullPipe) {
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.StdoutPending() > 0; }));
+    }
+    if (c.waiting == Waiting::ReadingStandardInput) {
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return !ListTree(m_tmp).empty(); })) << "no spool to clean up";
+    }
+    if (c.waiting == Waiting::ForTheServer) {
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return !endpoint->Batches().empty(); }));
+    }
+    if (c.waiting == Waiting::ForTheLogin) {
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.HoldsASocket(); }));
+    }
+    run.Signal(c.signal);
+
+    const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
+    if (fifoWriter >= 0)
+        close(fifoWriter);
+    ASSERT_TRUE(result) << "the run did not end within 30 s of the signal";
+    EXPECT_EQ(result->signal, 0) << "ended by the signal's default action";
+    EXPECT_EQ(result->exitCode, 128 + c.signal) << result->Describe();
+    EXPECT_EQ(result->err, StoppedLine(c.signal)) << "nothing but the stop is reported";
+    EXPECT_TRUE(ListTree(m_out).empty()) << "no file was started";
+    EXPECT_TRUE(ListTree(m_tmp).empty()) << "no spool of the input is left";
+}
+
+const StopCase kStopCases[] = {
+    {"full_pipe_SIGTERM", Waiting::WritingAFullPipe, SIGTERM},
+    {"full_pipe_SIGINT", Waiting::WritingAFullPipe, SIGINT},
+    {"full_pipe_SIGHUP", Waiting::WritingAFullPipe, SIGHUP},
+    {"stdin_SIGTERM", Waiting::ReadingStandardInput, SIGTERM},
+    {"stdin_SIGINT", Waiting::ReadingStandardInput, SIGINT},
+    {"stdin_SIGHUP", Waiting::ReadingStandardInput, SIGHUP},
+    {"fifo_SIGTERM", Waiting::ReadingAFifo, SIGTERM},
+    {"server_SIGTERM", Waiting::ForTheServer, SIGTERM},
+    {"server_SIGINT", Waiting::ForTheServer, SIGINT},
+    {"server_SIGHUP", Waiting::ForTheServer, SIGHUP},
+    {"login_SIGTERM", Waiting::ForTheLogin, SIGTERM},
+    {"login_SIGINT", Waiting::ForTheLogin, SIGINT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Stopping, ::testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A file-size limit (SIGXFSZ at its default action, as a shell's ulimit -f
+// leaves it) makes writes fail; it never kills the run.
+TEST_F(CliTest, AFileSizeLimitIsAFailedWriteAndNeverKillsTheRun)
+{
+    WriteCatalogue(Procedures(3, 200));
+    LiveChildOptions options;
+    options.fileSizeLimit = 4096;
+    LiveChild run(TOLVANE_GEN, {"--from", m_catalogue.string(), "--all", "--out", m_out.string()}, m_root / "err",
+                  options);
+    const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(60));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->signal, 0) << "killed by SIGXFSZ";
+    EXPECT_EQ(result->exitCode, 1) << result->Describe();
+    EXPECT_TRUE(ListTree(m_out).empty()) << "no file fits under the limit: neither a part nor a temporary file stays";
+}
+
+// The core-file limit of a run held in the middle (its catalogue still to
+// come on standard input): none with a password, the inherited one without.
+TEST_F(CliTest, ARunThatHoldsAPasswordCanWriteNoCoreFile)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> extra;
+        bool holdsPassword;
+    };
+    const Case cases[] = {
+        {"--password-env", {"--password-env", "TOLVANE_CORE_PW"}, true},
+        {"no password", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LiveChildOptions options;
+        options.pipeStdin = true;
+        options.coreLimit = 1 << 20;
+        options.env = {{"TOLVANE_CORE_PW", "s3cret"}};
+        std::vector<std::string> args = {"--from", "-", "--all", "--out", m_out.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        LiveChild run(TOLVANE_GEN, args, m_root / "err", options);
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.Catches(SIGTERM); }));
+        const std::string line = run.CoreLimitLine();
+        // "Max core file size  <soft>  <hard>  bytes": the hard limit is what a crash cannot pass.
+        std::istringstream words(line.substr(std::string("Max core file size").size()));
+        std::string soft, hard;
+        words >> soft >> hard;
+        EXPECT_EQ(hard, c.holdsPassword ? "0" : std::to_string(1 << 20)) << line;
+        if (c.holdsPassword) {
+            EXPECT_EQ(soft, "0") << line;
+        }
+        run.CloseStdin();
+        ASSERT_TRUE(run.WaitForEnd(std::chrono::seconds(30)));
+    }
+}
+
+}  // namespace
