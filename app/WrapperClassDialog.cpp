@@ -88,6 +88,10 @@ void WrapperClassDialog::OnInitDialog()
     const WrapperFileNames names = DefaultFileNames(m_pSettings->m_strProcName);
     m_strDialogClassName = names.className;
     m_strDialogDestination = m_pSettings->m_strDestPath;
+    // With none chosen yet the files would go to whatever folder the
+    // program runs in: the dialog names the folder it will use instead.
+    if (m_strDialogDestination.empty())
+        m_strDialogDestination = DestinationPrefix(DefaultFolder());
     m_strDialogHeaderFile = names.headerFile;
     m_strDialogSourceFile = names.sourceFile;
     m_pLayout->ControlAs<QRadioButton>(m_pSettings->m_bCallByName ? kIdByName : kIdByIndex)
@@ -101,6 +105,14 @@ void WrapperClassDialog::OnCallStyle(int command)
 {
     if (m_pSettings)
         m_pSettings->m_bCallByName = command == kIdByName;
+}
+
+std::string WrapperClassDialog::DefaultFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return ToStdString(documents);
+    return ToStdString(QDir::currentPath());
 }
 
 std::string WrapperClassDialog::StartFolder()
@@ -135,6 +147,8 @@ bool WrapperClassDialog::ConfirmOverwrite()
 {
     const ExistingFiles existing =
         FindExistingFiles(m_strDialogDestination, m_strDialogHeaderFile, m_strDialogSourceFile);
+    // The folder shown is the one used, also when it was the default.
+    m_pSettings->m_strDestPath = m_strDialogDestination;
     m_pSettings->m_strHeaderFile = m_strDialogHeaderFile;
     m_pSettings->m_strSourceFile = m_strDialogSourceFile;
     m_pSettings->m_strClassName = m_strDialogClassName;

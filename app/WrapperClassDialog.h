@@ -50,6 +50,9 @@ public:
     bool ConfirmOverwrite();
     static bool FileExists(const std::string& path);
 
+    // The destination when none has been chosen: the Documents folder,
+    // else the current one.
+    static std::string DefaultFolder();
     // Where the folder chooser starts: the desktop, else the home folder.
     static std::string StartFolder();
 

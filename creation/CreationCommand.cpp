@@ -67,14 +67,16 @@ std::string OverwriteQuestion(const std::string& destination, const std::string&
 
 namespace {
 
-CreationReport NotCreated(const std::string& path, PlaceOutcome outcome)
+CreationReport NotCreated(const std::string& path, const WrapperWriter& writer)
 {
+    const PlaceOutcome outcome = writer.LastOutcome();
     if (outcome == PlaceOutcome::Exists)
-        return {false, ExistingFilesList("", path, "", {true, false}), kStyleError};
+        return {false, ExistingFilesList("", path, "", {true, false}), kStyleError, {}};
     std::string text = "Following file could not be created:\n\n" + path + "\n";
     if (outcome == PlaceOutcome::NotAFile)
         text += "\n(a folder or another entry that is not a file has this name; it was left alone)\n";
-    return {false, text, kStyleError};
+    const std::error_code error = writer.LastError();
+    return {false, text, kStyleError, error ? error.message() : std::string()};
 }
 
 }  // namespace
@@ -82,7 +84,7 @@ CreationReport NotCreated(const std::string& path, PlaceOutcome outcome)
 CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace)
 {
     if (RemoveBlanks(settings.m_strProcName).empty())
-        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError};
+        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError, {}};
     const std::string& dest = settings.m_strDestPath;
     const std::string header = dest + settings.m_strHeaderFile;
     const std::string source = dest + settings.m_strSourceFile;
@@ -92,10 +94,10 @@ CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replac
     if (!replace.source)
         writer.PlaceExclusively(source);
     if (!writer.WriteHeaderFile(settings))
-        return NotCreated(header, writer.LastOutcome());
+        return NotCreated(header, writer);
     if (!writer.WriteSourceFile(settings))
-        return NotCreated(source, writer.LastOutcome());
-    return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation};
+        return NotCreated(source, writer);
+    return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation, {}};
 }
 
 RenderedWrapper RenderWrapperFiles(WrapperSettings& settings)

@@ -60,6 +60,9 @@ struct CreationReport {
     bool success = false;
     std::string text;
     unsigned style = kStyleError;
+    // Why a file could not be written, in the system's words ("Permission
+    // denied"); empty otherwise.
+    std::string reason;
 };
 CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace = {});
 

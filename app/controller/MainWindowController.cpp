@@ -15,6 +15,9 @@ using namespace main_controls;
 
 namespace {
 
+// A box that reports a failure never carries the success caption.
+constexpr const char* kNotCreatedCaption = "Wrapper Class not created";
+
 std::string NotListedText(const std::string& procedure)
 {
     return "Following stored procedure is not listed:\n\n" + procedure +
@@ -442,7 +445,7 @@ void MainWindowController::OnCreateWrapperClass()
     // named after: a typed name is described first, as if picked.
     const int item = ListedProcedure(procedure);
     if (item < 0) {
-        m_face.ShowMessage({kReportCaption, NotListedText(procedure), kStyleError, {}, true});
+        m_face.ShowMessage({kNotCreatedCaption, NotListedText(procedure), kStyleError, {}, true});
         return;
     }
     m_face.SelectItem(kProcedure, item);
@@ -452,7 +455,7 @@ void MainWindowController::OnCreateWrapperClass()
 void MainWindowController::CreateFromDescription(std::string procedure)
 {
     if (m_description.failed) {
-        m_face.ShowMessage({kReportCaption, NotDescribedText(procedure), kStyleError,
+        m_face.ShowMessage({kNotCreatedCaption, NotDescribedText(procedure), kStyleError,
                             m_description.error, true});
         return;
     }
@@ -465,11 +468,21 @@ void MainWindowController::CreateFromDescription(std::string procedure)
     m_settings.m_pParamList = &m_parameterRows;
     m_settings.m_pResultList = &m_resultRows;
 
+    const std::string destinationBefore = m_settings.m_strDestPath;
     ExistingFiles replace;
     if (!m_face.RunWrapperClassDialog(m_settings, replace))
         return;
     const CreationReport report = WriteWrapperFiles(m_settings, replace);
-    m_face.ShowMessage({kReportCaption, report.text, report.style, {}, true});
+    std::string text = report.text;
+    if (!report.reason.empty()) {
+        text += "\nReason: " + report.reason + "\n";
+        // A folder the files could not be written to is not kept for the
+        // next time (nor saved in the profile).
+        const std::string failed = m_settings.m_strDestPath;
+        m_settings.m_strDestPath = failed == destinationBefore ? std::string() : destinationBefore;
+    }
+    m_face.ShowMessage(
+        {report.success ? kReportCaption : kNotCreatedCaption, text, report.style, {}, true});
 }
 
 }  // namespace tolvane

@@ -69,10 +69,13 @@ bool PendingFile::Open(const std::string& path)
     Discard();
     m_strPath = path;
     m_bFailed = false;
+    m_error.clear();
     m_pFile = platform::CreateUnnamedFile(FolderPart(path));
     m_bUnnamed = m_pFile != nullptr;
     if (!m_pFile)
         m_pFile = CreateTemporaryFile(FolderPart(path), m_strTemporary);
+    if (!m_pFile)
+        m_error = std::error_code(errno, std::generic_category());
     return m_pFile != nullptr;
 }
 
@@ -80,15 +83,21 @@ void PendingFile::Write(std::string_view bytes)
 {
     if (!m_pFile || m_bFailed || bytes.empty())
         return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size())
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_pFile) != bytes.size()) {
         m_bFailed = true;
+        m_error = std::error_code(errno, std::generic_category());
+    }
 }
 
 PlaceOutcome PendingFile::Commit(Placement placement)
 {
     if (!m_pFile)
         return PlaceOutcome::Failed;
+    errno = 0;
     const PlaceOutcome outcome = m_bUnnamed ? PlaceUnnamed(placement) : PlaceNamed(placement);
+    // The call that failed last set it; a write failure was kept when it came.
+    if (outcome == PlaceOutcome::Failed && !m_error && errno != 0)
+        m_error = std::error_code(errno, std::generic_category());
     Discard();
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 namespace tolvane {
@@ -43,6 +44,8 @@ public:
     // Placed the destination is as it was and the temporary file is gone.
     PlaceOutcome Commit(Placement placement);
     void Discard();
+    // Why the last Open, Write or Commit failed, as the system said it.
+    std::error_code Error() const { return m_error; }
 
 private:
     PlaceOutcome PlaceUnnamed(Placement placement);
@@ -53,6 +56,7 @@ private:
     std::string m_strPath;
     std::string m_strTemporary;
     bool m_bFailed = false;
+    std::error_code m_error;
 };
 
 // A new file of a fresh name in `folder` (empty: the current one), opened for

@@ -41,6 +41,8 @@ public:
     // holds what it held before.
     bool Close();
     PlaceOutcome LastOutcome() const { return m_lastOutcome; }
+    // The system's reason for a Failed outcome; empty when it gave none.
+    std::error_code LastError() const { return m_file.Error(); }
     bool IsOpen() const { return m_file.IsOpen() || m_pCapture != nullptr; }
 
     virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,

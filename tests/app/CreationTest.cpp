@@ -67,6 +67,7 @@ private slots:
     void replacingFilesIsAskedFirst();
     void cancelKeepsTheFolderAndCallStyle();
     void emptyProcedureTextDoesNothing();
+    void aFailedWriteIsReportedAsNotCreated_data();
     void aFailedWriteIsReportedAsNotCreated();
     void aTypedNameIsDescribedBeforeItsWrapperIsMade_data();
     void aTypedNameIsDescribedBeforeItsWrapperIsMade();
@@ -218,11 +219,26 @@ void Creation::emptyProcedureTextDoesNothing()
     QVERIFY(m_prompts->messages.empty());
 }
 
+void Creation::aFailedWriteIsReportedAsNotCreated_data()
+{
+    QTest::addColumn<bool>("fileInTheWay");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such folder") << false << "No such file or directory";
+    QTest::newRow("a file where the folder should be") << true << "Not a directory";
+}
+
 void Creation::aFailedWriteIsReportedAsNotCreated()
 {
+    QFETCH(bool, fileInTheWay);
+    QFETCH(QString, reason);
     TempDir out;
-    const std::string missing = (out / "not-there").string();
-    m_prompts->folderAnswer = missing;
+    TempDir earlier;
+    const std::string kept = earlier.path().string() + "/";
+    m_dialog->Settings().m_strDestPath = kept;
+    const std::string bad = (out / "not-there").string();
+    if (fileInTheWay)
+        WriteFile(bad, "a file");
+    m_prompts->folderAnswer = bad;
     auto ran = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
         Press(wrapper, WrapperClassDialog::kIdChangePath);
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
@@ -230,12 +246,25 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
     QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
+    // The Part's text, the system's reason, and a caption that says it failed.
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
-    QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class created"));
-    QCOMPARE(m_prompts->messages[0].text,
-             "Following file could not be created:\n\n" + missing + "/GetCustomer.h\n");
+    QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class not created"));
+    QCOMPARE(m_prompts->messages[0].text, "Following file could not be created:\n\n" + bad +
+                                              "/GetCustomer.h\n\nReason: " + reason.toStdString() +
+                                              "\n");
     QCOMPARE(m_prompts->messages[0].style, 0x10u);
-    QVERIFY(ListTree(out.path()).empty());
+    QCOMPARE(ListTree(out.path()),
+             fileInTheWay ? std::set<std::string>{"not-there"} : std::set<std::string>{});
+    // The folder that failed is not kept: the next dialog offers the earlier one.
+    QCOMPARE(m_dialog->Settings().m_strDestPath, kept);
+    QString shown;
+    auto next = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
+        shown = Text(wrapper, WrapperClassDialog::kIdDestination);
+        wrapper.reject();
+    });
+    Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(*next);
+    QCOMPARE(shown, QString::fromStdString(kept));
 }
 
 void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade_data()
@@ -314,7 +343,7 @@ void Creation::aNameNoListedProcedureHasWritesNothing()
     QVERIFY(!*ran);
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     const RecordingPrompts::Message& box = m_prompts->messages[0];
-    QCOMPARE(box.caption, std::string("Wrapper Class created"));
+    QCOMPARE(box.caption, std::string("Wrapper Class not created"));
     QCOMPARE(box.text, "Following stored procedure is not listed:\n\n" + typed.toStdString() +
                            "\n\nNo file has been created.");
     QCOMPARE(box.style, 0x10u);
@@ -355,7 +384,7 @@ void Creation::aFailedDescriptionWritesNothing()
         const std::string procedure = typed.empty() ? "GetCustomer" : typed;
         QCOMPARE(m_prompts->messages.size(), std::size_t(1));
         const RecordingPrompts::Message& box = m_prompts->messages[0];
-        QCOMPARE(box.caption, std::string("Wrapper Class created"));
+        QCOMPARE(box.caption, std::string("Wrapper Class not created"));
         QCOMPARE(box.text, "The description of following stored procedure could not be read:\n\n" +
                                procedure + "\n\nNo file has been created.");
         QCOMPARE(box.style, 0x10u);

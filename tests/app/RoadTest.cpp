@@ -70,6 +70,8 @@ void Road::startConnectPickCreate()
 {
     TempDir out;
     QDir().mkpath(QDir::homePath() + "/Desktop");
+    const QString documents = QDir::homePath() + "/Documents";
+    QDir().mkpath(documents);
     WriteProfile({{"SelectedDB", "sa"}, {"UserId", kLogin}, {"CallByName", "1"}});
     RecordingPrompts prompts;
     prompts.folderAnswer = out.path().string();
@@ -138,7 +140,8 @@ void Road::startConnectPickCreate()
         QVERIFY(Settle(dialog));
         QVERIFY(*ran);
         const std::string folder = out.path().string() + "/";
-        QCOMPARE(names, (QStringList{"", "CListOrders", "ListOrders.h", "ListOrders.cpp",
+        // With no folder chosen yet the dialog names the one it would use.
+        QCOMPARE(names, (QStringList{documents + "/", "CListOrders", "ListOrders.h", "ListOrders.cpp",
                                      QString::fromStdString(folder)}));
         QCOMPARE(prompts.folderRequests.size(), std::size_t(1));
         QCOMPARE(prompts.folderRequests[0].title,

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,6 +166,8 @@ TEST_F(CreationFiles, HeaderFailureSkipsTheSource)
     EXPECT_FALSE(report.success);
     EXPECT_EQ(report.style, kStyleError);
     EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.h\n");
+    // The text stays the Part's; why comes apart, in the system's words.
+    EXPECT_EQ(report.reason, std::error_code(ENOENT, std::generic_category()).message());
 }
 
 // What is at the header's name before the creation, and whether the user
