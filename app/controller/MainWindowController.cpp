@@ -373,6 +373,8 @@ void MainWindowController::FinishDescribe(const std::shared_ptr<DescribeCall>& c
     summary.failed = m_description.failed;
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
+    // summary.resultNote takes the description's own note on why its result
+    // columns are unknown, once the loader gives one.
     m_strProcedure = ProcedureText(call->text, summary);
     OnProcedureTextChanged();
     if (call->thenCreate)

@@ -7,6 +7,7 @@
 #include "support/TestEndpoint.h"
 
 #include <QLabel>
+#include <QTableView>
 
 #include <memory>
 
@@ -18,6 +19,7 @@ class Calls : public QObject {
 private slots:
     void inputIsHeldAndCancelGivesTheWindowBack();
     void escapeDuringTheListingCancelsAndEnds();
+    void theStatusLineAndListsOfAnotherProcedure();
 };
 
 void Calls::inputIsHeldAndCancelGivesTheWindowBack()
@@ -75,6 +77,40 @@ void Calls::escapeDuringTheListingCancelsAndEnds()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.Busy());
     QVERIFY(prompts.messages.empty());
+}
+
+void Calls::theStatusLineAndListsOfAnotherProcedure()
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    RecordingPrompts prompts;
+    MainDialog dialog;
+    dialog.show();
+    QCOMPARE(dialog.StatusLabel()->text(), QStringLiteral("Not connected."));
+    Connect(dialog, "Sales", kLogin, kPassword);
+    const QString connected = QStringLiteral("Connected to Sales, database Sales: 10 procedures.");
+    QCOMPARE(dialog.StatusLabel()->text(), connected);
+    QComboBox* procedures = Box(dialog, MainDialog::kIdProcedure);
+    QVERIFY(Pick(procedures, "GetCustomer"));
+    QCOMPARE(dialog.StatusLabel()->text(), connected + " \u2014 GetCustomer: no result set");
+
+    auto* parameters = dialog.Layout().ControlAs<QTableView>(MainDialog::kIdParameterList);
+    const QColor normal = parameters->palette().color(QPalette::Active, QPalette::Text);
+    // Another name typed: the lists are greyed and the status line names theirs.
+    procedures->lineEdit()->setText("ListOrders");
+    QVERIFY(parameters->palette().color(QPalette::Active, QPalette::Text) != normal);
+    QCOMPARE(dialog.StatusLabel()->text(),
+             connected + " \u2014 the lists show GetCustomer, not the procedure named in the box");
+    procedures->lineEdit()->setText("GetCustomer");
+    QCOMPARE(parameters->palette().color(QPalette::Active, QPalette::Text), normal);
+
+    // A closed connection: picking says why the lists are empty.
+    Connect(dialog, "Nowhere", kLogin, kPassword);
+    QCOMPARE(prompts.messages.size(), std::size_t(1));
+    QVERIFY(Pick(procedures, "ListOrders"));
+    const QString status = dialog.StatusLabel()->text();
+    QVERIFY2(status.startsWith("Not connected: the connection to Nowhere failed. \u2014 ListOrders: "
+                               "description failed: "),
+             qPrintable(status));
 }
 
 TOLVANE_APP_TEST_GROUP(Calls)
