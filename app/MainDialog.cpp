@@ -10,12 +10,15 @@
 #include "resources/ResourceIds.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -72,14 +75,103 @@ MainDialog::MainDialog(QWidget* parent)
       m_resultModel(m_controller.ResultRows()),
       m_parameterModel(m_controller.ParameterRows()),
       m_procedureModel(m_controller.ProcedureNames()),
-      m_databaseModel(m_controller.DatabaseNames())
+      m_databaseModel(m_controller.DatabaseNames()),
+      m_foundModel(m_controller.ProcedureNames())
 {
     m_pLayout->ControlAs<QTableView>(kIdResultList)->setModel(&m_resultModel);
     m_pLayout->ControlAs<QTableView>(kIdParameterList)->setModel(&m_parameterModel);
     Box(kIdProcedure)->setModel(&m_procedureModel);
     Box(kIdDatabase)->setModel(&m_databaseModel);
     AddStatusArea();
+    SetUpProcedureFinder();
     ConnectHandlers();
+}
+
+void MainDialog::SetUpProcedureFinder()
+{
+    QComboBox* box = Box(kIdProcedure);
+    // Not the box's own completion by first letters: the finder's, by any part.
+    box->setCompleter(nullptr);
+    m_pFinder = new QCompleter(&m_foundModel, this);
+    m_pFinder->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_pFinder->setWidget(box->lineEdit());
+    m_pFinder->setMaxVisibleItems(15);
+    auto* popup = static_cast<QAbstractItemView*>(m_pFinder->popup());
+    popup->setTextElideMode(Qt::ElideNone);
+    popup->setObjectName(QStringLiteral("procedureFinder"));
+    if (auto* list = qobject_cast<QListView*>(popup))
+        list->setUniformItemSizes(true);
+    box->view()->setTextElideMode(Qt::ElideNone);
+    connect(box->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& typed) {
+        RunHandler("FindProcedures", [this, &typed] { FindProcedures(typed); });
+    });
+    connect(m_pFinder, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this](const QModelIndex& index) {
+                RunHandler("OnSelchangeProcedure", [this, &index] { PickFoundProcedure(index); });
+            });
+    connect(&m_procedureModel, &QAbstractItemModel::rowsInserted, this,
+            &MainDialog::FitDropDownToItems);
+}
+
+void MainDialog::FindProcedures(const QString& typed)
+{
+    QComboBox* box = Box(kIdProcedure);
+    if (typed.isEmpty()) {
+        m_pFinder->popup()->hide();
+        return;
+    }
+    m_foundModel.SetMatches(m_controller.ProcedureMatches(ToStdString(typed)));
+    if (m_foundModel.rowCount() == 0) {
+        m_pFinder->popup()->hide();
+        return;
+    }
+    // As wide as the longest name found, so that none is cut.
+    const QFontMetrics metrics(m_pFinder->popup()->font());
+    int widest = 0;
+    int longest = 0;
+    for (int row = 0; row < m_foundModel.rowCount(); ++row) {
+        const int length = m_foundModel.index(row).data().toString().size();
+        if (length > longest) {
+            longest = length;
+            widest = row;
+        }
+    }
+    const int textWidth = metrics.horizontalAdvance(m_foundModel.index(widest).data().toString());
+    const int frame = 2 * m_pFinder->popup()->frameWidth() + 24 +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QRect under = box->lineEdit()->rect();
+    under.setWidth(std::max(box->width(), textWidth + frame));
+    m_pFinder->complete(under);
+}
+
+void MainDialog::PickFoundProcedure(const QModelIndex& index)
+{
+    const int item = m_foundModel.ItemAt(index.row());
+    if (item < 0)
+        return;
+    QComboBox* box = Box(kIdProcedure);
+    box->setCurrentIndex(item);
+    // A choice from the list, as if picked from the drop-down.
+    m_controller.OnSelchangeProcedure();
+}
+
+void MainDialog::FitDropDownToItems()
+{
+    QComboBox* box = Box(kIdProcedure);
+    const SortedNameList& names = m_controller.ProcedureNames();
+    std::size_t longest = 0;
+    int widest = -1;
+    for (int item = 0; item < names.GetCount(); ++item) {
+        const std::size_t length = names.Items()[static_cast<std::size_t>(item)].size();
+        if (length > longest) {
+            longest = length;
+            widest = item;
+        }
+    }
+    const int textWidth =
+        widest < 0 ? 0 : box->view()->fontMetrics().horizontalAdvance(ToQString(names.GetText(widest)));
+    box->view()->setMinimumWidth(
+        std::min(textWidth + 40 + style()->pixelMetric(QStyle::PM_ScrollBarExtent), 4 * box->width()));
 }
 
 MainDialog::~MainDialog()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DialogLayout.h"
+#include "app/FilteredNamesModel.h"
 #include "app/NameListModel.h"
 #include "app/RowTableModel.h"
 #include "app/SettingsProfile.h"
@@ -13,6 +14,7 @@
 #include <string>
 
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -66,6 +68,8 @@ public:
     // True while a database call runs off the window's thread.
     bool Busy() const { return m_controller.Busy(); }
     QLabel* StatusLabel() const { return m_pStatus; }
+    // The popup of the procedures that the typed text finds.
+    QCompleter* ProcedureFinder() const { return m_pFinder; }
     QPushButton* CancelButton() const { return m_pCancel; }
 
     void reject() override;
@@ -93,6 +97,12 @@ private:
 
     void ConnectHandlers();
     void AddStatusArea();
+    void SetUpProcedureFinder();
+    // Typed into the procedure box: the popup shows the items the text finds.
+    void FindProcedures(const QString& typed);
+    void PickFoundProcedure(const QModelIndex& index);
+    // The box's own drop-down as wide as its longest item.
+    void FitDropDownToItems();
     QComboBox* Box(int id) const;
     bool HeldInput(QObject* watched, QEvent* event);
 
@@ -107,6 +117,8 @@ private:
     RowTableModel m_parameterModel;
     NameListModel m_procedureModel;
     NameListModel m_databaseModel;
+    FilteredNamesModel m_foundModel;
+    QCompleter* m_pFinder = nullptr;
     bool m_bInitialised = false;
     bool m_bHolding = false;
 };

@@ -285,6 +285,7 @@ void MainWindowController::FinishConnect(const std::shared_ptr<ConnectCall>& cal
     m_strProcedure.clear();
     m_procedureNames.ResetContent();
     m_procedureNames.AddItems(ItemsOf(call->names));
+    m_bFilterCurrent = false;
     if (call->list.reachedEnd)
         m_face.EnableControl(kProcedure, true);
     m_strConnection = ConnectedText(call->dataSource, call->dataSource,
@@ -308,6 +309,7 @@ void MainWindowController::OnSelchangeDatabase()
     m_nDescribedItem = -1;
     m_strProcedure.clear();
     m_procedureNames.ResetContent();
+    m_bFilterCurrent = false;
     m_face.EnableControl(kProcedure, false);
     UpdateData(false);
     OnProcedureTextChanged();
@@ -387,6 +389,15 @@ void MainWindowController::ForgetDescription()
     m_resultRows.DeleteAllItems();
     m_nDescribedItem = -1;
     m_description = {};
+}
+
+const std::vector<int>& MainWindowController::ProcedureMatches(const std::string& typed)
+{
+    if (!m_bFilterCurrent) {
+        m_procedureFilter.Reset(m_procedureNames.Items());
+        m_bFilterCurrent = true;
+    }
+    return m_procedureFilter.Matches(typed);
 }
 
 int MainWindowController::ListedProcedure(const std::string& text) const

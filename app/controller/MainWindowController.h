@@ -2,6 +2,7 @@
 
 #include "app/controller/DatabaseMessageRoute.h"
 #include "app/controller/MainWindowFace.h"
+#include "app/controller/ProcedureFinder.h"
 #include "app/controller/StatusText.h"
 #include "catalogue/ProcedureDescription.h"
 #include "catalogue/SortedNameList.h"
@@ -59,6 +60,10 @@ public:
     // Describes the item picked in the procedure box (off the window's thread).
     void LoadProcedureDescription();
 
+    // The procedure box's items that contain the typed text (letter case
+    // ignored, owners included), in list order.
+    const std::vector<int>& ProcedureMatches(const std::string& typed);
+
     bool Busy() const { return m_call != nullptr; }
     const std::string& StatusText() const { return m_strStatus; }
     bool ListsStale() const { return m_bListsStale; }
@@ -108,6 +113,8 @@ private:
     RowTable m_parameterRows{kParameterColumns};
     SortedNameList m_procedureNames;
     SortedNameList m_databaseNames;
+    ProcedureFinder m_procedureFilter;
+    bool m_bFilterCurrent = false;  // false once the procedure items changed
     std::string m_strLogin;
     std::string m_strPassword;
     WrapperSettings m_settings;
