@@ -143,9 +143,9 @@ void MainWindowController::PostCallStatus(const std::weak_ptr<Call>& call, std::
     });
 }
 
-bool MainWindowController::EndCall(const std::shared_ptr<Call>& call)
+bool MainWindowController::EndCall(const Call* call)
 {
-    if (m_call != call)
+    if (m_call.get() != call)
         return false;  // the window ended it
     JoinCall();
     m_call.reset();
@@ -260,11 +260,12 @@ void MainWindowController::OnConnectToDb()
             });
         c->messages = capture.Take();
     };
-    call->finish = [this, call] { FinishConnect(call); };
+    // The task posted back keeps the call alive while it finishes.
+    call->finish = [this, c] { FinishConnect(c); };
     StartCall(call, ConnectingText(call->dataSource));
 }
 
-void MainWindowController::FinishConnect(const std::shared_ptr<ConnectCall>& call)
+void MainWindowController::FinishConnect(ConnectCall* call)
 {
     if (!EndCall(call))
         return;
@@ -348,11 +349,11 @@ void MainWindowController::DescribeListedProcedure(int item, bool thenCreate)
                                                         c->results);
         c->messages = capture.Take();
     };
-    call->finish = [this, call] { FinishDescribe(call); };
+    call->finish = [this, c] { FinishDescribe(c); };
     StartCall(call, DescribingText(call->text));
 }
 
-void MainWindowController::FinishDescribe(const std::shared_ptr<DescribeCall>& call)
+void MainWindowController::FinishDescribe(DescribeCall* call)
 {
     if (!EndCall(call))
         return;

@@ -86,13 +86,13 @@ private:
     void StartCall(std::shared_ptr<Call> call, const std::string& status);
     // Back on the window's thread: true when the call is the running one,
     // which is then over.
-    bool EndCall(const std::shared_ptr<Call>& call);
+    bool EndCall(const Call* call);
     void JoinCall();
     // From the call's thread: what it is doing now, for the status line.
     void PostCallStatus(const std::weak_ptr<Call>& call, std::string text);
 
-    void FinishConnect(const std::shared_ptr<ConnectCall>& call);
-    void FinishDescribe(const std::shared_ptr<DescribeCall>& call);
+    void FinishConnect(ConnectCall* call);
+    void FinishDescribe(DescribeCall* call);
     void DescribeListedProcedure(int item, bool thenCreate);
     void CreateFromDescription(std::string procedure);
 
