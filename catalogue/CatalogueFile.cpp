@@ -1,15 +1,11 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "catalogue/JsonReading.h"
 #include "generator/writer/FilePlacement.h"
 #include "platform/FileNames.h"
-#include "platform/StopRequests.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 #include <vector>
 
 namespace tolvane {
@@ -149,15 +145,8 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override
-    {
-        std::string what = ex.what();
-        const std::size_t close = what.find("] ");
-        if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        m_error = what;
-        return false;
-    }
+    // Syntax errors are ReadJsonEvents's to report.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
     const std::string& Error() const { return m_error; }
     bool Stopped() const { return m_stopped; }
@@ -317,80 +306,17 @@ private:
     bool m_stopped = false;
 };
 
-// The file read in blocks, as the characters the parser asks for one by one;
-// what is read can be copied to a second file on the way.
-class FileChars {
-public:
-    FileChars(std::FILE* file, std::FILE* copy) : m_file(file), m_copy(copy), m_buffer(1 << 20) {}
-    bool Failed() const { return m_bFailed; }
-
-    // A single-pass iterator; equal to the default one at the end of the file.
-    class Iterator {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = char;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const char*;
-        using reference = const char&;
-
-        Iterator() = default;
-        explicit Iterator(FileChars* source) : m_source(source) { m_source->Fill(); }
-        const char& operator*() const { return m_source->m_buffer[m_source->m_pos]; }
-        Iterator& operator++()
-        {
-            if (++m_source->m_pos == m_source->m_end)
-                m_source->Fill();
-            return *this;
-        }
-        bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
-        bool operator!=(const Iterator& other) const { return !(*this == other); }
-
-    private:
-        bool AtEnd() const { return !m_source || m_source->m_pos == m_source->m_end; }
-        FileChars* m_source = nullptr;
-    };
-
-private:
-    void Fill()
-    {
-        m_pos = 0;
-        for (;;) {
-            m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-            if (!std::ferror(m_file))
-                break;
-            // A request to stop interrupts a read that waits for a pipe: the
-            // reading ends. Any other interruption is read through.
-            if (errno != EINTR || StopRequestSignal() != 0) {
-                m_end = 0;
-                m_bFailed = true;
-                break;
-            }
-            std::clearerr(m_file);
-            if (m_end > 0)
-                break;
-        }
-        if (m_copy && m_end > 0 && std::fwrite(m_buffer.data(), 1, m_end, m_copy) != m_end)
-            m_bFailed = true;
-    }
-
-    std::FILE* m_file;
-    std::FILE* m_copy;
-    std::vector<char> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_end = 0;
-    bool m_bFailed = false;
-};
-
 void Parse(std::FILE* file, std::FILE* copy, const std::string& path, CatalogueIndex& index,
            const CatalogueReader::Visit* visit)
 {
-    FileChars chars(file, copy);
     CatalogueReader reader(index, visit);
-    const bool ok = json::sax_parse(FileChars::Iterator(&chars), FileChars::Iterator(), &reader);
-    if (chars.Failed())
+    const JsonReading reading = ReadJsonEvents(file, copy, reader);
+    if (reading.unreadable)
         throw CatalogueFileError(path + ": cannot be read");
-    if (!ok && !reader.Stopped())
-        throw CatalogueFileError(path + ": " + (reader.Error().empty() ? "cannot be read" : reader.Error()));
+    if (reading.complete || reader.Stopped())
+        return;
+    const std::string& error = reading.error.empty() ? reader.Error() : reading.error;
+    throw CatalogueFileError(path + ": " + (error.empty() ? "cannot be read" : error));
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
 #include "catalogue/ProjectFile.h"
+
+#include "catalogue/JsonReading.h"
 #include "platform/FileNames.h"
 
-#include <nlohmann/json.hpp>
-
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 
 namespace tolvane {
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 enum class Kind { Text, TextList };
 
@@ -35,15 +33,136 @@ const KeyRule* RuleFor(const std::string& key)
     return nullptr;
 }
 
-// The parser's own words without its exception prefix ("[json.exception.parse_error.101] ").
-std::string ParserMessage(const json::exception& e)
+// A text of the file goes to names, paths and the environment, where a NUL would end it early.
+std::string CheckedText(const std::string& where, const std::string& text)
 {
-    std::string what = e.what();
-    const std::size_t close = what.find("] ");
-    if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-        what = what.substr(close + 2);
-    return what;
+    if (text.find('\0') != std::string::npos)
+        throw std::invalid_argument(where + " must not contain a NUL character");
+    return text;
 }
+
+// Reads the top-level object as events: each key's value a text or a list of texts.
+class ProjectReader : public JsonEvents {
+public:
+    explicit ProjectReader(ProjectSettings& settings) : m_settings(settings) {}
+
+    bool null() override { return Other(); }
+    bool boolean(bool) override { return Other(); }
+    bool number_integer(number_integer_t) override { return Other(); }
+    bool number_unsigned(number_unsigned_t) override { return Other(); }
+    bool number_float(number_float_t, const string_t&) override { return Other(); }
+    bool binary(binary_t&) override { return Other(); }
+
+    bool string(string_t& v) override
+    {
+        if (m_depth == 0 || (m_depth == 1 && m_rule->kind != Kind::Text) || m_depth > 2)
+            return Other();
+        return Guarded([&] {
+            if (m_depth == 2) {
+                m_items.push_back(CheckedText(ItemName(), v));
+                return;
+            }
+            const std::string text = CheckedText(m_strKey, v);
+            if (m_strKey == "dsn") m_settings.dsn = text;
+            else if (m_strKey == "login") m_settings.login = text;
+            else if (m_strKey == "passwordEnv") m_settings.passwordEnv = text;
+            else if (m_strKey == "catalogue") m_settings.catalogue = text;
+            else if (m_strKey == "out") m_settings.out = text;
+            else m_settings.callStyle = text;
+        });
+    }
+
+    bool start_object(std::size_t) override
+    {
+        if (m_depth != 0)
+            return Other();
+        m_depth = 1;
+        return true;
+    }
+
+    bool key(string_t& k) override
+    {
+        if (k == "password")
+            return Fail("password is not kept in a project file; name its environment variable with passwordEnv");
+        m_rule = RuleFor(k);
+        if (!m_rule)
+            return Fail(k + " is not a key of a project file");
+        m_strKey = k;
+        return true;
+    }
+
+    bool end_object() override
+    {
+        m_depth = 0;
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (m_depth != 1 || m_rule->kind != Kind::TextList)
+            return Other();
+        m_depth = 2;
+        m_items.clear();
+        return true;
+    }
+
+    bool end_array() override
+    {
+        m_depth = 1;
+        if (m_strKey == "include") {
+            if (m_items.empty())
+                return Fail("include is an empty list: leave include out to take every procedure");
+            m_settings.include = m_items;
+        } else if (m_strKey == "exclude") {
+            m_settings.exclude = m_items;
+        } else {
+            m_settings.owners = m_items;
+        }
+        return true;
+    }
+
+    // Syntax errors are ReadJsonEvents's to report.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    const std::string& Error() const { return m_error; }
+
+private:
+    // A value that is not what its place takes.
+    bool Other()
+    {
+        if (m_depth == 0)
+            return Fail("the top level must be an object");
+        if (m_depth == 2)
+            return Fail(ItemName() + " must be a text");
+        return Fail(m_strKey + (m_rule->kind == Kind::Text ? " must be a text" : " must be a list of texts"));
+    }
+
+    std::string ItemName() const { return m_strKey + "[" + std::to_string(m_items.size()) + "]"; }
+
+    template <typename Store>
+    bool Guarded(Store store)
+    {
+        try {
+            store();
+        } catch (const std::invalid_argument& e) {
+            return Fail(e.what());
+        }
+        return true;
+    }
+
+    bool Fail(const std::string& message)
+    {
+        m_error = message;
+        return false;
+    }
+
+    ProjectSettings& m_settings;
+    int m_depth = 0;  // 0 the top, 1 in the object, 2 in a list
+    const KeyRule* m_rule = nullptr;
+    std::string m_strKey;
+    std::vector<std::string> m_items;
+    std::string m_error;
+};
 
 // Joined as text, so that the folder keeps the separator the user wrote.
 std::string RelativeTo(const std::string& folder, const std::string& path)
@@ -68,59 +187,27 @@ const std::vector<std::string>& ProjectFileKeys()
 
 ProjectSettings ReadProjectFile(const std::string& path)
 {
-    std::ifstream file(PathFromUtf8(path), std::ios::binary);
-    if (!file || std::filesystem::is_directory(PathFromUtf8(path)))
+    std::error_code error;
+    std::FILE* file = std::filesystem::is_directory(PathFromUtf8(path), error) ? nullptr : OpenFile(path, "rb");
+    if (!file)
         throw ProjectFileError(path + ": cannot be read");
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        throw ProjectFileError(path + ": cannot be read");
-
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw ProjectFileError(path + ": " + ParserMessage(e));
-    }
-    const auto fail = [&](const std::string& message) { return ProjectFileError(path + ": " + message); };
-    if (!root.is_object())
-        throw fail("the top level must be an object");
-
     ProjectSettings settings;
-    for (const auto& [key, value] : root.items()) {
-        if (key == "password")
-            throw fail("password is not kept in a project file; name its environment variable with passwordEnv");
-        const KeyRule* rule = RuleFor(key);
-        if (!rule)
-            throw fail(key + " is not a key of a project file");
-        if (rule->kind == Kind::Text) {
-            if (!value.is_string())
-                throw fail(key + " must be a text");
-            const std::string v = value.get<std::string>();
-            if (key == "dsn") settings.dsn = v;
-            else if (key == "login") settings.login = v;
-            else if (key == "passwordEnv") settings.passwordEnv = v;
-            else if (key == "catalogue") settings.catalogue = v;
-            else if (key == "out") settings.out = v;
-            else settings.callStyle = v;
-            continue;
-        }
-        if (!value.is_array())
-            throw fail(key + " must be a list of texts");
-        std::vector<std::string> items;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_string())
-                throw fail(key + "[" + std::to_string(i) + "] must be a text");
-            items.push_back(value[i].get<std::string>());
-        }
-        if (key == "include") settings.include = items;
-        else if (key == "exclude") settings.exclude = items;
-        else settings.owners = items;
-    }
+    settings.file = path;
+    ProjectReader reader(settings);
+    const JsonReading reading = ReadJsonEvents(file, nullptr, reader);
+    std::fclose(file);
+    const auto fail = [&](const std::string& message) { return ProjectFileError(path + ": " + message); };
+    if (reading.unreadable)
+        throw fail("cannot be read");
+    if (!reading.complete)
+        throw fail(reading.error.empty() ? reader.Error() : reading.error);
 
     if (settings.callStyle && *settings.callStyle != "name" && *settings.callStyle != "index")
         throw fail("callStyle must be \"name\" or \"index\"");
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
+    if (settings.out && settings.out->empty())
+        throw fail("out must name a folder (without out the files go to the current folder)");
 
     const std::string folder = FolderPart(path);
     if (settings.catalogue && *settings.catalogue != "-")

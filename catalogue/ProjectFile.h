@@ -10,6 +10,7 @@ namespace tolvane {
 // The settings a project file (tolvane.json) keeps for tolvane-gen. A key
 // that is absent stays empty; paths are made relative to the file's folder.
 struct ProjectSettings {
+    std::string file;  // the project file, as it was named
     std::optional<std::string> dsn;
     std::optional<std::string> login;
     std::optional<std::string> passwordEnv;  // the variable's name: the password is never in the file

@@ -51,8 +51,10 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
     // file's patterns choose, each list replaced by the command line's.
     if (given("--procedure"))
         return;
-    if (s.include && !given("--include") && !given("--all"))
+    if (s.include && !given("--include") && !given("--all")) {
         o.includes = *s.include;
+        o.includesFrom = s.file;
+    }
     if (s.exclude && !given("--exclude"))
         o.excludes = *s.exclude;
     if (o.includes.empty())

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/SortedNameList.h"
 #include "cli/ErrorOutput.h"
+#include "cli/FileComparison.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
@@ -15,8 +16,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace tolvane::cli {
@@ -24,19 +23,6 @@ namespace tolvane::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file's bytes; false when it cannot be read (missing, a folder, no rights).
-bool ReadBytes(const std::string& path, std::string& bytes)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(PathFromUtf8(path), error))
-        return false;
-    std::ifstream file(PathFromUtf8(path), std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
 
 bool IsWrapperFile(const fs::path& path)
 {
@@ -93,11 +79,12 @@ void CheckRun::Compare(const std::string& fileName, const std::string& bytes)
 {
     m_generated.insert(fileName);
     const std::string path = m_strDestPath + fileName;
-    std::string existing;
-    if (!ReadBytes(path, existing)) {
+    ExactComparison comparison(bytes);
+    const FileMatch match = CompareFile(path, comparison);
+    if (match == FileMatch::Unreadable) {
         PrintLine("would be created: " + path);
         m_bDiffers = true;
-    } else if (existing != bytes) {
+    } else if (match == FileMatch::Different) {
         PrintLine("would change: " + path);
         m_bDiffers = true;
     }

@@ -5,9 +5,11 @@
 
 namespace tolvane::cli {
 
-// The text as it may go to a terminal: control bytes (and DEL) become \xNN,
-// so that no name from a catalogue or a server can move the cursor or change
-// the terminal. Line feeds are kept when `keepLineFeeds`.
+// The text as it may go to a terminal: control bytes (DEL and the C1 controls
+// too) and every byte that is not part of well-formed UTF-8 become \xNN, so
+// that no name or input text can move the cursor, change the terminal or
+// garble the line. Line feeds are kept when `keepLineFeeds`. Every message
+// that echoes input text passes through here.
 std::string Printable(std::string_view text, bool keepLineFeeds = false);
 
 // "tolvane-gen: <message>" and a line end, printable.

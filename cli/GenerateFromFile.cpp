@@ -50,6 +50,7 @@ int GenerateAll(const Options& options, CatalogueInput& input)
                                  (index.hasProcedureList ? "the \"procedures\" list is empty"
                                                          : "the file has no \"procedures\" list") +
                                  ")");
+    RequireEveryIncludeMatches(options, index.ProcedureTexts());
     GenerationRun run(options, DefaultWorkers());
     StartRun(run, options, index);
     const NameFilter filter = PatternFilter(options);

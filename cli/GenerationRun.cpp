@@ -7,6 +7,7 @@
 #include "database/TextCase.h"
 #include "generator/lists/ListColumns.h"
 #include "generator/settings/WrapperSettings.h"
+#include "generator/writer/PlatformFiles.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/FileNames.h"
@@ -31,7 +32,9 @@ struct GenerationRun::Job {
     ExistingFiles replace;  // existing files that --force replaces
     std::string report;
     bool success = false;
-    bool skipped = false;  // the run stopped before its files were started
+    bool outOfRoom = false;  // the disk took no more (report.reason says why)
+    std::string reason;
+    bool skipped = false;  // the run stopped before its files were started or placed
     bool done = false;
 };
 
@@ -52,7 +55,8 @@ GenerationRun::GenerationRun(const Options& options, unsigned workers)
     : m_strDestPath(DestinationPrefix(options.outDir)),
       m_bCallByName(options.callByName),
       m_strPassword(PasswordFromEnvironment(options)),
-      m_bForce(options.force)
+      m_bForce(options.force),
+      m_pLock(std::make_unique<platform::FolderLock>(m_strDestPath))
 {
     if (workers > 0) {
         std::error_code error;
@@ -86,6 +90,9 @@ void GenerationRun::Start(const std::string& database, const std::string& login)
 
 void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string report)
 {
+    // Once the disk is full the summary speaks for every procedure not written.
+    if (OutOfRoom())
+        return;
     auto job = std::make_shared<Job>();
     job->report = std::move(report);
     job->done = true;
@@ -96,6 +103,9 @@ void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string repor
 void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters, RowTable resultColumns)
 {
     if (StopRequested())
+        return;
+    ++m_given;
+    if (OutOfRoom())
         return;
     const std::string text = procedure.Text();
     WrapperSettings names;
@@ -157,11 +167,12 @@ void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters
 
 void GenerationRun::Refuse(const std::string& message)
 {
+    ++m_given;
     std::unique_lock lock(m_mutex);
     Refuse(lock, ErrorLine(message));
 }
 
-void GenerationRun::Run(Job& job) const
+void GenerationRun::Run(Job& job)
 {
     // Nothing may leave a worker thread: a failure is this procedure's report.
     try {
@@ -169,9 +180,18 @@ void GenerationRun::Run(Job& job) const
         WrapperSettings settings;
         FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword},
                      job.procedure, job.names, job.parameters, job.resultColumns);
-        const CreationReport report = WriteWrapperFiles(settings, job.replace);
+        const CreationReport report = WriteWrapperFiles(settings, job.replace, m_pLock.get());
         job.report = report.text;
         job.success = report.success;
+        // A stop that cut the wait for the folder short: its message says
+        // why the files were not placed.
+        if (!report.success && StopRequested())
+            job.skipped = true;
+        if (report.outOfRoom) {
+            job.outOfRoom = true;
+            job.reason = report.reason;
+            m_bOutOfRoom.store(true);
+        }
     } catch (const std::bad_alloc&) {
         job.report =
             "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": out of memory; nothing was written for it\n";
@@ -192,7 +212,7 @@ void GenerationRun::WorkerLoop()
         std::shared_ptr<Job> job = m_queue.front();
         m_queue.pop_front();
         lock.unlock();
-        if (StopRequested())
+        if (StopRequested() || OutOfRoom())
             job->skipped = true;
         else
             Run(*job);
@@ -221,7 +241,13 @@ void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
         m_inOrder.pop_front();
         if (job->skipped)
             continue;
-        if (!job->success) {
+        if (job->success)
+            ++m_written;
+        if (job->outOfRoom) {
+            m_bFailed = true;
+            if (m_strRoomReason.empty())
+                m_strRoomReason = job->reason;
+        } else if (!job->success) {
             m_bFailed = true;
             WriteText(stderr, Printable(job->report, true));
         } else if (!OutputClosed()) {
@@ -237,6 +263,14 @@ void GenerationRun::Finish()
 {
     std::unique_lock lock(m_mutex);
     PrintFinished(lock, true);
+    if (OutOfRoom() && !m_bSummaryPrinted) {
+        m_bSummaryPrinted = true;
+        m_bFailed = true;
+        std::fputs(("tolvane-gen: " + std::to_string(m_written) + " procedures written, " +
+                    std::to_string(m_given - m_written) + " not written: " + Printable(m_strRoomReason) + "\n")
+                       .c_str(),
+                   stderr);
+    }
 }
 
 }  // namespace tolvane::cli

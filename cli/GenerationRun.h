@@ -5,6 +5,7 @@
 
 #include "cli/Options.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -16,6 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tolvane::platform {
+class FolderLock;
+}
+
 namespace tolvane::cli {
 
 // Each procedure goes through the same steps as the window's creation
@@ -24,7 +29,9 @@ namespace tolvane::cli {
 // (or on the calling thread, without workers), and the reports are printed
 // in order. Every file is created exclusively, except that --force replaces
 // the files found when its procedure came up; no procedure of the run writes
-// over the files of an earlier one.
+// over the files of an earlier one. When the disk can take no more, no
+// further file is started and the run ends with one summary instead of a
+// message per procedure.
 class GenerationRun {
 public:
     GenerationRun(const Options& options, unsigned workers);
@@ -40,17 +47,19 @@ public:
     void Generate(const ProcedureName& procedure, RowTable parameters, RowTable resultColumns);
     // A procedure that gets no files: the message goes to stderr in its turn and the run fails.
     void Refuse(const std::string& message);
-    // Waits for the files still being written and prints their reports.
+    // Waits for the files still being written and prints their reports (and,
+    // when the disk took no more, the summary).
     void Finish();
 
     int ExitCode() const { return m_bFailed ? kExitNotCreated : kExitOk; }
 
 private:
     struct Job;
-    void Run(Job& job) const;
+    void Run(Job& job);
     void WorkerLoop();
     void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait);
     void Refuse(std::unique_lock<std::mutex>& lock, std::string report);
+    bool OutOfRoom() const { return m_bOutOfRoom.load(); }
 
     const std::string m_strDestPath;
     const bool m_bCallByName;
@@ -59,6 +68,15 @@ private:
     std::string m_strDatabase;
     std::string m_strLogin;
     bool m_bFailed = false;
+
+    // The folder's lock while a pair of files is placed, for the whole run.
+    std::unique_ptr<platform::FolderLock> m_pLock;
+    // Procedures given to the run, and those whose files were written.
+    std::size_t m_given = 0;
+    std::size_t m_written = 0;
+    std::atomic<bool> m_bOutOfRoom{false};
+    std::string m_strRoomReason;  // the system's reason, from the first procedure that met it
+    bool m_bSummaryPrinted = false;
 
     // Header names (case folded, as folders on Windows and macOS compare
     // them) given to earlier procedures of this run, and those procedures.

@@ -5,9 +5,23 @@
 #include "cli/ErrorOutput.h"
 #include "cli/ProcedureChoice.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace tolvane::cli {
+
+namespace {
+
+// The text in single quotes as a POSIX shell reads it back: each ' as '\''.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
 
 std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
                                       const Options& options)
@@ -35,6 +49,7 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
     }
 
     if (options.all || !options.includes.empty()) {
+        RequireEveryIncludeMatches(options, listed);
         const NameFilter filter = PatternFilter(options);
         for (std::size_t i = 0; i < listed.size(); ++i) {
             if (TakenByPatterns(options, filter, listed[i], owners.at(i)))
@@ -42,6 +57,21 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
         }
     }
     return chosen;
+}
+
+void RequireEveryIncludeMatches(const Options& options, const std::vector<std::string>& listed)
+{
+    if (options.all)
+        return;  // --all drops the patterns of include
+    for (const std::string& pattern : options.includes) {
+        if (std::none_of(listed.begin(), listed.end(),
+                         [&](const std::string& text) { return MatchesPattern(pattern, text); })) {
+            std::string message = "no procedure matches --include " + ShellQuoted(pattern);
+            if (!options.includesFrom.empty())
+                message += " (include of " + options.includesFrom + ")";
+            throw UsageError(message);
+        }
+    }
 }
 
 bool TakenByPatterns(const Options& options, const NameFilter& filter, const std::string& text,
@@ -63,6 +93,7 @@ bool ChoosesByPatternsOnly(const Options& options)
 
 void PrintListed(const SortedNameList& items, const Options& options)
 {
+    RequireEveryIncludeMatches(options, items.Items());
     const NameFilter filter{options.includes, options.excludes, options.owners};
     for (int i = 0; i < items.GetCount(); ++i) {
         const std::string& text = items.Items()[static_cast<std::size_t>(i)];

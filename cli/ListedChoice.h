@@ -22,6 +22,11 @@ namespace tolvane::cli {
 std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
                                       const Options& options);
 
+// Throws UsageError naming the first --include pattern (or include of the
+// project file) that matches none of the listed texts, so that a mistyped
+// pattern cannot quietly choose nothing. --exclude and --owner may match nothing.
+void RequireEveryIncludeMatches(const Options& options, const std::vector<std::string>& listed);
+
 // The patterns of --all or --include with --exclude and --owner.
 NameFilter PatternFilter(const Options& options);
 

@@ -25,6 +25,7 @@ struct Options {
     // Builds: a project file, filters, comparing instead of writing, connections.
     std::string projectFile;
     std::vector<std::string> includes;
+    std::string includesFrom;  // the project file the includes come from; empty for the command line
     std::vector<std::string> excludes;
     std::vector<std::string> owners;
     bool check = false;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,14 @@ void DeclareOptions(CLI::App& app, Options& o)
         ->take_all()->group("Choice");
     app.add_option("--owner", o.owners, "Only procedures of this owner (repeatable)")->take_all()->group("Choice");
 
-    app.add_option("--out", o.outDir, "Destination folder (default: the current directory)")->group("Generation");
+    app.add_option("--out", o.outDir, "Destination folder (default: the current directory)")
+        ->check(CLI::Validator(
+            [](const std::string& folder) {
+                return folder.empty() ? "an empty folder name; leave --out off to write into the current folder"
+                                      : std::string();
+            },
+            ""))
+        ->group("Generation");
     app.add_option_function<std::string>(
            "--call-style", [&o](const std::string& style) { o.callByName = style == "name"; },
            "Accessors per parameter (name, the default) or SetParam/GetParam (index)")
@@ -188,7 +196,10 @@ int Run(const std::vector<std::string>& arguments)
         if (!options.dataSources && options.fromFile.empty() && options.dsn.empty())
             throw CLI::RequiredError("--from, --dsn or --project");
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
+        // The parser's message may echo a value: printed as every message is.
+        std::ostringstream message;
+        const int code = app.exit(e, std::cout, message);
+        std::fputs(tolvane::cli::Printable(message.str(), true).c_str(), stderr);
         return code == 0 ? tolvane::cli::kExitOk : tolvane::cli::kExitUsage;
     } catch (const tolvane::ProjectFileError& e) {
         tolvane::cli::PrintError(e.what());

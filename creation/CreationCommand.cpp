@@ -3,11 +3,14 @@
 #include "generator/description/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/FilePlacement.h"
+#include "generator/writer/PlatformFiles.h"
 #include "generator/writer/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 #include "platform/FileNames.h"
 
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace tolvane {
 
@@ -67,24 +70,38 @@ std::string OverwriteQuestion(const std::string& destination, const std::string&
 
 namespace {
 
-CreationReport NotCreated(const std::string& path, const WrapperWriter& writer)
+CreationReport Report(bool success, std::string text, unsigned style)
 {
-    const PlaceOutcome outcome = writer.LastOutcome();
+    CreationReport report;
+    report.success = success;
+    report.text = std::move(text);
+    report.style = style;
+    return report;
+}
+
+CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const std::error_code& error)
+{
     if (outcome == PlaceOutcome::Exists)
-        return {false, ExistingFilesList("", path, "", {true, false}), kStyleError, {}};
+        return Report(false, ExistingFilesList("", path, "", {true, false}), kStyleError);
     std::string text = "Following file could not be created:\n\n" + path + "\n";
-    if (outcome == PlaceOutcome::NotAFile)
+    CreationReport report = Report(false, {}, kStyleError);
+    if (outcome == PlaceOutcome::NotAFile) {
         text += "\n(a folder or another entry that is not a file has this name; it was left alone)\n";
-    const std::error_code error = writer.LastError();
-    return {false, text, kStyleError, error ? error.message() : std::string()};
+    } else if (error) {
+        report.reason = platform::ReasonText(error);
+        report.outOfRoom = platform::IsOutOfRoom(error);
+        text += "\n(" + report.reason + ")\n";
+    }
+    report.text = text;
+    return report;
 }
 
 }  // namespace
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace)
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)
 {
     if (RemoveBlanks(settings.m_strProcName).empty())
-        return {false, "No wrapper class was created: the procedure name is empty.\n", kStyleError, {}};
+        return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
     const std::string& dest = settings.m_strDestPath;
     const std::string header = dest + settings.m_strHeaderFile;
     const std::string source = dest + settings.m_strSourceFile;
@@ -93,11 +110,18 @@ CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replac
         writer.PlaceExclusively(header);
     if (!replace.source)
         writer.PlaceExclusively(source);
+    writer.HoldUntilPlaced();
     if (!writer.WriteHeaderFile(settings))
-        return NotCreated(header, writer);
+        return NotCreated(header, writer.LastOutcome(), writer.LastError());
     if (!writer.WriteSourceFile(settings))
-        return NotCreated(source, writer);
-    return {true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation, {}};
+        return NotCreated(source, writer.LastOutcome(), writer.LastError());
+    std::unique_ptr<platform::FolderLock> own;
+    if (!lock)
+        lock = (own = std::make_unique<platform::FolderLock>(dest)).get();
+    const GroupOutcome placed = writer.PlaceHeldFiles(*lock);
+    if (placed.outcome != PlaceOutcome::Placed)
+        return NotCreated(placed.failed == 0 ? header : source, placed.outcome, placed.error);
+    return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);
 }
 
 RenderedWrapper RenderWrapperFiles(WrapperSettings& settings)

@@ -5,6 +5,9 @@
 namespace tolvane {
 
 class WrapperSettings;
+namespace platform {
+class FolderLock;
+}
 
 // Message-box styles of the creation command's texts.
 inline constexpr unsigned kStyleError = 0x10;        // error icon, OK
@@ -51,7 +54,9 @@ std::string OverwriteQuestion(const std::string& destination, const std::string&
                               const std::string& sourceFile, ExistingFiles existing);
 // Writes the header and, only if that succeeded, the source file, and
 // gives the one report of the outcome. Each file is written under a
-// temporary name and moved into place when complete. The files marked in
+// temporary name; the two are moved into place when both are complete, both
+// or neither (when the second cannot be placed the first is put back as it
+// was), while `lock` (or one of its own) holds the folder. The files marked in
 // `replace` (those the user agreed to overwrite) replace a file or symlink of
 // their name; every other is created only if nothing of its name exists at
 // that moment. A folder is never replaced. Nothing is written for an empty
@@ -60,11 +65,13 @@ struct CreationReport {
     bool success = false;
     std::string text;
     unsigned style = kStyleError;
-    // Why a file could not be written, in the system's words ("Permission
-    // denied"); empty otherwise.
+    // The disk can take no more (full, a quota or size limit, read-only):
+    // the system's reason.
+    bool outOfRoom = false;
     std::string reason;
 };
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace = {});
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace = {},
+                                 platform::FolderLock* lock = nullptr);
 
 // The bytes the creation would write, touching no file.
 struct RenderedWrapper {

@@ -487,16 +487,15 @@ void MainWindowController::CreateFromDescription(std::string procedure)
     if (!m_face.RunWrapperClassDialog(m_settings, replace))
         return;
     const CreationReport report = WriteWrapperFiles(m_settings, replace);
-    std::string text = report.text;
+    // The report's text gives the system's reason for a failed write.
     if (!report.reason.empty()) {
-        text += "\nReason: " + report.reason + "\n";
         // A folder the files could not be written to is not kept for the
         // next time (nor saved in the profile).
         const std::string failed = m_settings.m_strDestPath;
         m_settings.m_strDestPath = failed == destinationBefore ? std::string() : destinationBefore;
     }
     m_face.ShowMessage(
-        {report.success ? kReportCaption : kNotCreatedCaption, text, report.style, {}, true});
+        {report.success ? kReportCaption : kNotCreatedCaption, report.text, report.style, {}, true});
 }
 
 }  // namespace tolvane

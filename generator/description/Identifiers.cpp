@@ -41,10 +41,15 @@ std::string IdentifierScope::Claim(std::string identifier)
 {
     if (m_taken.insert(identifier).second)
         return identifier;
-    for (int suffix = 2;; ++suffix) {
+    // Names are never given back, so every suffix below the one tried last
+    // for this identifier is still taken: the search goes on from there.
+    int& suffix = m_nextSuffix.try_emplace(identifier, 2).first->second;
+    for (;; ++suffix) {
         std::string candidate = identifier + "_" + std::to_string(suffix);
-        if (m_taken.insert(candidate).second)
+        if (m_taken.insert(candidate).second) {
+            ++suffix;
             return candidate;
+        }
     }
 }
 

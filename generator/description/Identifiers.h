@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tolvane {
@@ -26,6 +27,8 @@ public:
 
 private:
     std::unordered_set<std::string> m_taken;
+    // For each identifier claimed more than once, the suffix to try next.
+    std::unordered_map<std::string, int> m_nextSuffix;
 };
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -14,10 +15,55 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace tolvane::platform {
+
+std::error_code LastLibraryError() { return {errno, std::generic_category()}; }
+
+bool IsOutOfRoom(const std::error_code& error)
+{
+    if (error.category() == std::generic_category()) {
+        switch (error.value()) {
+        case ENOSPC:
+        case EFBIG:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+#ifdef EROFS
+        case EROFS:
+#endif
+            return true;
+        default: return false;
+        }
+    }
+#ifdef _WIN32
+    if (error.category() == std::system_category()) {
+        switch (error.value()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case 1295:  // ERROR_DISK_QUOTA_EXCEEDED, missing from some headers
+        case ERROR_FILE_TOO_LARGE:
+        case ERROR_WRITE_PROTECT: return true;
+        default: return false;
+        }
+    }
+#endif
+    return false;
+}
+
+namespace {
+// Without the full stop and line end some systems end their texts with.
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+}  // namespace
 
 #ifdef _WIN32
 
@@ -42,6 +88,62 @@ std::FILE* CreateNewFile(const std::string& path)
 
 std::FILE* CreateUnnamedFile(const std::string&) { return nullptr; }
 
+bool ExchangeNames(const std::string&, const std::string&) { return false; }
+
+std::error_code LastSystemError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
+
+std::string ReasonText(const std::error_code& error)
+{
+    if (error.category() != std::system_category())
+        return Trimmed(error.message());
+    // The system's own words, in UTF-8.
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || !text)
+        return "system error " + std::to_string(error.value());
+    const std::string utf8 = Utf8FromPath(std::filesystem::path(std::wstring(text, length)));
+    ::LocalFree(text);
+    return Trimmed(utf8);
+}
+
+FolderLock::FolderLock(std::string folder) : m_strPath(WithTrailingSeparator(folder) + kLockFileName) {}
+
+FolderLock::~FolderLock() { Unlock(); }
+
+bool FolderLock::Lock(std::error_code& error)
+{
+    m_mutex.lock();
+    // Opened without sharing and removed when closed: another run waits
+    // while it is open, and nothing is left even if this run is killed.
+    const std::filesystem::path native = PathFromUtf8(m_strPath);
+    for (int attempt = 0;; ++attempt) {
+        const HANDLE handle = ::CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            m_handle = handle;
+            return true;
+        }
+        const DWORD code = ::GetLastError();
+        // In use, or being removed by the run that held it (a generous minute).
+        if ((code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) || attempt >= 30000) {
+            error = {static_cast<int>(code), std::system_category()};
+            m_mutex.unlock();
+            return false;
+        }
+        ::Sleep(2);
+    }
+}
+
+void FolderLock::Unlock()
+{
+    if (!m_handle)
+        return;
+    ::CloseHandle(static_cast<HANDLE>(std::exchange(m_handle, nullptr)));
+    m_mutex.unlock();
+}
+
 PlaceOutcome NameExclusive(std::FILE*, const std::string&) { return PlaceOutcome::Failed; }
 
 PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
@@ -58,6 +160,76 @@ PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 }
 
 #else
+
+std::error_code LastSystemError() { return LastLibraryError(); }
+
+std::string ReasonText(const std::error_code& error) { return Trimmed(error.message()); }
+
+FolderLock::FolderLock(std::string folder) : m_strPath(WithTrailingSeparator(folder) + kLockFileName) {}
+
+namespace {
+bool Identify(int fd, FolderLock::Identity& identity)
+{
+    struct stat held {};
+    if (::fstat(fd, &held) != 0)
+        return false;
+    identity = {static_cast<unsigned long long>(held.st_dev), static_cast<unsigned long long>(held.st_ino)};
+    return true;
+}
+
+// Whether the name still names the file this run has open.
+bool StillNamed(const std::string& path, const FolderLock::Identity& identity)
+{
+    struct stat named {};
+    return ::lstat(path.c_str(), &named) == 0 && static_cast<unsigned long long>(named.st_dev) == identity.device &&
+           static_cast<unsigned long long>(named.st_ino) == identity.inode;
+}
+}  // namespace
+
+FolderLock::~FolderLock()
+{
+    if (m_fd < 0)
+        return;
+    // Removed only while held and still the one under the name: a run that
+    // opened it meanwhile finds it gone and makes a fresh one.
+    if (::flock(m_fd, LOCK_EX) == 0 && StillNamed(m_strPath, m_identity))
+        ::unlink(m_strPath.c_str());
+    ::close(m_fd);
+}
+
+bool FolderLock::Lock(std::error_code& error)
+{
+    m_mutex.lock();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (m_fd < 0) {
+            m_fd = ::open(m_strPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd >= 0 && !Identify(m_fd, m_identity)) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+        }
+        if (m_fd < 0)
+            break;
+        // A signal ends the wait (the run is stopping).
+        if (::flock(m_fd, LOCK_EX) != 0)
+            break;
+        if (StillNamed(m_strPath, m_identity))
+            return true;
+        // The run that held it removed it when it ended.
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    error = LastLibraryError();
+    m_mutex.unlock();
+    return false;
+}
+
+void FolderLock::Unlock()
+{
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_UN);
+    m_mutex.unlock();
+}
 
 namespace {
 std::FILE* StreamOf(int fd)
@@ -98,6 +270,17 @@ PlaceOutcome NameExclusive(std::FILE* file, const std::string& to)
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return PlaceOutcome::Placed;
     return errno == EEXIST ? PlaceOutcome::Exists : PlaceOutcome::Failed;
+}
+
+bool ExchangeNames(const std::string& a, const std::string& b)
+{
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+    (void)a;
+    (void)b;
+    return false;
+#endif
 }
 
 PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)

@@ -6,7 +6,9 @@
 #include "generator/writer/FilePlacement.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <system_error>
 
 namespace tolvane::platform {
 
@@ -25,5 +27,57 @@ std::FILE* CreateUnnamedFile(const std::string& folder);
 
 // Gives the unnamed file the name `to`, only if nothing of that name exists.
 PlaceOutcome NameExclusive(std::FILE* file, const std::string& to);
+
+// Swaps what the two names hold in one step, where the file system can;
+// false otherwise (nothing changed).
+bool ExchangeNames(const std::string& a, const std::string& b);
+
+// The error of the last failed call of the C library (errno), or of the
+// system's own calls (on Windows, GetLastError).
+std::error_code LastLibraryError();
+std::error_code LastSystemError();
+
+// The system's text for an error ("No space left on device").
+std::string ReasonText(const std::error_code& error);
+
+// The errors after which no later file will fit either: a full disk or
+// quota, a file size limit, a read-only file system.
+bool IsOutOfRoom(const std::error_code& error);
+
+// Serialises the placing of groups of files into one folder between the
+// threads of this run and other runs: a lock file (kLockFileName) in the
+// folder, locked while a group is placed. It exists from the first Lock to
+// the end of the run; the last run to end removes it. A run killed outright
+// may leave it, and the next run takes it over.
+class FolderLock {
+public:
+    explicit FolderLock(std::string folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Waits for the folder; false, with the reason, when the lock file
+    // cannot be made or the wait was interrupted by a signal.
+    bool Lock(std::error_code& error);
+    // Only after a Lock that succeeded.
+    void Unlock();
+
+    struct Identity {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+    };
+
+private:
+    const std::string m_strPath;
+    std::mutex m_mutex;  // between the threads of this run
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+    Identity m_identity;  // of the file m_fd holds
+#endif
+};
+
+inline constexpr const char* kLockFileName = ".tolvane-lock";
 
 }  // namespace tolvane::platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace tolvane {
 
@@ -17,8 +18,8 @@ constexpr std::size_t kFileBuffer = 1 << 16;
 
 WrapperWriter::~WrapperWriter()
 {
-    // A file left open was not completed: it is not put in place.
-    m_file.Discard();
+    // A file left open was not completed, nor one held: neither is put in place.
+    m_file->Discard();
 }
 
 bool WrapperWriter::OpenForWriting(const std::string& path)
@@ -34,9 +35,10 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
     }
     // Binary: the line ends are written as CR LF by WriteNewLine.
     m_strPath = path;
-    if (m_file.Open(path))
+    if (m_file->Open(path))
         return true;
     m_lastOutcome = PlaceOutcome::Failed;
+    m_lastError = m_file->Error();
     return false;
 }
 
@@ -47,11 +49,11 @@ bool WrapperWriter::Flush()
         m_buffer.clear();
         return true;
     }
-    if (!m_file.IsOpen())
+    if (!m_file->IsOpen())
         return false;
-    m_file.Write(m_buffer);
+    m_file->Write(m_buffer);
     m_buffer.clear();
-    m_bWriteFailed = m_file.WriteFailed();
+    m_bWriteFailed = m_file->WriteFailed();
     return !m_bWriteFailed;
 }
 
@@ -62,11 +64,35 @@ bool WrapperWriter::Close()
         m_pCapture = nullptr;
         return true;
     }
-    if (!m_file.IsOpen())
+    if (!m_file->IsOpen())
         return false;
     Flush();
-    m_lastOutcome = m_file.Commit(m_exclusive.count(m_strPath) ? Placement::Exclusive : Placement::Replace);
+    const Placement placement = m_exclusive.count(m_strPath) ? Placement::Exclusive : Placement::Replace;
+    if (m_bHold) {
+        if (!m_file->Finish()) {
+            m_lastOutcome = PlaceOutcome::Failed;
+            m_lastError = m_file->Error();
+            m_file->Discard();
+            return false;
+        }
+        m_held.push_back(std::exchange(m_file, std::make_unique<PendingFile>()));
+        m_heldPlacement.push_back(placement);
+        return true;
+    }
+    m_lastOutcome = m_file->Commit(placement);
+    m_lastError = m_file->Error();
     return m_lastOutcome == PlaceOutcome::Placed;
+}
+
+GroupOutcome WrapperWriter::PlaceHeldFiles(platform::FolderLock& lock)
+{
+    std::vector<GroupFile> group;
+    for (std::size_t i = 0; i < m_held.size(); ++i)
+        group.push_back({m_held[i].get(), m_heldPlacement[i]});
+    const GroupOutcome outcome = PlaceTogether(group.data(), group.size(), lock);
+    m_held.clear();
+    m_heldPlacement.clear();
+    return outcome;
 }
 
 void WrapperWriter::Put(std::string_view bytes)

@@ -5,9 +5,12 @@
 #include "generator/writer/FilePlacement.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace tolvane {
 
@@ -37,13 +40,17 @@ public:
     // reported) on failure.
     bool OpenForWriting(const std::string& path);
     // Completes the file and puts it in place; false when a write failed or
-    // the file could not be placed (LastOutcome says why), and then the path
-    // holds what it held before.
+    // the file could not be placed (LastOutcome and LastError say why), and
+    // then the path holds what it held before.
     bool Close();
     PlaceOutcome LastOutcome() const { return m_lastOutcome; }
-    // The system's reason for a Failed outcome; empty when it gave none.
-    std::error_code LastError() const { return m_file.Error(); }
-    bool IsOpen() const { return m_file.IsOpen() || m_pCapture != nullptr; }
+    std::error_code LastError() const { return m_lastError; }
+    bool IsOpen() const { return m_file->IsOpen() || m_pCapture != nullptr; }
+
+    // Files closed from now on are completed but not put in place until
+    // PlaceHeldFiles places them all or none (see PlaceTogether).
+    void HoldUntilPlaced() { m_bHold = true; }
+    GroupOutcome PlaceHeldFiles(platform::FolderLock& lock);
 
     virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
                            std::string_view a3, std::string_view a4);
@@ -84,10 +91,14 @@ private:
     void Put(std::string_view bytes);
     bool Flush();
 
-    PendingFile m_file;
+    std::unique_ptr<PendingFile> m_file = std::make_unique<PendingFile>();
     std::string m_strPath;
     std::set<std::string> m_exclusive;
+    bool m_bHold = false;
+    std::vector<std::unique_ptr<PendingFile>> m_held;
+    std::vector<Placement> m_heldPlacement;
     PlaceOutcome m_lastOutcome = PlaceOutcome::Placed;
+    std::error_code m_lastError;
     std::map<std::string, std::string>* m_pCaptured = nullptr;
     std::string* m_pCapture = nullptr;  // the captured file being written
     bool m_bWriteFailed = false;

@@ -250,8 +250,7 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class not created"));
     QCOMPARE(m_prompts->messages[0].text, "Following file could not be created:\n\n" + bad +
-                                              "/GetCustomer.h\n\nReason: " + reason.toStdString() +
-                                              "\n");
+                                              "/GetCustomer.h\n\n(" + reason.toStdString() + ")\n");
     QCOMPARE(m_prompts->messages[0].style, 0x10u);
     QCOMPARE(ListTree(out.path()),
              fileInTheWay ? std::set<std::string>{"not-there"} : std::set<std::string>{});

@@ -84,6 +84,18 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
         {"two sources", R"({"dsn": "Sales", "catalogue": "c.json"})", "give either dsn or catalogue, not both"},
         {"password", R"({"password": "s3cret"})",
          "password is not kept in a project file; name its environment variable with passwordEnv"},
+        {"repeated key", "{\"out\": \"gen\",\n \"out\": \"/elsewhere\"}",
+         "repeated key at line 2, column 2: \"out\" is already at line 1, column 2"},
+        {"repeated list", R"({"include": ["a"], "include": ["b"]})",
+         "repeated key at line 1, column 20: \"include\" is already at line 1, column 2"},
+        {"number out of range", "{\"out\":\n -1e999}", "number out of range at line 2, column 2: "
+                                                          "number overflow parsing '-1e999'"},
+        {"NUL in a path", R"({"catalogue": "a.json\u0000b"})", "catalogue must not contain a NUL character"},
+        {"NUL in a list", R"({"exclude": ["a", "b\u0000"]})", "exclude[1] must not contain a NUL character"},
+        {"empty out", R"({"out": ""})", "out must name a folder (without out the files go to the current folder)"},
+        {"empty include", R"({"include": []})", "include is an empty list: leave include out to take every procedure"},
+        {"list in a list", R"({"owners": [["dbo"]]})", "owners[0] must be a text"},
+        {"object as text", R"({"login": {"name": "app"}})", "login must be a text"},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(ErrorOf(c.json), m_file.string() + ": " + c.message) << c.label;

@@ -43,7 +43,9 @@ TEST_F(Choice, PatternsChooseTheProcedures)
         {{"--include", "REPORTING.*", "--exclude", "*_old"}, {"reporting.Monthly"}},
         {{"--all", "--exclude", "reporting.*"}, {"usp_Ping", "GetOrder"}},
         {{"--include", "usp_*", "--include", "get????r"}, {"usp_Ping", "GetOrder"}},
-        {{"--include", "nothing*"}, {}},
+        // --exclude and --owner may match nothing (an --include must: see the input errors).
+        {{"--include", "usp_*", "--exclude", "nothing*"}, {"usp_Ping"}},
+        {{"--all", "--owner", "nobody"}, {}},
         {{"--procedure", "GetOrder", "--include", "usp_*"}, {"GetOrder", "usp_Ping"}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Usage and input errors: exit code 2, a message that says what is wrong and
 // where, and nothing written, not even for the procedures that were fine.
 
+#include <algorithm>
 #include <regex>
 
 #include <unistd.h>
@@ -15,9 +16,41 @@ namespace {
 struct InputError {
     const char* label;
     const char* catalogue;                  // nullptr: no catalogue file is written
-    std::vector<std::string> args;          // "{catalogue}" and "{root}" are replaced
+    std::vector<std::string> args;          // "{catalogue}", "{root}" and "{project}" are replaced;
+                                            // "--out" and the folder are added unless given
     std::vector<std::string> mentions;      // each must appear on stderr
+    const char* project = nullptr;          // the project file {project}, when given
 };
+
+// Two procedures, one of another owner, for the patterns.
+const char* const kOwnedProcedures =
+    R"({"procedures": [{"name": "usp_Ping"}, {"name": "Order Totals", "owner": "reporting"}]})";
+
+// An object with more keys than are compared one by one: "notes" holds k0 ...
+// k39, then `tail`.
+std::string ManyKeys(const std::string& tail)
+{
+    std::string notes;
+    for (int i = 0; i < 40; ++i)
+        notes += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    return R"({"procedures": [{"name": "usp_A", "notes": {)" + notes + tail + "}}]}";
+}
+
+// "repeated key at line 1, column <second>: "<key>" is already at line 1, column <first>".
+std::string RepeatedOnLineOne(const std::string& text, const std::string& key, size_t from = 0)
+{
+    const std::string quoted = "\"" + key + "\"";
+    const size_t first = text.find(quoted, from);
+    const size_t second = text.find(quoted, first + 1);
+    return "repeated key at line 1, column " + std::to_string(second + 1) + ": " + quoted +
+           " is already at line 1, column " + std::to_string(first + 1);
+}
+
+const std::string kManyKeysRepeated = ManyKeys(R"("k39b": 0, "k7": 7)");
+const std::string kManyKeysInner = ManyKeys(R"("inner": {"k1": 1, "x": 2, "x": 3})");
+
+// A project file taking the catalogue beside it.
+const char* const kProjectArgs[] = {"--project", "{project}"};
 
 const InputError kInputErrors[] = {
     {"missing_file", nullptr, {"--from", "{root}/absent.json", "--all"}, {"absent.json"}},
@@ -66,7 +99,105 @@ const InputError kInputErrors[] = {
     {"bad_call_style", kTwoProcedures,
      {"--from", "{catalogue}", "--all", "--call-style", "sideways"},
      {}},
+
+    // A key given twice, at any level, is refused where the repetition is.
+    {"repeated_procedure_name", "{\"procedures\": [\n  {\"name\": \"usp_A\", \"name\": \"usp_B\"}]}",
+     {"--from", "{catalogue}", "--all"},
+     {"repeated key at line 2, column 21: \"name\" is already at line 2, column 4"}},
+    {"repeated_procedures_list",
+     R"({"procedures": [{"name": "usp_A"}], "database": "Sales", "procedures": [{"name": "usp_B"}]})",
+     {"--from", "{catalogue}", "--all"},
+     {"repeated key at line 1, column 58: \"procedures\""}},
+    {"repeated_key_in_a_parameter",
+     R"({"procedures": [{"name": "usp_A", "parameters": [
+          {"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "type": "bit", "odbcType": 4}]}]})",
+     {"--from", "{catalogue}", "--all"},
+     {"repeated key at line 2, column 81: \"type\""}},
+    {"repeated_key_in_an_unknown_field",
+     R"({"procedures": [{"name": "usp_A", "notes": [{"x": {"k": 1, "k": 2}}]}]})",
+     {"--from", "{catalogue}", "--all"},
+     {"repeated key at line 1, column 60: \"k\" is already at line 1, column 52"}},
+    {"repeated_key_in_a_large_object", kManyKeysRepeated.c_str(), {"--from", "{catalogue}", "--all"},
+     {RepeatedOnLineOne(kManyKeysRepeated, "k7")}},
+    {"repeated_key_inside_a_large_object", kManyKeysInner.c_str(), {"--from", "{catalogue}", "--all"},
+     {RepeatedOnLineOne(kManyKeysInner, "x")}},
+    {"keys_differing_in_case_are_two", R"({"procedures": [{"name": "usp_A", "Name": 5, "name": "usp_B"}]})",
+     {"--from", "{catalogue}", "--all"},
+     {"repeated key at line 1, column 46: \"name\" is already at line 1, column 18"}},
+    {"number_out_of_range", "{\"procedures\": [{\"name\": \"usp_A\", \"parameters\": [\n  {\"size\": 1e400}]}]}",
+     {"--from", "{catalogue}", "--all"},
+     {"number out of range at line 2, column 12", "1e400"}},
+
+    // Bytes that are not UTF-8, or that would steer the terminal, are escaped.
+    {"catalogue_text_not_utf8", "{\"procedures\": [{\"name\": \"usp_\xff\"}]}",
+     {"--from", "{catalogue}", "--all"},
+     {"line 1, column 31", "usp_\\xff"}},
+    {"procedure_name_not_utf8", kTwoProcedures,
+     {"--from", "{catalogue}", "--procedure",
+      "\xff\x1b[31m|\xc0\xaf|\xed\xa0\x80|\xc2\x9b|\xf4\x90\x80\x80|\xe2\x82|caf\xc3\xa9|\xf0\x9f\x98\x80"},
+     {"\\xff\\x1b[31m|\\xc0\\xaf|\\xed\\xa0\\x80|\\xc2\\x9b|\\xf4\\x90\\x80\\x80|\\xe2\\x82|caf\xc3\xa9|\xf0\x9f\x98\x80"}},
+    {"option_value_not_utf8", kTwoProcedures,
+     {"--from", "{catalogue}", "--all", "--call-style", "side\xffways"},
+     {"side\\xffways"}},
+
+    // Each include pattern must take something; --exclude and --owner need not.
+    {"include_matches_nothing", kOwnedProcedures,
+     {"--from", "{catalogue}", "--include", "usp_*", "--include", "report*", "--include", "usp_Pnig"},
+     {"no procedure matches --include 'usp_Pnig'"}},
+    {"include_with_a_quote", kOwnedProcedures,
+     {"--from", "{catalogue}", "--include", "it's", "--exclude", "nothing"},
+     {"no procedure matches --include 'it'\\''s'"}},
+    {"include_beside_a_procedure", kOwnedProcedures,
+     {"--from", "{catalogue}", "--procedure", "usp_Ping", "--include", "usp_X*"},
+     {"no procedure matches --include 'usp_X*'"}},
+    {"include_in_a_check", kOwnedProcedures,
+     {"--from", "{catalogue}", "--check", "--include", "nothing*"},
+     {"no procedure matches --include 'nothing*'"}},
+    {"include_in_a_list", kOwnedProcedures,
+     {"--from", "{catalogue}", "--list", "--include", "nothing*"},
+     {"no procedure matches --include 'nothing*'"}},
+
+    // Folders and the project file.
+    {"empty_out", kTwoProcedures, {"--from", "{catalogue}", "--all", "--out", ""}, {"--out", "empty folder name"}},
+    {"project_repeated_out", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
+     {"tolvane.json: repeated key at line 1, column 47: \"out\" is already at line 1, column 33"},
+     R"({"catalogue": "catalogue.json", "out": "out", "out": "/elsewhere"})"},
+    {"project_out_with_nul", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
+     {"tolvane.json: out must not contain a NUL character"},
+     R"({"catalogue": "catalogue.json", "out": "out\u0000/../elsewhere"})"},
+    {"project_catalogue_with_nul", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
+     {"tolvane.json: catalogue must not contain a NUL character"},
+     R"({"catalogue": "catalogue.json\u0000.bak", "out": "out"})"},
+    {"project_empty_out", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
+     {"tolvane.json: out must name a folder"},
+     R"({"catalogue": "catalogue.json", "out": ""})"},
+    {"project_empty_include", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
+     {"tolvane.json: include is an empty list: leave include out to take every procedure"},
+     R"({"catalogue": "catalogue.json", "out": "out", "include": []})"},
+    {"project_include_matches_nothing", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
+     {"no procedure matches --include 'usp_Pnig' (include of {project})"},
+     R"({"catalogue": "catalogue.json", "out": "out", "include": ["usp_*", "usp_Pnig"]})"},
 };
+
+// Whether the text is well-formed UTF-8 without control characters but line feeds.
+bool IsPrintableUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                       : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > text.size() || (length == 1 && ((c < 0x20 && c != '\n') || c == 0x7F)))
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return false;  // a C1 control
+        i += length;
+    }
+    return true;
+}
 
 void PrintTo(const InputError& error, std::ostream* os) { *os << error.label; }
 
@@ -77,23 +208,33 @@ TEST_P(InputErrors, ExitTwoWithMessageAndNothingWritten)
     const InputError& error = GetParam();
     if (error.catalogue)
         WriteCatalogue(error.catalogue);
-    std::vector<std::string> args;
-    for (std::string arg : error.args) {
+    const fs::path project = m_root / "tolvane.json";
+    if (error.project)
+        WriteFile(project, error.project);
+    const auto replaced = [&](std::string text) {
         for (const auto& [key, value] : {std::pair<std::string, std::string>{"{catalogue}", m_catalogue.string()},
-                                         {"{root}", m_root.path().string()}}) {
-            if (const size_t at = arg.find(key); at != std::string::npos)
-                arg.replace(at, key.size(), value);
+                                         {"{root}", m_root.path().string()},
+                                         {"{project}", project.string()}}) {
+            if (const size_t at = text.find(key); at != std::string::npos)
+                text.replace(at, key.size(), value);
         }
-        args.push_back(arg);
+        return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& arg : error.args)
+        args.push_back(replaced(arg));
+    if (std::find(args.begin(), args.end(), "--out") == args.end() && !error.project) {
+        args.push_back("--out");
+        args.push_back(m_out.string());
     }
-    args.push_back("--out");
-    args.push_back(m_out.string());
 
-    const ProcessResult run = Run(args);
+    // Run in the output folder, so that files written into the current folder count too.
+    const ProcessResult run = Run(args, InDirectory(m_out.string()));
     EXPECT_EQ(run.exitCode, 2) << run.Describe();
     EXPECT_NE(run.err, "") << "no message on stderr";
     for (const std::string& part : error.mentions)
-        EXPECT_TRUE(Contains(run.err, part)) << "stderr does not name " << part << ":\n" << run.err;
+        EXPECT_TRUE(Contains(run.err, replaced(part))) << "stderr does not name " << replaced(part) << ":\n" << run.err;
+    EXPECT_TRUE(IsPrintableUtf8(run.err)) << "stderr is not printable UTF-8:\n" << run.err;
     EXPECT_FALSE(Contains(run.out, "has been created")) << run.out;
     EXPECT_TRUE(ListTree(m_out).empty()) << "files were written";
 }

@@ -340,7 +340,7 @@ TEST_F(SafeWriting, AFullDiskLeavesOldFilesIntactAndNoPartialFile)
 
     const ProcessResult run = Run(GenArgs({"--all", "--force"}), WithEnv("TOLVANE_SAFE_PW", "pw"));
     EXPECT_EQ(run.exitCode, 1) << run.Describe();
-    EXPECT_TRUE(Contains(run.err, NotCreatedReport(OutPath("usp_199.h")))) << run.Describe();
+    EXPECT_TRUE(Contains(run.err, "not written: No space left on device\n")) << run.Describe();
     EXPECT_EQ(ReadOut("usp_199.h"), oldHeader);
     EXPECT_EQ(ReadOut("usp_199.cpp"), oldSource);
     std::map<std::string, std::string> expected = whole;

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <system_error>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,9 +162,10 @@ TEST_F(CreationFiles, HeaderFailureSkipsTheSource)
     const CreationReport report = WriteWrapperFiles(m_settings);
     EXPECT_FALSE(report.success);
     EXPECT_EQ(report.style, kStyleError);
-    EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.h\n");
-    // The text stays the Part's; why comes apart, in the system's words.
-    EXPECT_EQ(report.reason, std::error_code(ENOENT, std::generic_category()).message());
+    // The system's reason, once.
+    EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.m_strDestPath +
+                               "usp_Ping.h\n\n(No such file or directory)\n");
+    EXPECT_FALSE(report.outOfRoom);
 }
 
 // What is at the header's name before the creation, and whether the user
@@ -240,16 +238,35 @@ TEST_P(PlacingFiles, ReplacesOnlyAFileOrSymlinkTheUserAgreedToAndNeverFollowsALi
 INSTANTIATE_TEST_SUITE_P(Cases, PlacingFiles, ::testing::ValuesIn(kPlacementCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(CreationFiles, AFolderInThePlaceOfTheSourceKeepsTheHeaderAndNamesTheSource)
+// The pair is placed both or neither: when the source cannot be placed the
+// header is put back as it was, its old bytes if it was replaced.
+TEST_F(CreationFiles, ASourceThatCannotBePlacedPutsTheHeaderBack)
 {
-    fs::create_directory(m_dir / "usp_Ping.cpp");
-    const CreationReport report = WriteWrapperFiles(m_settings, {false, true});
-    EXPECT_FALSE(report.success);
-    EXPECT_EQ(report.text.rfind("Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.cpp\n", 0),
-              0u)
-        << report.text;
-    EXPECT_TRUE(fs::is_regular_file(m_dir / "usp_Ping.h"));
-    EXPECT_TRUE(fs::is_directory(m_dir / "usp_Ping.cpp"));
+    for (const bool headerWasThere : {false, true}) {
+        SCOPED_TRACE(headerWasThere ? "replacing an old header" : "no header before");
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
+        if (headerWasThere)
+            std::ofstream(m_dir / "usp_Ping.h", std::ios::binary) << "old";
+        fs::create_directory(m_dir / "usp_Ping.cpp");
+        const CreationReport report = WriteWrapperFiles(m_settings, {headerWasThere, true});
+        EXPECT_FALSE(report.success);
+        EXPECT_EQ(report.text.rfind(
+                      "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.cpp\n", 0),
+                  0u)
+            << report.text;
+        if (headerWasThere)
+            EXPECT_EQ(ReadBytes(m_dir / "usp_Ping.h"), "old");
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir / "usp_Ping.h")));
+        EXPECT_TRUE(fs::is_directory(m_dir / "usp_Ping.cpp"));
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            left.insert(entry.path().filename().string());
+        const std::set<std::string> expected = headerWasThere ? std::set<std::string>{"usp_Ping.h", "usp_Ping.cpp"}
+                                                              : std::set<std::string>{"usp_Ping.cpp"};
+        EXPECT_EQ(left, expected) << "no kept copy, temporary file or lock file is left";
+    }
 }
 
 TEST_F(CreationFiles, ABlankProcedureNameWritesNothing)

@@ -40,11 +40,14 @@ class Argument:
 
 @dataclass
 class Call:
-    """exec [database.][owner.]name arguments."""
+    """[exec] [database.][owner.]name arguments; keyword: whether EXEC or EXECUTE came first;
+    near: the first part of the name as written."""
     name: str
     owner: str = None
     database: str = None
     arguments: list = field(default_factory=list)
+    keyword: bool = True
+    near: str = ""
 
     def written_name(self):
         """The name as SQL Server quotes it in its messages: the parts, unbracketed."""
@@ -131,7 +134,8 @@ def parse_call(statement):
         return None
     parts = [unquote_name(p) for p in match.groups() if p is not None]
     call = Call(name=parts[-1], owner=parts[-2] if len(parts) > 1 else None,
-                database=parts[-3] if len(parts) > 2 else None)
+                database=parts[-3] if len(parts) > 2 else None, keyword=rest != statement,
+                near=match.group(1)[:128])
     rest = rest[match.end():]
     if rest.strip():
         if not rest[0].isspace() and not rest.lstrip().startswith(("'", "N'", "n'")):
@@ -165,3 +169,103 @@ def check_compiled(arguments):
                            "been used, all subsequent parameters must be passed in the form "
                            "'@name = value'.")
         named = named or given.name is not None
+
+
+# Errors after which SQL Server runs nothing more of the batch: a deadlock victim's transaction
+# is rolled back and its batch ended. Severity 20 and above also ends the connection.
+BATCH_ABORTING = {1205}
+FATAL_SEVERITY = 20
+
+# Words that begin a statement: on a line of its own, such a word starts the next statement
+# even without a semicolon, as T-SQL allows.
+STATEMENT_START = re.compile(r"(?:exec|execute|set|use|select|declare)\b", re.I)
+
+
+def _skip_quoted(text, i, close):
+    """The index after a quoted part opened at i, a doubled close character standing for
+    itself; len(text) when it is not closed."""
+    i += 1
+    while i < len(text):
+        if text[i] == close:
+            if text.startswith(close * 2, i):
+                i += 2
+                continue
+            return i + 1
+        i += 1
+    return len(text)
+
+
+def _skip_block_comment(text, i):
+    """The index after a /* */ comment opened at i; T-SQL's block comments nest."""
+    depth, i = 1, i + 2
+    while i < len(text) and depth:
+        if text.startswith("/*", i):
+            depth, i = depth + 1, i + 2
+        elif text.startswith("*/", i):
+            depth, i = depth - 1, i + 2
+        else:
+            i += 1
+    return i
+
+
+def split(text):
+    """The statements of a batch: split at each semicolon, and where a line begins with a word
+    that starts a statement, outside quotes ('...', "..."), brackets and comments. Comments
+    become a blank; empty statements are left out."""
+    statements, current, i = [], [], 0
+    line_start = True  # nothing but blanks since the last line break
+
+    def close_statement():
+        statement = "".join(current)
+        if statement.strip():
+            statements.append(statement)
+        current.clear()
+
+    while i < len(text):
+        char = text[i]
+        if char in "'\"[":
+            end = _skip_quoted(text, i, "]" if char == "[" else char)
+            current.append(text[i:end])
+            i, line_start = end, False
+        elif text.startswith("--", i):
+            end = text.find("\n", i)
+            i = len(text) if end < 0 else end
+            current.append(" ")
+        elif text.startswith("/*", i):
+            i = _skip_block_comment(text, i)
+            current.append(" ")
+        elif char == ";":
+            close_statement()
+            i, line_start = i + 1, False
+        elif char.isspace():
+            current.append(char)
+            line_start = line_start or char == "\n"
+            i += 1
+        else:
+            if line_start and "".join(current).strip() and STATEMENT_START.match(text, i):
+                close_statement()
+            current.append(char)
+            i, line_start = i + 1, False
+    close_statement()
+    return statements
+
+
+def parse_batch(text):
+    """The statements of a batch, parsed. A compile error anywhere raises SqlError before
+    anything runs, as SQL Server compiles a whole batch first: a statement it cannot parse, a
+    procedure named without EXEC after the first statement, an unknown SET option."""
+    statements = []
+    for position, piece in enumerate(split(text)):
+        statement = parse(piece)
+        if isinstance(statement, Unrecognised):
+            raise SqlError(102, 1, 15, f"Incorrect syntax near '{statement.near}'.")
+        if isinstance(statement, Call) and not statement.keyword and position > 0:
+            raise SqlError(102, 1, 15, f"Incorrect syntax near '{statement.near}'.")
+        if isinstance(statement, SetOption):
+            if not statement.known:
+                raise SqlError(195, 1, 15,
+                               f"'{statement.option.upper()}' is not a recognized SET option.")
+            if statement.option == "noexec" and statement.value not in ("on", "off"):
+                raise SqlError(102, 1, 15, f"Incorrect syntax near '{statement.value}'.")
+        statements.append(statement)
+    return statements

@@ -577,7 +577,17 @@ def sproc_columns_rows(database, procedures, column=None, use_pattern=True, odbc
                 octets, position, "YES", ss_type])
     if column is not None:
         rows = [values for values in rows if match(column, values[3])]
-    return [tds.row(SPROC_COLUMNS, values) for values in rows]
+    # A procedure's rows share their first three values, and most parameters' values after the
+    # name repeat across a catalogue: each such part is encoded once (one call may answer for
+    # thousands of procedures).
+    name_column = SPROC_COLUMNS[3]
+    return [b"\xd1" + _sproc_columns_part(0, tuple(values[:3])) + name_column.encode(values[3])
+            + _sproc_columns_part(4, tuple(values[4:])) for values in rows]
+
+
+@functools.lru_cache(maxsize=65536)
+def _sproc_columns_part(start, values):
+    return b"".join(column.encode(value) for column, value in zip(SPROC_COLUMNS[start:], values))
 
 
 def describe_rows(procedure):

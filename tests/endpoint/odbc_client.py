@@ -9,7 +9,9 @@ import os
 _odbc = ctypes.CDLL("libodbc.so.2")
 
 HANDLE_ENV, HANDLE_DBC, HANDLE_STMT = 1, 2, 3
-SUCCESS, SUCCESS_WITH_INFO, NO_DATA = 0, 1, 100
+SUCCESS, SUCCESS_WITH_INFO, NO_DATA, ERROR, INVALID_HANDLE = 0, 1, 100, -1, -2
+CODES = {SUCCESS: "SQL_SUCCESS", SUCCESS_WITH_INFO: "SQL_SUCCESS_WITH_INFO", NO_DATA: "SQL_NO_DATA",
+         ERROR: "SQL_ERROR", INVALID_HANDLE: "SQL_INVALID_HANDLE"}
 NTS, NULL_DATA, C_CHAR, C_WCHAR = -3, -1, 1, -8
 ATTR_ODBC_VERSION, OV_ODBC3 = 200, 3
 ATTR_LOGIN_TIMEOUT, ATTR_QUERY_TIMEOUT = 103, 0
@@ -107,6 +109,21 @@ def _environment():
     return env
 
 
+class Step:
+    """One call of a batch's reading: its name, return code, diagnostics
+    [(SQLSTATE, native error, message)] and the result it opened, if any."""
+
+    def __init__(self, call, code, records, result):
+        self.call, self.code, self.records, self.result = call, code, records, result
+
+    def natives(self):
+        return [native for _, native, _ in self.records]
+
+    def __repr__(self):
+        rows = None if self.result is None else len(self.result.rows)
+        return f"Step({self.call}, {CODES.get(self.code, self.code)}, {self.natives()}, rows={rows})"
+
+
 class Result:
     """columns: [(name, SQL type, column size, decimal digits, nullable)]; rows of texts."""
 
@@ -135,6 +152,46 @@ class Connection:
         """The first result of a batch; None when it opens no result set."""
         return self._run(lambda stmt: self.text.call("SQLExecDirect")(stmt, self.text.encode(sql), NTS),
                          query_timeout)
+
+    def steps(self, sql):
+        """Every step of a batch as the driver reports it: SQLExecDirect, then SQLMoreResults
+        until it returns SQL_NO_DATA or the connection is gone, each as
+        Step(call, return code, diagnostics, result); result: a Result when the step opened
+        a result set, else None."""
+        stmt = _handle()
+        _odbc.SQLAllocHandle(HANDLE_STMT, self.dbc, ctypes.byref(stmt))
+        try:
+            found, call = [], "SQLExecDirect"
+            code = self.text.call("SQLExecDirect")(stmt, self.text.encode(sql), NTS)
+            while True:
+                records = _diagnostics(HANDLE_STMT, stmt, self.text)
+                result = None
+                if code in (SUCCESS, SUCCESS_WITH_INFO):
+                    result, more = self._read_result(stmt)
+                    records += more
+                found.append(Step(call, code, records, result))
+                if code in (NO_DATA, INVALID_HANDLE) or len(found) > 10000 or any(
+                        state.startswith("08") for state, _, _ in records):
+                    return found
+                code, call = _odbc.SQLMoreResults(stmt), "SQLMoreResults"
+        finally:
+            _odbc.SQLFreeHandle(HANDLE_STMT, stmt)
+
+    def _read_result(self, stmt):
+        """(Result or None, diagnostics of a fetch that failed) of the current result."""
+        count = ctypes.c_short()
+        if _odbc.SQLNumResultCols(stmt, ctypes.byref(count)) not in (SUCCESS, SUCCESS_WITH_INFO) \
+                or count.value == 0:
+            return None, []
+        columns = [self._describe(stmt, i) for i in range(1, count.value + 1)]
+        rows = []
+        while True:
+            code = _odbc.SQLFetch(stmt)
+            if code == NO_DATA:
+                return Result(columns, rows), []
+            if code not in (SUCCESS, SUCCESS_WITH_INFO):
+                return Result(columns, rows), _diagnostics(HANDLE_STMT, stmt, self.text)
+            rows.append([self._value(stmt, i, rows) for i in range(1, count.value + 1)])
 
     def type_info(self, data_type):
         return self._run(lambda stmt: _odbc.SQLGetTypeInfo(stmt, data_type), None)

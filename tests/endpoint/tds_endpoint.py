@@ -44,7 +44,8 @@ Fixture (JSON):
 - A result column without a name (or "") is a column SQL Server cannot name.
 - probeReturnsColumns: the probe under SET NOEXEC ON gives the result columns' metadata and no
   rows (SQL Server gives no result set). describeFails: sp_describe_first_result_set fails,
-  with error 11526 (a temporary table), or with {"number": n, "message": "..."}.
+  with error 11526 (a temporary table), or with {"number": n, "message": "...",
+  "severity": s} (severity 16 unless given; 20 or more ends the connection).
   body: what in the procedure's body stops sp_describe_first_result_set, one of
   {"tempTable": stmt} (11526), {"dynamicSql": stmt} (11514), {"clrProcedure": stmt} (11516),
   {"extendedProcedure": stmt} (11520), {"recursion": stmt} (11524), {"branches": [stmt1,
@@ -72,8 +73,21 @@ Answers as SQL Server (collation SQL_Latin1_General_CP1_CI_AS) does:
   no error either (deferred name resolution); syntax errors still do.
 Anything else gets SQL Server's error for an unknown procedure (2812) or a syntax error (102).
 
---latency-ms N waits N ms before the answer to every command, as a network and a server's
-compile would; connections wait in parallel. Fault switches: --drop-after-rows N closes the
+A batch may hold several statements, separated by ";" (outside quotes, brackets and comments)
+or by a line that begins with EXEC, EXECUTE, SET, USE, SELECT or DECLARE. It is compiled whole
+first: a syntax error anywhere, a procedure named without EXEC after the first statement
+included, fails it with that one error (102, 195) and nothing runs. Then each statement runs
+in turn and is answered as SQL Server answers it: a procedure call with its result set, a
+DONEINPROC, RETURNSTATUS and DONEPROC; another statement with a DONE; DONE_MORE set on the
+closing token of every answer but the batch's last. An error raised in a procedure ends that
+procedure (ERROR, then DONEPROC with DONE_ERROR) and the batch goes on; a deadlock victim
+(1205) ends the batch there; an error of severity 20 or more ends it and the connection
+(DONE with DONE_ERROR and DONE_SRVERROR, then the socket is closed).
+
+--latency-ms N waits N ms before the answer to every command (one wait per SQL batch, however
+many statements it holds: one round trip), as a network and a server's compile would;
+connections wait in parallel. The log has one line per SQL batch, logins not among them, so
+that a benchmark counts the commands a client sent. Fault switches: --drop-after-rows N closes the
 connection after the Nth row of any result that has that many; --delay-ms N waits before every
 answer, the login's too; --refuse-noexec fails SET NOEXEC ON; --fail-parameter-query fails
 sp_sproc_columns; --never-answer accepts connections and never answers.
@@ -124,13 +138,19 @@ TEMP_TABLE = ("The metadata could not be determined because statement 'SELECT * 
 
 
 class Reply:
-    """An answer: tokens before the rows, the rows, tokens after them. cut_after: a fault
+    """An answer: tokens before the rows, the rows, tokens after them. ends_batch: nothing more
+    of the batch runs after it; closes: the connection ends after it is sent. cut_after: a fault
     switch's row count after which the connection is closed in place of the rest."""
 
-    def __init__(self, head=b"", rows=(), tail=b""):
+    def __init__(self, head=b"", rows=(), tail=b"", ends_batch=False, closes=False):
         self.head, self.tail = head, tail
         self.rows = rows if isinstance(rows, tds.RowSet) else list(rows)
         self.cut_after = None
+        self.ends_batch, self.closes = ends_batch or closes, closes
+
+    def data(self):
+        rows = self.rows.data if isinstance(self.rows, tds.RowSet) else b"".join(self.rows)
+        return self.head + rows + self.tail
 
 
 class SharedCounts:
@@ -172,17 +192,46 @@ def error(number, state, severity, text, procedure=""):
     return errors([(number, state, severity, text)], procedure)
 
 
-def errors(messages, procedure=""):
-    """One answer with several errors, as (number, state, severity, text)."""
+def errors(messages, procedure="", in_procedure=None):
+    """One answer with several errors, as (number, state, severity, text). An error raised in
+    a procedure ends it: the DONEPROC closing it carries the error bit. A deadlock victim's
+    error ends the batch; one of severity 20 or more ends the connection, its DONE marked as
+    a server error."""
+    if in_procedure is None:
+        in_procedure = bool(procedure)
+    fatal = any(severity >= batches.FATAL_SEVERITY for _, _, severity, _ in messages)
+    aborts = any(number in batches.BATCH_ABORTING for number, _, _, _ in messages)
+    if fatal:
+        closing = tds.done(tds.DONE_ERROR | tds.DONE_SRVERROR)
+    elif in_procedure:
+        closing = tds.done_proc(tds.DONE_ERROR)
+    else:
+        closing = tds.done(tds.DONE_ERROR)
     return Reply(b"".join(tds.message(number, state, severity, text, procedure)
-                          for number, state, severity, text in messages)
-                 + tds.done(tds.DONE_ERROR))
+                          for number, state, severity, text in messages) + closing,
+                 ends_batch=aborts, closes=fatal)
 
 
 def procedure_result(columns, rows):
     head = tds.col_metadata(columns) if columns else b""
     tail = (tds.done_in_proc(len(rows)) if columns else b"") + tds.return_status(0) + tds.done_proc()
     return Reply(head, rows, tail)
+
+
+def batch_reply(replies):
+    """The answers of a batch's statements as one: DONE_MORE on the closing token of every
+    answer but the last, as the client learns from it that more follows."""
+    if len(replies) == 1:
+        return replies[0]
+    # A fault switch that cuts an answer closes the connection there: nothing after it is sent.
+    cut = next((n for n, reply in enumerate(replies) if reply.cut_after is not None), None)
+    if cut is not None:
+        replies = replies[:cut + 1]
+    before = b"".join(tds.with_more(reply.data()) for reply in replies[:-1])
+    last = replies[-1]
+    combined = Reply(before + last.head, last.rows, last.tail, last.ends_batch, last.closes)
+    combined.cut_after = last.cut_after
+    return combined
 
 
 class Session:
@@ -193,14 +242,26 @@ class Session:
         self.catalogue, self.counts = server.catalogue, server.counts
 
     def answer(self, text):
+        """A batch: compiled whole, then run statement by statement. An ordinary error ends
+        its statement only; a batch-ending one stops the rest."""
         try:
-            return self.run(text)
-        except batches.SqlError as failure:
-            return error(failure.number, failure.state, failure.severity, failure.text,
-                         failure.procedure)
+            statements = batches.parse_batch(text)
+        except batches.SqlError as failure:  # compiling failed: nothing runs
+            return error(failure.number, failure.state, failure.severity, failure.text)
+        if not statements:
+            return Reply(tds.done())
+        replies = []
+        for statement in statements:
+            try:
+                replies.append(self.run(statement))
+            except batches.SqlError as failure:
+                replies.append(error(failure.number, failure.state, failure.severity,
+                                     failure.text, failure.procedure))
+            if replies[-1].ends_batch:
+                break
+        return batch_reply(replies)
 
-    def run(self, text):
-        statement = batches.parse(text)
+    def run(self, statement):
         if isinstance(statement, batches.SetOption):
             return self.set_option(statement)
         if isinstance(statement, batches.Use):
@@ -211,16 +272,10 @@ class Session:
             old, self.database = self.database.name, found
             return Reply(tds.envchange(1, found.name, old) + tds.message(
                 5701, 1, 0, f"Changed database context to '{found.name}'.", info=True) + tds.done())
-        if isinstance(statement, batches.Unrecognised):
-            return error(102, 1, 15, f"Incorrect syntax near '{statement.near}'.")
         return self.call(statement)
 
     def set_option(self, statement):
-        if not statement.known:
-            return error(195, 1, 15, f"'{statement.option.upper()}' is not a recognized SET option.")
         if statement.option == "noexec":
-            if statement.value not in ("on", "off"):
-                return error(102, 1, 15, f"Incorrect syntax near '{statement.value}'.")
             if statement.value == "on" and self.options.refuse_noexec:
                 return error(15247, 1, 16, "User does not have permission to perform this action.")
             self.noexec = statement.value == "on"
@@ -323,15 +378,20 @@ class Session:
         if not isinstance(text, str):
             return error(201, 4, 16, f"Procedure or function '{procedure_name}' expects "
                          "parameter '@tsql', which was not supplied.", procedure_name)
-        inner = batches.parse(text)
-        if isinstance(inner, batches.Unrecognised):
-            return error(102, 1, 15, f"Incorrect syntax near '{inner.near}'.")
-        if not isinstance(inner, batches.Call):
+        # The batch in @tsql is compiled whole; its first procedure call is described.
+        try:
+            calls = [s for s in batches.parse_batch(text) if isinstance(s, batches.Call)]
+        except batches.SqlError as failure:
+            return errors([(failure.number, failure.state, failure.severity, failure.text)],
+                          in_procedure=True)
+        if not calls:
             return procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, [])
+        inner = calls[0]
         database = self.catalogue.database(inner.database) if inner.database else self.database
         procedure = database.find(inner.name, inner.owner, self.exec_search()) if database else None
         if procedure is None:
-            return error(2812, 62, 16, f"Could not find stored procedure '{inner.written_name()}'.")
+            return errors([(2812, 62, 16, "Could not find stored procedure "
+                            f"'{inner.written_name()}'.")], in_procedure=True)
         try:
             self.check_arguments(procedure, inner.arguments)
         except batches.SqlError as failure:
@@ -348,7 +408,8 @@ class Session:
         failure = procedure.describe_fails
         if failure:
             if isinstance(failure, dict):
-                return error(failure["number"], 1, 16, failure["message"], procedure_name)
+                return error(failure["number"], 1, failure.get("severity", 16),
+                             failure["message"], procedure_name)
             return error(11526, 1, 16, TEMP_TABLE.format(procedure.name), procedure_name)
         reply = procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, cat.describe_rows(procedure))
         chosen = self.options.drop_describing
@@ -483,6 +544,10 @@ class Connection(socketserver.BaseRequestHandler):
         rows = reply.rows.data if isinstance(reply.rows, tds.RowSet) else b"".join(reply.rows)
         payload = reply.head + rows + reply.tail
         self.request.sendall(tds.packets(payload, self.packet_size))
+        if reply.closes:  # an error of severity 20 or more ends the connection
+
+            self.request.shutdown(socket.SHUT_RDWR)
+            return False
         return True
 
 

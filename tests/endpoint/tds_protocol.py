@@ -19,6 +19,7 @@ DONE_MORE = 0x0001
 DONE_ERROR = 0x0002
 DONE_COUNT = 0x0010
 DONE_ATTN = 0x0020
+DONE_SRVERROR = 0x0100
 CMD_SELECT = 0x00C1
 CMD_EXECUTE = 0x00E0
 
@@ -136,6 +137,15 @@ def parse_sql_batch(payload):
 
 def done(status=DONE_FINAL, command=0, count=0, token=0xFD):
     return struct.pack("<BHHQ", token, status, command, count)
+
+
+def with_more(answer):
+    """An answer with DONE_MORE set on the DONE, DONEPROC or DONEINPROC that closes it."""
+    token = len(answer) - 13
+    if token < 0 or answer[token] not in (0xFD, 0xFE, 0xFF):
+        raise ValueError("an answer ends with a DONE, DONEPROC or DONEINPROC token")
+    status = struct.unpack_from("<H", answer, token + 1)[0] | DONE_MORE
+    return answer[:token + 1] + struct.pack("<H", status) + answer[token + 3:]
 
 
 def done_in_proc(count):

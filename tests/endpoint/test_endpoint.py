@@ -10,6 +10,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -1146,10 +1147,6 @@ class FaultTests(unittest.TestCase):
             with endpoint.connect() as connection:  # one name: fewer rows than the break
                 self.assertEqual(len(connection.execute("sp_stored_procedures 'ListOrders'").rows), 1)
 
-    def test_delay_with_a_query_timeout_leaves_the_connection_usable(self):
-        for switch in ("--delay-ms", "--latency-ms"):
-            with self.subTest(switch=switch):
-                with Endpoint(SALES, switch, "1500") as endpoint, endpoint.connect() as connection:
     def test_a_query_timeout_cancels_the_wait_and_leaves_the_connection_usable(self):
         # The answer is held far longer than the test waits: only the cancel the timeout sends
         # can end each command, and the session survives it (a dropped one fails with 08S01).
@@ -1297,3 +1294,294 @@ class FixtureGeneratorTests(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+# Procedures for batches: three that can be described, one whose describe fails with an
+# error of ordinary severity, a deadlock victim and a severity-23 error.
+BATCH_COLUMNS = [{"name": "Id", "type": "int"}, {"name": "Name", "type": "nvarchar(20)"}]
+BATCH_FIXTURE = {
+    "logins": [{"login": "app", "password": "pw"}],
+    "databases": [{"name": "Test", "procedures": [
+        {"name": "A", "resultColumns": BATCH_COLUMNS},
+        {"name": "B", "resultColumns": BATCH_COLUMNS[:1]},
+        {"name": "C", "resultColumns": BATCH_COLUMNS[1:]},
+        {"name": "Bad", "describeFails": True},
+        {"name": "Deadlocked", "describeError": "deadlock"},
+        {"name": "Fatal", "describeFails": {"number": 211, "severity": 23, "message":
+                                            "Possible schema corruption. Run DBCC CHECKCATALOG."}},
+    ]}]}
+
+
+def describe(name):
+    return f"EXEC sp_describe_first_result_set N'EXEC [{name}]'"
+
+
+def write_fixture(test, data):
+    folder = tempfile.mkdtemp(prefix="endpoint-test-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    path = os.path.join(folder, "fixture.json")
+    with open(path, "w") as out:
+        json.dump(data, out)
+    return path
+
+
+class BatchTests(unittest.TestCase):
+    """Several statements in one SQL batch, read as the program reads them: SQLExecDirect, then
+    SQLMoreResults until SQL_NO_DATA. The steps record what the FreeTDS driver makes of each
+    case, which the batched describing relies on."""
+
+    def setUp(self):
+        self.endpoint = Endpoint(write_fixture(self, BATCH_FIXTURE)).__enter__()
+        self.addCleanup(self.endpoint.__exit__)
+
+    def steps(self, connection, statements):
+        """[(call, return code, native errors, the described column names or None)]."""
+        return [(step.call, odbc.CODES[step.code], step.natives(),
+                 None if step.result is None else [row[2] for row in step.result.rows])
+                for step in connection.steps("; ".join(statements))]
+
+    def test_failing_describe_first_in_the_middle_and_last(self):
+        a, b, c = ["Id", "Name"], ["Id"], ["Name"]
+        exec_, more = "SQLExecDirect", "SQLMoreResults"
+        end = (more, "SQL_NO_DATA", [], None)
+        cases = [
+            ("all described", ["A", "B", "C"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_SUCCESS", [], b),
+              (more, "SQL_SUCCESS", [], c), end]),
+            # The driver reports the first statement's error from SQLExecDirect and then ends
+            # the batch: the results that the stand-in sent after it are not read.
+            ("first fails", ["Bad", "A", "B"], [(exec_, "SQL_ERROR", [11526], None), end]),
+            ("middle fails", ["A", "Bad", "B"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_ERROR", [11526], None),
+              (more, "SQL_SUCCESS", [], b), end]),
+            ("last fails", ["A", "B", "Bad"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_SUCCESS", [], b),
+              (more, "SQL_ERROR", [11526], None), end]),
+            ("two fail after the first", ["A", "Bad", "C", "Bad"],
+             [(exec_, "SQL_SUCCESS", [], a), (more, "SQL_ERROR", [11526], None),
+              (more, "SQL_SUCCESS", [], c), (more, "SQL_ERROR", [11526], None), end]),
+        ]
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            for name, procedures, expected in cases:
+                with self.subTest(name):
+                    self.assertEqual(self.steps(connection, map(describe, procedures)), expected)
+            # The stand-in ran every statement after the first one's error even though the
+            # driver did not read them: the SET NOEXEC ON at the end took effect.
+            self.steps(connection, [describe("Bad"), describe("A"), "SET NOEXEC ON"])
+            self.assertIsNone(connection.execute("EXEC [A]"))
+        self.assertEqual(len(self.endpoint.batches()), len(cases) + 2)
+        self.assertEqual(self.endpoint.stderr(), "")
+
+    def test_compile_errors_fail_the_whole_batch_before_anything_runs(self):
+        cases = [
+            # T-SQL takes a procedure's bare name only as a batch's first statement
+            ([describe("A"), "SET NOEXEC ON", "sp_describe_first_result_set N'EXEC [B]'"],
+             102, "Incorrect syntax near 'sp_describe_first_result_set'."),
+            (["SET NOEXEC ON", "[B]"], 102, "Incorrect syntax near '[B]'."),
+            (["SET NOEXEC ON", "EXEC [B] @x"], 137, 'Must declare the scalar variable "@x".'),
+            (["SET NOEXEC ON", "SET NOEXEX ON"], 195, "'NOEXEX' is not a recognized SET option."),
+            (["SET NOEXEC ON", "SELEKT 1"], 102, "Incorrect syntax near 'SELEKT'."),
+        ]
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            for statements, native, text in cases:
+                with self.subTest(statements=statements):
+                    steps = connection.steps("; ".join(statements))
+                    self.assertEqual([(s.call, odbc.CODES[s.code], s.natives()) for s in steps],
+                                     [("SQLExecDirect", "SQL_ERROR", [native]),
+                                      ("SQLMoreResults", "SQL_NO_DATA", [])])
+                    self.assertIn(text, steps[0].records[0][2])
+                    # SET NOEXEC ON did not run: the procedure still runs and gives its columns
+                    self.assertEqual(connection.execute("EXEC [B]").names(), ["Id"])
+            # the bare name is a batch's first statement: allowed
+            self.assertEqual(connection.steps("sp_describe_first_result_set N'EXEC [B]'; "
+                                              + describe("C"))[1].result.rows[0][2], "Name")
+
+    def test_deadlock_victim_ends_the_batch_and_severity_20_the_connection(self):
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            self.assertEqual(self.steps(connection, [describe("A"), describe("Deadlocked"),
+                                                     "SET NOEXEC ON", describe("B")]),
+                             [("SQLExecDirect", "SQL_SUCCESS", [], ["Id", "Name"]),
+                              ("SQLMoreResults", "SQL_ERROR", [1205], None),
+                              ("SQLMoreResults", "SQL_NO_DATA", [], None)])
+            self.assertEqual(connection.execute("EXEC [B]").names(), ["Id"])  # NOEXEC is off
+            self.assertEqual(self.steps(connection, [describe("A"), describe("Fatal"),
+                                                     describe("B")]),
+                             [("SQLExecDirect", "SQL_SUCCESS", [], ["Id", "Name"]),
+                              ("SQLMoreResults", "SQL_ERROR", [211], None),
+                              ("SQLMoreResults", "SQL_NO_DATA", [], None)])
+            # the stand-in closed the connection; FreeTDS says so only at the next command
+            with self.assertRaises(odbc.OdbcError):
+                connection.execute("EXEC [B]")
+        with self.endpoint.connect("Test", "app", "pw") as connection:
+            self.assertEqual(connection.execute("EXEC [B]").names(), ["Id"])
+        self.assertEqual(self.endpoint.stderr(), "")
+
+
+DONE_NAMES = {0xFD: "DONE", 0xFE: "DONEPROC", 0xFF: "DONEINPROC"}
+
+
+def decode_tokens(data):
+    """The token stream of an answer as [(token, detail)]: a DONE, DONEPROC or DONEINPROC with
+    its status bits, an ERROR with its number, COLMETADATA with its column count, one ROW each.
+    Knows the column types the catalogue answers use."""
+    import struct
+    tokens, i, columns = [], 0, []
+    while i < len(data):
+        token = data[i]
+        i += 1
+        if token in DONE_NAMES:
+            status, command, count = struct.unpack_from("<HHQ", data, i)
+            tokens.append((DONE_NAMES[token], status))
+            i += 12
+        elif token in (0xAA, 0xAB, 0xE3):  # ERROR, INFO, ENVCHANGE: a length, then the body
+            length = struct.unpack_from("<H", data, i)[0]
+            if token == 0xAA:
+                tokens.append(("ERROR", struct.unpack_from("<i", data, i + 2)[0]))
+            i += 2 + length
+        elif token == 0x79:
+            tokens.append(("RETURNSTATUS", struct.unpack_from("<i", data, i)[0]))
+            i += 4
+        elif token == 0x81:
+            count = struct.unpack_from("<H", data, i)[0]
+            i += 2
+            columns = []
+            for _ in range(count):
+                wire = data[i + 6]
+                i += 7
+                if wire in (0xE7, 0xA7, 0xEF, 0xAF):  # 2-byte length and a collation
+                    columns.append(2)
+                    i += 2 + 5
+                else:  # INTN, BITN: a 1-byte length
+                    columns.append(1)
+                    i += 1
+                i += 1 + 2 * data[i]  # the name
+            tokens.append(("COLMETADATA", count))
+        elif token == 0xD1:
+            for size in columns:
+                length = int.from_bytes(data[i:i + size], "little")
+                i += size + (0 if length == (1 << 8 * size) - 1 else length)
+            tokens.append(("ROW", None))
+        else:
+            raise AssertionError(f"unexpected token {token:#x} at {i - 1}")
+    return tokens
+
+
+class BatchTokenTests(unittest.TestCase):
+    """The tokens of a batch's answer, which the driver does not show: each statement's, in
+    order, and DONE_MORE on every closing token but the batch's last."""
+
+    def setUp(self):
+        sys.path.insert(0, HERE)
+        import tds_endpoint
+        import catalogue
+        catalog = catalogue.Catalogue(write_fixture(self, BATCH_FIXTURE))
+        options = tds_endpoint.parse_options(["--fixture", "unused"])
+        server = types.SimpleNamespace(catalogue=catalog, options=options,
+                                       counts=tds_endpoint.SharedCounts(options.drops))
+        self.session = tds_endpoint.Session(server, catalog.databases[0], "dbo")
+
+    def tokens(self, statements):
+        return decode_tokens(self.session.answer("; ".join(statements)).data())
+
+    def test_token_order_and_done_bits(self):
+        more, error, count, server_error = 0x1, 0x2, 0x10, 0x100
+        a = [("COLMETADATA", 39), ("ROW", None), ("ROW", None), ("DONEINPROC", more | count),
+             ("RETURNSTATUS", 0)]
+        b = [("COLMETADATA", 39), ("ROW", None), ("DONEINPROC", more | count), ("RETURNSTATUS", 0)]
+        cases = [
+            ("one procedure", [describe("A")], a + [("DONEPROC", 0)]),
+            ("procedures, one failing", [describe("A"), describe("Bad"), describe("B")],
+             a + [("DONEPROC", more), ("ERROR", 11526), ("DONEPROC", error | more)]
+             + b + [("DONEPROC", 0)]),
+            ("failing last", [describe("B"), describe("Bad")],
+             b + [("DONEPROC", more), ("ERROR", 11526), ("DONEPROC", error)]),
+            ("SET and an unknown procedure", ["SET NOEXEC OFF", "EXEC Nowhere", describe("B")],
+             [("DONE", more), ("ERROR", 2812), ("DONE", error | more)] + b + [("DONEPROC", 0)]),
+            ("a procedure's argument error", ["EXEC sp_describe_first_result_set @nothing = 1",
+                                              describe("B")],
+             [("ERROR", 8145), ("DONEPROC", error | more)] + b + [("DONEPROC", 0)]),
+            ("deadlock victim ends the batch", [describe("B"), describe("Deadlocked"),
+                                                describe("A")],
+             b + [("DONEPROC", more), ("ERROR", 1205), ("DONEPROC", error)]),
+            ("severity 23 ends the batch", [describe("B"), describe("Fatal"), describe("A")],
+             b + [("DONEPROC", more), ("ERROR", 211), ("DONE", error | server_error)]),
+            ("syntax error: nothing runs", [describe("A"), "sp_who", describe("B")],
+             [("ERROR", 102), ("DONE", error)]),
+            ("empty batch", [" ", ""], [("DONE", 0)]),
+        ]
+        for name, statements, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.tokens(statements), expected)
+
+    def test_statements_split_outside_quotes_brackets_and_comments(self):
+        b_only = [("COLMETADATA", 39), ("ROW", None), ("DONEINPROC", 0x11), ("RETURNSTATUS", 0),
+                  ("DONEPROC", 0)]
+        cases = [
+            # a ; in a literal, a bracketed name or a comment separates nothing
+            "EXEC sp_describe_first_result_set N'EXEC [B] /* ; */'",
+            "EXEC sp_describe_first_result_set N'EXEC [B]' -- ; EXEC Nowhere",
+            "/* ; EXEC Nowhere; /* nested ; */ */ EXEC sp_describe_first_result_set N'EXEC [B]'",
+            "EXEC sp_describe_first_result_set N'EXEC [B] -- '';'' ;'",
+            "EXEC sp_describe_first_result_set ;;; ; ".replace(";;; ; ", "N'EXEC [B]';;; ; "),
+        ]
+        for text in cases:
+            with self.subTest(text=text):
+                self.assertEqual(decode_tokens(self.session.answer(text).data()), b_only)
+        # statements on lines of their own need no semicolon
+        self.assertEqual(
+            [token for token in decode_tokens(self.session.answer(
+                "SET NOEXEC OFF\n" + describe("B") + "\n  EXEC [Nowhere]").data())
+             if token[0] in DONE_NAMES.values() or token[0] == "ERROR"],
+            [("DONE", 1), ("DONEINPROC", 0x11), ("DONEPROC", 1), ("ERROR", 2812), ("DONE", 2)])
+        # a bracket with ; in a procedure's name
+        self.assertEqual(self.tokens(["EXEC [Nowhere;]]x]", describe("B")])[:2],
+                         [("ERROR", 2812), ("DONE", 3)])
+
+
+class SprocColumnsPatternTests(unittest.TestCase):
+    """One sp_sproc_columns for all procedures of an owner: name pattern %, the owner a pattern
+    whose _ % and [ are escaped as [_] [%] [[]. Its rows are those of the exact query about each
+    procedure, one procedure after another ordered by owner and name."""
+
+    def test_patterns_for_name_and_owner_in_one_call(self):
+        def procedure(owner, name, count):
+            return {"owner": owner, "name": name, "parameters": [
+                {"name": f"@P{i}", "type": "int" if i % 2 else "nvarchar(10)"}
+                for i in range(1, count + 1)]}
+
+        fixture = write_fixture(self, {
+            "logins": [{"login": "app", "password": "pw"}],
+            "databases": [{"name": "Test", "procedures": [
+                procedure("dbo", "Zeta", 1), procedure("dbo", "alpha", 2),
+                procedure("dbo", "Beta_1", 0), procedure("dbo", "BetaX1", 1),
+                procedure("Sales_EU", "Get", 1), procedure("SalesXEU", "Get", 2),
+                procedure("100%", "Run", 1), procedure("100x", "Run", 0),
+                procedure("[Old]", "Run", 2), procedure("sys", "sp_who", 1)]}]})
+        dbo = [("dbo", "alpha", ["@P1", "@P2"]), ("dbo", "Beta_1", []), ("dbo", "BetaX1", ["@P1"]),
+               ("dbo", "Zeta", ["@P1"])]
+        cases = [
+            # the server's own procedures are not among dbo's
+            ("N'%', N'dbo'", dbo),
+            ("@procedure_name = N'%', @procedure_owner = N'dbo', @fUsePattern = 1", dbo),
+            ("@procedure_owner = N'DBO'", dbo),
+            ("N'Beta[_]1', N'dbo'", [dbo[1]]),
+            ("N'Beta_1', N'dbo'", dbo[1:3]),
+            ("N'%', N'Sales[_]EU'", [("Sales_EU", "Get", ["@P1"])]),
+            ("N'%', N'Sales_EU'", [("Sales_EU", "Get", ["@P1"]), ("SalesXEU", "Get", ["@P1", "@P2"])]),
+            ("N'Get', N'Sales_EU', @fUsePattern = 0", [("Sales_EU", "Get", ["@P1"])]),
+            ("N'%', N'100[%]'", [("100%", "Run", ["@P1"])]),
+            ("N'%', N'100%'", [("100%", "Run", ["@P1"]), ("100x", "Run", [])]),
+            ("N'%', N'[[]Old]'", [("[Old]", "Run", ["@P1", "@P2"])]),
+            ("N'%', N'[Old]'", []),
+        ]
+        with Endpoint(fixture) as endpoint, endpoint.connect("Test", "app", "pw") as connection:
+            for arguments, expected in cases:
+                with self.subTest(arguments=arguments):
+                    rows = connection.execute(f"EXEC sp_sproc_columns {arguments}").rows
+                    self.assertEqual(procedures_and_parameters(rows), expected)
+                    # split by owner and name, the rows are the exact queries' rows
+                    for owner, name, _ in expected:
+                        exact = connection.execute(
+                            f"sp_sproc_columns N'{name}', N'{owner}', @fUsePattern = 0").rows
+                        self.assertEqual([row for row in rows if (row[1], row[2]) ==
+                                          (owner, name + ";1")], exact)

@@ -117,6 +117,8 @@ TEST(Naming, ARepeatedIdentifierTakesTheSmallestFreeSuffix)
         {"empty", {"", ""}, {"", "_2"}},
         {"suffix already listed before", {"Id", "Id_2", "Id"}, {"Id", "Id_2", "Id_3"}},
         {"suffix listed after", {"Id", "Id", "Id_2"}, {"Id", "Id_2", "Id_2_2"}},
+        {"suffixes of both go on", {"Id", "Id", "Id_2", "Id", "Id_2", "Id_3", "Id"},
+         {"Id", "Id_2", "Id_2_2", "Id_3", "Id_2_3", "Id_3_2", "Id_4"}},
         {"exact comparison", {"id", "Id", "ID"}, {"id", "Id", "ID"}},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,304 @@
+#include "catalogue/JsonReading.h"
+
+#include "platform/StopRequests.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tolvane {
+
+namespace {
+
+using json = nlohmann::json;
+
+// A place in the text: line and column from 1, the column counted in bytes
+// as the parser's own messages count it.
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 0;
+
+    std::string Text() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
+};
+
+// The file read in blocks, as the characters the parser asks for one by one;
+// what is read can be copied to a second file on the way. Only the offset of
+// the next character is kept: lines and columns are found when an error needs them.
+class FileChars {
+public:
+    FileChars(std::FILE* file, std::FILE* copy) : m_file(file), m_copy(copy), m_buffer(1 << 20) {}
+    bool Failed() const { return m_bFailed; }
+    // How many characters the parser has read.
+    std::size_t Offset() const { return m_base + m_pos; }
+
+    // A single-pass iterator; equal to the default one at the end of the file.
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iterator() = default;
+        explicit Iterator(FileChars* source) : m_source(source) { m_source->Fill(); }
+        const char& operator*() const { return m_source->m_buffer[m_source->m_pos]; }
+        Iterator& operator++()
+        {
+            if (++m_source->m_pos == m_source->m_end)
+                m_source->Fill();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+    private:
+        bool AtEnd() const { return !m_source || m_source->m_pos == m_source->m_end; }
+        FileChars* m_source = nullptr;
+    };
+
+private:
+    void Fill()
+    {
+        m_base += m_end;
+        m_pos = 0;
+        for (;;) {
+            m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+            if (!std::ferror(m_file))
+                break;
+            // A request to stop interrupts a read that waits for a pipe: the
+            // reading ends. Any other interruption is read through.
+            if (errno != EINTR || StopRequestSignal() != 0) {
+                m_end = 0;
+                m_bFailed = true;
+                break;
+            }
+            std::clearerr(m_file);
+            if (m_end > 0)
+                break;
+        }
+        if (m_copy && m_end > 0 && std::fwrite(m_buffer.data(), 1, m_end, m_copy) != m_end)
+            m_bFailed = true;
+    }
+
+    std::FILE* m_file;
+    std::FILE* m_copy;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    std::size_t m_base = 0;  // the offset of the block's first character
+    bool m_bFailed = false;
+};
+
+// What the reading found wrong, by offsets into the text, to be placed by lines and columns.
+struct Misplaced {
+    enum class Kind { None, RepeatedKey, NumberOutOfRange } kind = Kind::None;
+    std::string text;           // the key, or the parser's words about the number
+    std::size_t first = 0;      // a repeated key: the end of its first string (after its quote)
+    std::size_t second = 0;     // ... and of the repeated one; a number: where it starts
+};
+
+// Places offsets of the text, read again from `text` at `start`: for each
+// offset (in ascending order), the start of the string that ends just
+// before it (`stringEnds`), or the character there.
+std::vector<TextPosition> Locate(std::FILE* text, long start, const std::vector<std::size_t>& offsets,
+                                 bool stringEnds)
+{
+    std::vector<TextPosition> places;
+    if (std::fseek(text, start, SEEK_SET) != 0)
+        return places;
+    std::size_t line = 1, lineStart = 0, offset = 0;
+    bool inString = false, escaped = false;
+    TextPosition stringStart;
+    std::vector<char> block(64 * 1024);
+    const auto placeUpTo = [&] {
+        while (places.size() < offsets.size() && offsets[places.size()] == offset)
+            places.push_back(stringEnds ? stringStart : TextPosition{line, offset - lineStart + 1});
+    };
+    for (std::size_t read; places.size() < offsets.size() &&
+                           (read = std::fread(block.data(), 1, block.size(), text)) > 0;) {
+        for (std::size_t i = 0; i < read && places.size() < offsets.size(); ++i, ++offset) {
+            placeUpTo();
+            const char c = block[i];
+            if (c == '\n') {
+                ++line;
+                lineStart = offset + 1;
+            } else if (escaped) {
+                escaped = false;
+            } else if (inString && c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                if (!inString)
+                    stringStart = {line, offset - lineStart + 1};
+                inString = !inString;
+            }
+        }
+    }
+    placeUpTo();
+    return places;
+}
+
+// Passes the events on, refusing a key that its object already has.
+class CheckedEvents : public JsonEvents {
+public:
+    CheckedEvents(JsonEvents& events, const FileChars& chars) : m_events(events), m_chars(chars) {}
+
+    bool null() override { return m_events.null(); }
+    bool boolean(bool v) override { return m_events.boolean(v); }
+    bool number_integer(number_integer_t v) override { return m_events.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) override { return m_events.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) override { return m_events.number_float(v, s); }
+    bool string(string_t& v) override { return m_events.string(v); }
+    bool binary(binary_t& v) override { return m_events.binary(v); }
+
+    bool start_object(std::size_t n) override
+    {
+        m_objects.push_back({m_used, m_bytes.size(), nullptr});
+        return m_events.start_object(n);
+    }
+    bool end_object() override
+    {
+        m_used = m_objects.back().firstKey;
+        m_bytes.resize(m_objects.back().firstByte);
+        m_objects.pop_back();
+        return m_events.end_object();
+    }
+    // Arrays hold no keys: only objects are followed.
+    bool start_array(std::size_t n) override { return m_events.start_array(n); }
+    bool end_array() override { return m_events.end_array(); }
+
+    bool key(string_t& k) override
+    {
+        const std::size_t end = m_chars.Offset();
+        const std::size_t first = Add(k, end);
+        if (first != kNew) {
+            m_misplaced = {Misplaced::Kind::RepeatedKey, k, first, end};
+            return false;
+        }
+        return m_events.key(k);
+    }
+
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) override
+    {
+        // The parser's own words without its prefix ("[json.exception.parse_error.101] ").
+        std::string what = ex.what();
+        const std::size_t close = what.find("] ");
+        if (what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+            what = what.substr(close + 2);
+        // A syntax error names its place; a number out of range (406) does not: it ends at `position`.
+        if (ex.id == 406)
+            m_misplaced = {Misplaced::Kind::NumberOutOfRange, what, 0, position - std::min(position, token.size())};
+        else
+            m_error = what;
+        return false;
+    }
+
+    const std::string& Error() const { return m_error; }
+    const Misplaced& Found() const { return m_misplaced; }
+
+private:
+    static constexpr std::size_t kNew = static_cast<std::size_t>(-1);
+    // Objects have a few keys each: they are compared one by one, their bytes
+    // kept in one buffer that is used again (no allocation per key); an
+    // object with many keys moves them into a hash map.
+    static constexpr std::size_t kListedKeys = 32;
+    struct SeenKey {
+        std::size_t firstByte;
+        std::size_t size;
+        std::size_t end;  // the offset after its string
+    };
+    struct OpenObject {
+        std::size_t firstKey;   // its first slot in m_keys
+        std::size_t firstByte;  // ... and in m_bytes
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> many;
+    };
+
+    // Adds the key to the innermost object: kNew, or where it ended before.
+    std::size_t Add(const std::string& k, std::size_t end)
+    {
+        OpenObject& object = m_objects.back();
+        if (object.many) {
+            const auto [first, isNew] = object.many->emplace(k, end);
+            return isNew ? kNew : first->second;
+        }
+        const std::size_t size = k.size();
+        const char* bytes = m_bytes.data();
+        for (const SeenKey* seen = m_keys.data() + object.firstKey, *last = m_keys.data() + m_used; seen != last;
+             ++seen) {
+            if (seen->size == size && std::memcmp(bytes + seen->firstByte, k.data(), size) == 0)
+                return seen->end;
+        }
+        if (m_used - object.firstKey == kListedKeys) {
+            object.many = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+            for (std::size_t i = object.firstKey; i < m_used; ++i)
+                object.many->emplace(m_bytes.substr(m_keys[i].firstByte, m_keys[i].size), m_keys[i].end);
+            object.many->emplace(k, end);
+            // The slots of the innermost object are the last ones.
+            m_used = object.firstKey;
+            m_bytes.resize(object.firstByte);
+            return kNew;
+        }
+        if (m_used == m_keys.size())
+            m_keys.emplace_back();
+        m_keys[m_used] = {m_bytes.size(), size, end};
+        ++m_used;
+        m_bytes.append(k);
+        return kNew;
+    }
+
+    JsonEvents& m_events;
+    const FileChars& m_chars;
+    std::vector<OpenObject> m_objects;
+    std::vector<SeenKey> m_keys;
+    std::size_t m_used = 0;  // slots of m_keys in use, for the open objects
+    std::string m_bytes;     // their texts, one after the other
+    std::string m_error;
+    Misplaced m_misplaced;
+};
+
+// The message for what was found wrong, with lines and columns when the
+// text can be read again (from its copy, or from the file itself).
+std::string Describe(const Misplaced& found, std::FILE* file, long start, std::FILE* copy)
+{
+    std::FILE* text = copy ? copy : file;
+    const long at = copy ? 0 : start;
+    if (copy)
+        std::fflush(copy);
+    const bool repeated = found.kind == Misplaced::Kind::RepeatedKey;
+    const std::vector<std::size_t> offsets =
+        repeated ? std::vector<std::size_t>{found.first, found.second} : std::vector<std::size_t>{found.second};
+    std::vector<std::string> places;
+    if (at >= 0) {
+        for (const TextPosition& place : Locate(text, at, offsets, repeated))
+            places.push_back(place.Text());
+    }
+    if (places.size() != offsets.size()) {
+        places.clear();
+        for (const std::size_t offset : offsets)
+            places.push_back("byte " + std::to_string(offset + 1));
+    }
+    if (repeated)
+        return "repeated key at " + places[1] + ": \"" + found.text + "\" is already at " + places[0];
+    return "number out of range at " + places[0] + ": " + found.text;
+}
+
+}  // namespace
+
+JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
+{
+    const long start = std::ftell(file);
+    FileChars chars(file, copy);
+    CheckedEvents checked(events, chars);
+    JsonReading reading;
+    reading.complete = json::sax_parse(FileChars::Iterator(&chars), FileChars::Iterator(), &checked);
+    reading.unreadable = chars.Failed();
+    reading.error = checked.Found().kind == Misplaced::Kind::None ? checked.Error()
+                                                                   : Describe(checked.Found(), file, start, copy);
+    return reading;
+}
+
+}  // namespace tolvane

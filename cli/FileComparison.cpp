@@ -1,0 +1,42 @@
+#include "cli/FileComparison.h"
+
+#include "platform/FileNames.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace tolvane::cli {
+
+bool ExactComparison::Take(std::string_view piece)
+{
+    if (piece.size() > m_expected.size() - m_matched || piece != m_expected.substr(m_matched, piece.size()))
+        return false;
+    m_matched += piece.size();
+    return true;
+}
+
+FileMatch CompareFile(const std::string& path, PieceComparison& comparison)
+{
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(PathFromUtf8(path), error))
+        return FileMatch::Unreadable;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), &std::fclose);
+    if (!file)
+        return FileMatch::Unreadable;
+    std::vector<char> piece(kPiece);
+    for (;;) {
+        const std::size_t read = std::fread(piece.data(), 1, piece.size(), file.get());
+        if (read > 0 && !comparison.Take(std::string_view(piece.data(), read)))
+            return FileMatch::Different;
+        if (read < piece.size()) {
+            if (std::ferror(file.get()))
+                return FileMatch::Unreadable;
+            return comparison.Complete() ? FileMatch::Same : FileMatch::Different;
+        }
+    }
+}
+
+}  // namespace tolvane::cli

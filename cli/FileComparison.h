@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvane::cli {
+
+// Compares the pieces of a file, as they are read, with the expected text.
+// A comparison with other rules (one that takes CR LF for LF, say) is
+// another implementation of this, used by CompareFile unchanged.
+class PieceComparison {
+public:
+    virtual ~PieceComparison() = default;
+    // The next piece of the file; false as soon as it differs (no more pieces are read).
+    virtual bool Take(std::string_view piece) = 0;
+    // At the file's end: whether the whole expected text was matched.
+    virtual bool Complete() const = 0;
+};
+
+// Byte for byte.
+class ExactComparison : public PieceComparison {
+public:
+    explicit ExactComparison(std::string_view expected) : m_expected(expected) {}
+    bool Take(std::string_view piece) override;
+    bool Complete() const override { return m_matched == m_expected.size(); }
+
+private:
+    std::string_view m_expected;
+    std::size_t m_matched = 0;
+};
+
+enum class FileMatch { Unreadable, Same, Different };
+
+// Reads the file at `path` in pieces of 64 KiB and stops at the first
+// difference, so that a file of any size costs one piece of memory.
+// Unreadable: missing, not a file, no rights, or a read that failed.
+FileMatch CompareFile(const std::string& path, PieceComparison& comparison);
+
+}  // namespace tolvane::cli
