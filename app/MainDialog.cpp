@@ -10,6 +10,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
@@ -84,7 +85,9 @@ MainDialog::MainDialog(QWidget* parent)
     Box(kIdDatabase)->setModel(&m_databaseModel);
     AddStatusArea();
     SetUpProcedureFinder();
+    SetUpLists();
     ConnectHandlers();
+    ApplyPlacement();
 }
 
 void MainDialog::SetUpProcedureFinder()
@@ -178,6 +181,157 @@ MainDialog::~MainDialog()
 {
     if (m_bHolding)
         qApp->removeEventFilter(this);
+    RunHandler("SavePlacement", [this] { SavePlacement(); });
+}
+
+QTableView* MainDialog::List(int id) const { return m_pLayout->ControlAs<QTableView>(id); }
+
+void MainDialog::SetUpLists()
+{
+    for (int id : {kIdParameterList, kIdResultList}) {
+        QTableView* list = List(id);
+        list->installEventFilter(this);
+        // Their own menu, not the window's.
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, id, list](const QPoint& at) {
+            RunHandler("CopyRows", [this, id, list, at] {
+                QMenu menu(list);
+                QAction* copy = menu.addAction(QStringLiteral("&Copy"));
+                copy->setShortcut(QKeySequence::Copy);
+                if (menu.exec(list->viewport()->mapToGlobal(at)) == copy)
+                    CopyRows(id);
+            });
+        });
+        connect(list->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this, id](int column, int, int width) {
+                    // Dragged by the user: kept, and remembered.
+                    std::vector<int>& widths = m_userWidths[static_cast<std::size_t>(ListIndex(id))];
+                    if (!m_bSizingColumns && column >= 0 &&
+                        column < static_cast<int>(widths.size()))
+                        widths[static_cast<std::size_t>(column)] = width;
+                });
+    }
+}
+
+void MainDialog::ApplyPlacement()
+{
+    m_placement = WindowPlacement::Load(m_profile);
+    m_userWidths[0] = m_placement.parameterColumns;
+    m_userWidths[1] = m_placement.resultColumns;
+    m_userWidths[0].resize(5, 0);
+    m_userWidths[1].resize(4, 0);
+    if (m_placement.width > 0 && m_placement.height > 0)
+        resize(QSize(m_placement.width, m_placement.height).expandedTo(m_baseSize));
+    LayOutForSize();
+}
+
+void MainDialog::SavePlacement()
+{
+    WindowPlacement placement;
+    // The template's size is no choice of the user's.
+    if (size() != m_baseSize) {
+        placement.width = width();
+        placement.height = height();
+    }
+    placement.parameterColumns = m_userWidths[0];
+    placement.resultColumns = m_userWidths[1];
+    placement.Save(m_profile);
+}
+
+void MainDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    LayOutForSize();
+}
+
+void MainDialog::LayOutForSize()
+{
+    if (m_anchored.empty())
+        return;
+    const int dx = std::max(0, width() - m_baseSize.width());
+    const int dy = std::max(0, height() - m_baseSize.height());
+    const int half = dx / 2;
+    for (const Anchored& anchored : m_anchored) {
+        QRect rect = anchored.base;
+        if (anchored.widget == List(kIdParameterList))
+            rect.adjust(0, 0, half, dy);
+        else if (anchored.widget == List(kIdResultList))
+            rect.adjust(half, 0, dx, dy);
+        else if (anchored.widget == m_pStatus)
+            rect.adjust(0, dy, dx, dy);
+        else if (anchored.widget == m_pCancel)
+            rect.translate(dx, dy);
+        else
+            rect.translate(half, 0);  // the result list's label
+        anchored.widget->setGeometry(rect);
+    }
+}
+
+void MainDialog::ListFilled(int id)
+{
+    // After the rows are in and laid out.
+    QMetaObject::invokeMethod(
+        this, [this, id] { RunHandler("SizeColumnsToContents", [this, id] { SizeColumnsToContents(id); }); },
+        Qt::QueuedConnection);
+}
+
+void MainDialog::SizeColumnsToContents(int id)
+{
+    QTableView* list = List(id);
+    if (list->model()->rowCount() == 0)
+        return;
+    const std::vector<int>& user = m_userWidths[static_cast<std::size_t>(ListIndex(id))];
+    const int columns = list->model()->columnCount();
+    m_bSizingColumns = true;
+    int sum = 0;
+    for (int column = 0; column < columns; ++column) {
+        const int chosen = column < static_cast<int>(user.size()) ? user[static_cast<std::size_t>(column)] : 0;
+        const int width = chosen > 0 ? chosen
+                                     : std::max(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column),
+                                                list->horizontalHeader()->sectionSizeHint(column));
+        list->setColumnWidth(column, width);
+        sum += width;
+    }
+    // What is left over goes to the last column, unless the user sized it.
+    const int space = ColumnSpace(*list);
+    const int last = columns - 1;
+    if (last >= 0 && sum < space && (last >= static_cast<int>(user.size()) || user[static_cast<std::size_t>(last)] == 0))
+        list->setColumnWidth(last, list->columnWidth(last) + space - sum);
+    m_bSizingColumns = false;
+}
+
+void MainDialog::CopyRows(int id)
+{
+    QTableView* list = List(id);
+    const QAbstractItemModel* model = list->model();
+    std::vector<std::string> headings;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headings.push_back(ToStdString(model->headerData(column, Qt::Horizontal).toString()));
+    std::vector<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    const RowTable& table =
+        id == kIdParameterList ? m_controller.ParameterRows() : m_controller.ResultRows();
+    QApplication::clipboard()->setText(ToQString(ListText(table, headings, rows, "\n")));
+}
+
+bool MainDialog::ListKey(QObject* watched, QEvent* event)
+{
+    // Ctrl+C copies rows, not the one cell the view would copy.
+    if (watched != List(kIdParameterList) && watched != List(kIdResultList))
+        return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->matches(QKeySequence::Copy))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    CopyRows(watched == List(kIdParameterList) ? kIdParameterList : kIdResultList);
+    return true;
 }
 
 QComboBox* MainDialog::Box(int id) const { return m_pLayout->ControlAs<QComboBox>(id); }
@@ -198,7 +352,18 @@ void MainDialog::AddStatusArea()
     // Not in the template's focus order: it is there for the mouse while a
     // call runs, when Escape cancels too.
     m_pCancel->setFocusPolicy(Qt::NoFocus);
-    setFixedSize(DialogSizeToPixels(units, width, m_pLayout->Template().cy + kStatusGrowth));
+    // Resizable, never smaller than laid out: the lists take what it gains.
+    m_baseSize = DialogSizeToPixels(units, width, m_pLayout->Template().cy + kStatusGrowth);
+    setMinimumSize(m_baseSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(m_baseSize);
+    for (int id : {kIdParameterList, kIdResultList})
+        m_anchored.push_back({List(id), List(id)->geometry()});
+    for (const auto& [control, widget] : m_pLayout->Controls())
+        if (control->text && std::string(control->text) == "Returned Recordset:")
+            m_anchored.push_back({widget, widget->geometry()});
+    m_anchored.push_back({m_pStatus, m_pStatus->geometry()});
+    m_anchored.push_back({m_pCancel, m_pCancel->geometry()});
 }
 
 void MainDialog::ConnectHandlers()
@@ -245,6 +410,7 @@ void MainDialog::OnInitDialog()
 
 void MainDialog::SetupListColumns()
 {
+    m_bSizingColumns = true;
     auto* parameters = m_pLayout->ControlAs<QTableView>(kIdParameterList);
     SetListStyle(*parameters);
     for (const char* heading : {"No", "Name", "Direction", "Type", "Size"})
@@ -270,6 +436,14 @@ void MainDialog::SetupListColumns()
         for (int column = 0; column < 4; ++column)
             results->setColumnWidth(column, widths[column]);
     }
+    // The widths the user gave them in an earlier run.
+    for (int id : {kIdParameterList, kIdResultList}) {
+        const std::vector<int>& user = m_userWidths[static_cast<std::size_t>(ListIndex(id))];
+        for (std::size_t column = 0; column < user.size(); ++column)
+            if (user[column] > 0)
+                List(id)->setColumnWidth(static_cast<int>(column), user[column]);
+    }
+    m_bSizingColumns = false;
 }
 
 std::string MainDialog::ControlText(int id) const
@@ -349,6 +523,8 @@ void MainDialog::HoldInput(bool hold)
 bool MainDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_bHolding && HeldInput(watched, event))
+        return true;
+    if (ListKey(watched, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }

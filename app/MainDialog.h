@@ -6,12 +6,15 @@
 #include "app/RowTableModel.h"
 #include "app/SettingsProfile.h"
 #include "app/controller/MainWindowController.h"
+#include "app/controller/WindowPlacement.h"
 
 #include <QDialog>
 #include <QIcon>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QCompleter;
@@ -68,6 +71,9 @@ public:
     // True while a database call runs off the window's thread.
     bool Busy() const { return m_controller.Busy(); }
     QLabel* StatusLabel() const { return m_pStatus; }
+    // Copies the list's selected rows (all when none is selected) as
+    // tab-separated text with the headings.
+    void CopyRows(int id);
     // The popup of the procedures that the typed text finds.
     QCompleter* ProcedureFinder() const { return m_pFinder; }
     QPushButton* CancelButton() const { return m_pCancel; }
@@ -78,6 +84,7 @@ protected:
     void OnInitDialog();
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -92,6 +99,7 @@ private:
     bool RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace) override;
     void HoldInput(bool hold) override;
     void MarkListsStale(bool stale) override;
+    void ListFilled(int id) override;
     void PostToWindow(std::function<void()> task) override;
     void EndWindow(bool accepted) override;
 
@@ -105,6 +113,17 @@ private:
     void FitDropDownToItems();
     QComboBox* Box(int id) const;
     bool HeldInput(QObject* watched, QEvent* event);
+    bool ListKey(QObject* watched, QEvent* event);
+    void SetUpLists();
+    QTableView* List(int id) const;
+    // Which of the two lists: 0 parameters, 1 result columns.
+    static int ListIndex(int id) { return id == kIdParameterList ? 0 : 1; }
+    void SizeColumnsToContents(int id);
+    void ApplyPlacement();
+    void SavePlacement();
+    // Places the lists and the status area for the window's size: the
+    // lists take what the window gains.
+    void LayOutForSize();
 
     // Outlives the controller, whose settings write it when destroyed.
     SettingsProfile m_profile;
@@ -121,6 +140,18 @@ private:
     QCompleter* m_pFinder = nullptr;
     bool m_bInitialised = false;
     bool m_bHolding = false;
+
+    WindowPlacement m_placement;
+    QSize m_baseSize;
+    // Where the controls that move or grow stand at the base size.
+    struct Anchored {
+        QWidget* widget;
+        QRect base;
+    };
+    std::vector<Anchored> m_anchored;
+    // Per list, the widths the user gave its columns (0: follows contents).
+    std::array<std::vector<int>, 2> m_userWidths;
+    bool m_bSizingColumns = false;
 };
 
 }  // namespace tolvane

@@ -10,7 +10,9 @@
 #include <climits>
 #include <condition_variable>
 #include <exception>
+#include <chrono>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -284,6 +286,15 @@ struct Connection::Impl {
     // under this lock, and a handle is freed only under it.
     std::mutex statementsLock;
     std::atomic<bool> cancelled{false};
+    // The commands waiting for the server, since when, and those the driver
+    // was told to cancel (under statementsLock).
+    std::map<Statement::Impl*, std::chrono::steady_clock::time_point> running;
+    std::set<Statement::Impl*> cancelSent;
+    // Sends the cancels while the connection is cancelled and commands run.
+    std::thread canceller;
+    std::atomic<bool> cancellerActive{false};
+    void SendCancels();
+    void JoinCanceller();
 
     ~Impl();
     void AllocateConnection();
@@ -335,8 +346,75 @@ struct Statement::Impl {
     }
 };
 
+// One call of a statement that waits for the server, for Connection::Cancel.
+class RunningCommand {
+public:
+    explicit RunningCommand(Statement::Impl& statement) : m_statement(statement)
+    {
+        Connection::Impl* owner = statement.owner;
+        if (!owner)
+            return;
+        std::lock_guard<std::mutex> lock(owner->statementsLock);
+        // Checked again under the lock: a cancel is either seen here or sees this.
+        if (owner->cancelled)
+            RefuseConnectionCancelled();
+        owner->running[&statement] = std::chrono::steady_clock::now();
+    }
+    ~RunningCommand()
+    {
+        Connection::Impl* owner = m_statement.owner;
+        if (!owner)
+            return;
+        std::lock_guard<std::mutex> lock(owner->statementsLock);
+        owner->running.erase(&m_statement);
+        owner->cancelSent.erase(&m_statement);
+    }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+private:
+    Statement::Impl& m_statement;
+};
+
+// For a moment after a call begins its request is still being written, and
+// FreeTDS's cancel from another thread would write its own packet into the
+// same buffer (or, before the request starts, do nothing): a command is
+// cancelled only once it has run this long.
+constexpr auto kCancelSettle = std::chrono::milliseconds(50);
+
+void Connection::Impl::SendCancels()
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(statementsLock);
+            if (!cancelled || running.empty()) {
+                cancellerActive = false;
+                return;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            for (const auto& [statement, since] : running) {
+                if (cancelSent.count(statement) || now - since < kCancelSettle ||
+                    statement->statement == SQL_NULL_HSTMT)
+                    continue;
+                // The driver tells the server to stop the batch (an attention);
+                // the waiting call then returns HY008.
+                SQLCancel(statement->statement);
+                cancelSent.insert(statement);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Connection::Impl::JoinCanceller()
+{
+    if (canceller.joinable())
+        canceller.join();
+}
+
 Connection::Impl::~Impl()
 {
+    JoinCanceller();
     if (connected) {
         if (inTransaction)
             SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
@@ -553,16 +631,23 @@ void Connection::Cancel()
         m_impl->cancelled = true;
         commands.loginEnded.notify_all();
     }
-    std::lock_guard<std::mutex> lock(m_impl->statementsLock);
-    for (Statement::Impl* statement : m_impl->statements) {
-        // The driver tells the server to stop the batch (an attention); the
-        // call running on the other thread then returns HY008.
-        if (statement->statement != SQL_NULL_HSTMT)
-            SQLCancel(statement->statement);
+    Impl& impl = *m_impl;
+    if (impl.cancellerActive)
+        return;
+    impl.JoinCanceller();
+    impl.cancellerActive = true;
+    try {
+        impl.canceller = std::thread([&impl] { impl.SendCancels(); });
+    } catch (const std::system_error&) {
+        impl.cancellerActive = false;  // no thread: the commands run to their end
     }
 }
 
-void Connection::ClearCancel() { m_impl->cancelled = false; }
+void Connection::ClearCancel()
+{
+    m_impl->cancelled = false;
+    m_impl->JoinCanceller();
+}
 
 bool Connection::Cancelled() const { return m_impl->cancelled; }
 
@@ -619,6 +704,7 @@ bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
     const SQLHSTMT statement = m_impl->HandleToRun();
     const CommandInFlight inFlight(statement);
+    const RunningCommand running(*m_impl);
     WideText text(commandText);
     if (text.Length() > static_cast<std::size_t>(INT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
@@ -675,6 +761,7 @@ bool Statement::Fetch()
 {
     const SQLHSTMT statement = m_impl->HandleToRun();
     const CommandInFlight inFlight(statement);
+    const RunningCommand running(*m_impl);
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA)
         return false;

@@ -52,6 +52,7 @@ public:
     // through the driver's cancel, and refuses (HY008) every command and
     // fetch after it until ClearCancel. A login under way is left to its
     // own thread (the driver cannot stop one) and the attempt fails at once.
+    // Not from two threads at once.
     void Cancel();
     void ClearCancel();
     bool Cancelled() const;

@@ -370,6 +370,8 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
     m_messageRoute.Show(call->messages, {});
     CopyRows(call->parameters, m_parameterRows);
     CopyRows(call->results, m_resultRows);
+    m_face.ListFilled(kParameterList);
+    m_face.ListFilled(kResultList);
     m_description = call->result;
     m_nDescribedItem = call->item;
     DescriptionSummary summary;

@@ -67,6 +67,8 @@ public:
     // The two lists belong to another procedure than the box names: shown
     // greyed while true.
     virtual void MarkListsStale(bool stale) = 0;
+    // A list has been filled anew: its columns may be sized to their contents.
+    virtual void ListFilled(int id) = 0;
 
     // From any thread: runs the task on the window's thread, after the
     // events already waiting there. Tasks posted after the window is gone

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -80,6 +81,44 @@ TEST(CancelTest, StopsTheRunningCommandAndRefusesLaterOnesUntilCleared)
               0);
     EXPECT_TRUE(database.IsOpen());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// A cancel that comes just before the command starts, or while it is being
+// sent, still stops it.
+TEST(CancelTest, ACancelAsTheCommandStartsStopsItToo)
+{
+    test::EndpointOptions slow;
+    slow.latencyMs = 120000;
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"), slow);
+    test::MessageCapture messages;
+    CADODatabase database;
+    database.SetCommandTimeout(0);
+    ASSERT_TRUE(database.Open(test::MainWindowConnectionString("Sales"), "app", "s3cret;{x}",
+                              "MSDASQL", 2))
+        << database.LastDiagnostic().ToString();
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> started{false};
+        auto running = std::async(std::launch::async, [&] {
+            CADORecordset recordset(&database, 0);
+            started = true;
+            Outcome outcome;
+            outcome.opened = recordset.Open("sp_stored_procedures");
+            outcome.sqlState = database.LastDiagnostic().sqlState;
+            return outcome;
+        });
+        while (!started)
+            std::this_thread::yield();
+        // Spread over the moments around the start of the call.
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 50));
+        database.Cancel();
+        ASSERT_EQ(running.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+            << "round " << round << ": the command was not stopped";
+        const Outcome outcome = running.get();
+        EXPECT_FALSE(outcome.opened) << round;
+        EXPECT_EQ(outcome.sqlState, "HY008") << round;
+        database.ClearCancel();
+    }
+    EXPECT_TRUE(database.IsOpen());
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ public:
     std::vector<std::string> statuses;  // every status text shown, in order
     bool holding = false;
     bool stale = false;
+    std::vector<int> filled;  // the lists filled, in order
     std::optional<bool> ended;  // accepted or not, once the window ended
     // The wrapper-class dialog: the settings it was run with; its answer.
     std::function<bool(WrapperSettings&, ExistingFiles&)> wrapperDialog =
@@ -90,6 +91,7 @@ public:
     }
     void HoldInput(bool hold) override { holding = hold; }
     void MarkListsStale(bool isStale) override { stale = isStale; }
+    void ListFilled(int id) override { filled.push_back(id); }
     void PostToWindow(std::function<void()> task) override
     {
         std::lock_guard<std::mutex> lock(m_lock);
