@@ -8,6 +8,7 @@
 #include "generator/settings/Profile.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -30,7 +31,7 @@ public:
     int GetProfileInt(const std::string& key, int fallback) override
     {
         const auto found = values.find(key);
-        return found == values.end() ? fallback : std::stoi(found->second);
+        return found == values.end() ? fallback : std::atoi(found->second.c_str());  // as the platform reads it
     }
     void WriteProfileString(const std::string& key, const std::string& value) override
     {
