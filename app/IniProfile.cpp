@@ -1,7 +1,7 @@
 #include "app/IniProfile.h"
 
 #include "app/ProfileText.h"
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 #include "platform/FileNames.h"
 
 #include <cstdlib>

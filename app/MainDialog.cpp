@@ -311,8 +311,9 @@ void MainDialog::CopyRows(int id)
     for (const QModelIndex& index : list->selectionModel()->selectedRows())
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
-    const RowTable& table =
-        id == kIdParameterList ? m_controller.ParameterRows() : m_controller.ResultRows();
+    const RowList& table = id == kIdParameterList
+                               ? static_cast<const RowList&>(m_controller.ParameterRows())
+                               : m_controller.ResultRows();
     QApplication::clipboard()->setText(ToQString(ListText(table, headings, rows, "\n")));
 }
 

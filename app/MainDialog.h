@@ -61,8 +61,8 @@ public:
     MainWindowController& Controller() { return m_controller; }
     WrapperSettings& Settings() { return m_controller.Settings(); }
     CADODatabase& Database() { return m_controller.Database(); }
-    const RowTable& ParameterRows() { return m_controller.ParameterRows(); }
-    const RowTable& ResultRows() { return m_controller.ResultRows(); }
+    const RowList& ParameterRows() { return m_controller.ParameterRows(); }
+    const RowList& ResultRows() { return m_controller.ResultRows(); }
     const SortedNameList& DatabaseNames() { return m_controller.DatabaseNames(); }
     const SortedNameList& ProcedureNames() { return m_controller.ProcedureNames(); }
     const std::string& LoginText() const { return m_controller.LoginText(); }

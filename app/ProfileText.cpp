@@ -1,6 +1,6 @@
 #include "app/ProfileText.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace tolvane {
 
@@ -73,7 +73,7 @@ std::size_t ProfileText::FindSection(std::string_view section, std::size_t& end)
             end = i;
             return header;
         }
-        if (EqualAsciiNoCase(line.name, section))
+        if (EqualNoCase(line.name, section))
             header = i;
     }
     end = m_lines.size();
@@ -84,7 +84,7 @@ std::size_t ProfileText::FindEntry(std::size_t begin, std::size_t end, std::stri
 {
     for (std::size_t i = begin; i < end; ++i) {
         const Parsed line = Parse(i);
-        if (line.kind == Kind::Entry && EqualAsciiNoCase(line.name, key))
+        if (line.kind == Kind::Entry && EqualNoCase(line.name, key))
             return i;
     }
     return std::string::npos;

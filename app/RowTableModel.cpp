@@ -4,10 +4,10 @@
 
 namespace tolvane {
 
-RowTableModel::RowTableModel(RowTable& table, QObject* parent)
+RowTableModel::RowTableModel(RowList& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_nRows(table.GetItemCount())
 {
-    m_table.SetObserver([this](const RowTable::Change& change) { OnTableChanged(change); });
+    m_table.SetObserver([this](const RowList::Change& change) { OnTableChanged(change); });
 }
 
 void RowTableModel::InsertColumn(const QString& heading)
@@ -62,10 +62,10 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-void RowTableModel::OnTableChanged(const RowTable::Change& change)
+void RowTableModel::OnTableChanged(const RowList::Change& change)
 {
     switch (change.kind) {
-    case RowTable::Change::RowInserted:
+    case RowList::Change::RowInserted:
         if (change.row >= 0 && change.row <= m_nRows && m_table.GetItemCount() == m_nRows + 1) {
             m_nInsertedRow = change.row;
             beginInsertRows({}, change.row, change.row);
@@ -75,7 +75,7 @@ void RowTableModel::OnTableChanged(const RowTable::Change& change)
             return;
         }
         break;  // out of step: start afresh
-    case RowTable::Change::CellChanged:
+    case RowList::Change::CellChanged:
         if (change.row >= 0 && change.row < m_nRows) {
             const int first = change.column >= 0 ? change.column : 0;
             const int last = change.column >= 0 ? change.column : columnCount() - 1;
@@ -83,7 +83,7 @@ void RowTableModel::OnTableChanged(const RowTable::Change& change)
             return;
         }
         break;
-    case RowTable::Change::Reset:
+    case RowList::Change::Reset:
         break;
     }
     beginResetModel();

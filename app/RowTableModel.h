@@ -1,18 +1,18 @@
 #pragma once
 
-#include "generator/lists/RowTable.h"
+#include "description/RowList.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
 
 namespace tolvane {
 
-// A list view's model over one of the core's row tables: the view shows
-// the rows the catalogue reader wrote and the generator reads.
+// A list view's model over one of the core's lists: the view shows the
+// rows the generator reads (a view of the procedure's description).
 class RowTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit RowTableModel(RowTable& table, QObject* parent = nullptr);
+    explicit RowTableModel(RowList& table, QObject* parent = nullptr);
     ~RowTableModel() override;
 
     // A column shows the table's column of the same number.
@@ -25,9 +25,9 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void OnTableChanged(const RowTable::Change& change);
+    void OnTableChanged(const RowList::Change& change);
 
-    RowTable& m_table;
+    RowList& m_table;
     QStringList m_headings;
     // The rows announced to the views so far; the table itself is told
     // of a change only after it happened.

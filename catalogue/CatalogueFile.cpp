@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueFile.h"
 
 #include "catalogue/JsonReading.h"
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 #include "platform/FileNames.h"
 
 #include <cstdio>
@@ -43,7 +43,7 @@ enum class Slot {
 // Reads the file as a stream of events, keeping one procedure at a time.
 class CatalogueReader : public nlohmann::json_sax<json> {
 public:
-    using Visit = std::function<bool(ProcedureDescriptionRecord&)>;
+    using Visit = std::function<bool(ProcedureDescription&)>;
 
     CatalogueReader(CatalogueIndex& index, const Visit* visit) : m_index(index), m_visit(visit)
     {
@@ -73,17 +73,17 @@ public:
         switch (slot) {
         case Slot::Top: m_frames.push_back({Slot::Root, -1, {}}); return true;
         case Slot::Procedure:
-            m_record = ProcedureDescriptionRecord{};
+            m_record = ProcedureDescription{};
             m_frames.push_back({Slot::Procedure, -1, {}});
             return true;
         case Slot::Parameter:
             if (m_visit)
-                m_row = m_record.parameters.InsertItem(std::to_string(m_record.parameters.GetItemCount()));
+                m_record.parameters.emplace_back();
             m_frames.push_back({Slot::Parameter, -1, {}});
             return true;
         case Slot::ResultColumn:
             if (m_visit)
-                m_row = m_record.resultColumns.InsertItem(std::to_string(m_record.resultColumns.GetItemCount()));
+                m_record.resultColumns.emplace_back();
             m_frames.push_back({Slot::ResultColumn, -1, {}});
             return true;
         default: return Fail(slot);
@@ -109,8 +109,10 @@ public:
         const Slot ended = m_frames.back().slot;
         m_frames.pop_back();
         if (ended == Slot::Procedure) {
-            m_index.procedureNames.push_back(m_record.name);
-            m_index.procedureOwners.push_back(m_record.owner);
+            // A snapshot keeps a failed description only to say so.
+            m_record.failed = !m_record.error.empty();
+            m_index.procedureNames.push_back(m_record.procedure.name);
+            m_index.procedureOwners.push_back(m_record.procedure.owner);
             if (m_visit && *m_visit && !(*m_visit)(m_record)) {
                 m_stopped = true;
                 return false;
@@ -228,7 +230,7 @@ private:
             if (kind != Value::Integer || number < INT32_MIN || number > INT32_MAX)
                 return Fail(slot);
             if (m_visit)
-                m_record.parameters.SetItemData(m_row, static_cast<long>(number));
+                m_record.parameters.back().odbcType = static_cast<long>(number);
             return true;
         default: return Fail(slot);
         }
@@ -239,16 +241,18 @@ private:
         const Frame& f = m_frames.back();
         if (slot == Slot::Database) m_index.database = text;
         else if (slot == Slot::Login) m_index.login = text;
-        else if (slot == Slot::ProcName) m_record.name = text;
-        else if (slot == Slot::ProcOwner) m_record.owner = text;
+        else if (slot == Slot::ProcName) m_record.procedure.name = text;
+        else if (slot == Slot::ProcOwner) m_record.procedure.owner = text;
         else if (slot == Slot::ProcError) m_record.error = text;
         else if (!m_visit) return;  // checking only: the rows are not kept
         else if (f.slot == Slot::Parameter) {
-            const int column = f.known == Key::Name ? 1 : f.known == Key::Direction ? 2 : f.known == Key::Type ? 3 : 4;
-            m_record.parameters.SetItemText(m_row, column, text);
+            ParameterRow& row = m_record.parameters.back();
+            (f.known == Key::Name ? row.name : f.known == Key::Direction ? row.direction
+                                             : f.known == Key::Type      ? row.type
+                                                                         : row.size) = text;
         } else {
-            const int column = f.known == Key::Name ? 1 : f.known == Key::Type ? 2 : 3;
-            m_record.resultColumns.SetItemText(m_row, column, text);
+            ResultColumnRow& row = m_record.resultColumns.back();
+            (f.known == Key::Name ? row.name : f.known == Key::Type ? row.type : row.size) = text;
         }
     }
 
@@ -300,8 +304,7 @@ private:
     const Visit* m_visit;
     std::vector<Frame> m_frames;
     int m_skipDepth = 0;
-    ProcedureDescriptionRecord m_record;
-    int m_row = -1;
+    ProcedureDescription m_record;
     std::string m_error;
     bool m_stopped = false;
 };
@@ -374,7 +377,7 @@ CatalogueIndex CatalogueInput::Check()
     return index;
 }
 
-void CatalogueInput::ForEachProcedure(const std::function<bool(ProcedureDescriptionRecord&)>& visit)
+void CatalogueInput::ForEachProcedure(const std::function<bool(ProcedureDescription&)>& visit)
 {
     std::FILE* file = m_bChecked && m_pSpool ? m_pSpool : m_pFile;
     if (m_bChecked && std::fseek(file, m_pSpool ? 0 : m_start, SEEK_SET) != 0)
@@ -389,7 +392,7 @@ CatalogueIndex ReadCatalogueIndex(const std::string& path)
 }
 
 void ForEachProcedure(const std::string& path,
-                      const std::function<bool(ProcedureDescriptionRecord&)>& visit)
+                      const std::function<bool(ProcedureDescription&)>& visit)
 {
     CatalogueInput(path).ForEachProcedure(visit);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "catalogue/ProcedureName.h"
-#include "generator/lists/ListColumns.h"
-#include "generator/lists/RowTable.h"
+#include "description/ProcedureDescription.h"
 
 #include <cstdio>
 #include <functional>
@@ -12,18 +10,6 @@
 #include <vector>
 
 namespace tolvane {
-
-// One procedure as the two lists describe it. A description that failed
-// keeps the failure in `error`, with empty lists.
-struct ProcedureDescriptionRecord {
-    std::string name;
-    std::string owner = "dbo";
-    std::string error;
-    RowTable parameters{kParameterColumns};
-    RowTable resultColumns{kResultColumns};
-
-    ProcedureName Procedure() const { return {owner, name}; }
-};
 
 // A catalogue description file that cannot be used: the message names
 // the line and column or the JSON path.
@@ -59,7 +45,7 @@ public:
     CatalogueIndex Check();
     // Streams the procedures (from the start again after Check), one at a time, to `visit` (which
     // may take the record's contents, and returns false to stop).
-    void ForEachProcedure(const std::function<bool(ProcedureDescriptionRecord&)>& visit);
+    void ForEachProcedure(const std::function<bool(ProcedureDescription&)>& visit);
 
 private:
     std::string m_strPath;
@@ -74,7 +60,7 @@ private:
 // The same for a file named by path, opened for each call.
 CatalogueIndex ReadCatalogueIndex(const std::string& path);
 void ForEachProcedure(const std::string& path,
-                      const std::function<bool(ProcedureDescriptionRecord&)>& visit);
+                      const std::function<bool(ProcedureDescription&)>& visit);
 
 // Writes a catalogue description (never a password) under a temporary name
 // and puts it in place at Close: exclusively, unless `replace` allows it to
@@ -89,9 +75,9 @@ public:
     // (and `replace` is false or it is not a file); Failure() says which.
     bool Open(const std::string& path, const std::string& database, const std::string& login,
               bool replace = false);
-    void Add(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns);
-    // A procedure whose description failed: the failure, no lists.
-    void AddFailed(const ProcedureName& procedure, const std::string& error);
+    // One procedure's entry; a failed description is written with its
+    // failure and no rows.
+    void Add(const ProcedureDescription& description);
     // False when a write failed or the file could not be put in place.
     bool Close();
     // Why Open or Close failed, to follow the path in a message.

@@ -1,8 +1,10 @@
 #include "catalogue/CatalogueFile.h"
 
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 
 #include <nlohmann/json.hpp>
+
+#include <vector>
 
 namespace tolvane {
 
@@ -14,33 +16,36 @@ std::string Quoted(const std::string& text)
 }
 
 // One procedure's entry, after a comma unless it is the first.
-std::string Entry(bool& first, const ProcedureName& procedure, const std::string& error, const RowList& parameters,
-                  const RowList& resultColumns)
+std::string Entry(bool& first, const ProcedureDescription& description)
 {
     std::string text = first ? "\n" : ",\n";
     first = false;
-    text += "    {\n      \"name\": " + Quoted(procedure.name) + ",\n";
-    text += "      \"owner\": " + Quoted(procedure.owner) + ",\n";
-    if (!error.empty())
-        text += "      \"error\": " + Quoted(error) + ",\n";
+    text += "    {\n      \"name\": " + Quoted(description.procedure.name) + ",\n";
+    text += "      \"owner\": " + Quoted(description.procedure.owner) + ",\n";
+    if (!description.error.empty())
+        text += "      \"error\": " + Quoted(description.error) + ",\n";
+    // A failed description has no rows worth keeping.
+    static const std::vector<ParameterRow> kNoParameters;
+    static const std::vector<ResultColumnRow> kNoColumns;
+    const auto& parameters = description.failed ? kNoParameters : description.parameters;
+    const auto& columns = description.failed ? kNoColumns : description.resultColumns;
     text += "      \"parameters\": [";
-    for (int row = 0; row < parameters.GetItemCount(); ++row) {
+    for (std::size_t row = 0; row < parameters.size(); ++row) {
+        const ParameterRow& p = parameters[row];
         text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(parameters.GetItemText(row, 1)) +
-                ", \"direction\": " + Quoted(parameters.GetItemText(row, 2)) +
-                ", \"type\": " + Quoted(parameters.GetItemText(row, 3)) +
-                ", \"size\": " + Quoted(parameters.GetItemText(row, 4)) +
-                ", \"odbcType\": " + std::to_string(parameters.GetItemData(row)) + "}";
+        text += "        {\"name\": " + Quoted(p.name) + ", \"direction\": " + Quoted(p.direction) +
+                ", \"type\": " + Quoted(p.type) + ", \"size\": " + Quoted(p.size) +
+                ", \"odbcType\": " + std::to_string(p.odbcType) + "}";
     }
-    text += parameters.GetItemCount() ? "\n      ],\n" : "],\n";
+    text += parameters.empty() ? "],\n" : "\n      ],\n";
     text += "      \"resultColumns\": [";
-    for (int row = 0; row < resultColumns.GetItemCount(); ++row) {
+    for (std::size_t row = 0; row < columns.size(); ++row) {
+        const ResultColumnRow& c = columns[row];
         text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(resultColumns.GetItemText(row, 1)) +
-                ", \"type\": " + Quoted(resultColumns.GetItemText(row, 2)) +
-                ", \"size\": " + Quoted(resultColumns.GetItemText(row, 3)) + "}";
+        text += "        {\"name\": " + Quoted(c.name) + ", \"type\": " + Quoted(c.type) + ", \"size\": " +
+                Quoted(c.size) + "}";
     }
-    text += resultColumns.GetItemCount() ? "\n      ]\n    }" : "]\n    }";
+    text += columns.empty() ? "]\n    }" : "\n      ]\n    }";
     return text;
 }
 
@@ -88,18 +93,10 @@ bool CatalogueFileWriter::Open(const std::string& path, const std::string& datab
     return true;
 }
 
-void CatalogueFileWriter::Add(const ProcedureName& procedure, const RowList& parameters,
-                              const RowList& resultColumns)
+void CatalogueFileWriter::Add(const ProcedureDescription& description)
 {
     if (m_pImpl)
-        m_pImpl->Put(Entry(m_pImpl->first, procedure, {}, parameters, resultColumns));
-}
-
-
-void CatalogueFileWriter::AddFailed(const ProcedureName& procedure, const std::string& error)
-{
-    if (m_pImpl)
-        m_pImpl->Put(Entry(m_pImpl->first, procedure, error, RowTable(kParameterColumns), RowTable(kResultColumns)));
+        m_pImpl->Put(Entry(m_pImpl->first, description));
 }
 
 bool CatalogueFileWriter::Close()

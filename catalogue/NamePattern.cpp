@@ -1,6 +1,6 @@
 #include "catalogue/NamePattern.h"
 
-#include "database/TextCase.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 

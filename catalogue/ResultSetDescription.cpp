@@ -1,12 +1,11 @@
 #include "catalogue/ResultSetDescription.h"
 
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoFieldShape.h"
 #include "database/AdoRecordset.h"
 #include "database/ConnectionLoss.h"
-#include "database/TextCase.h"
-#include "generator/lists/RowTable.h"
+#include "platform/AsciiCase.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 
 #include <cstdlib>
@@ -56,7 +55,8 @@ OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLeng
     return {0, bytes};
 }
 
-DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList)
+DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
+                                       std::vector<ResultColumnRow>& columns)
 {
     if (!recordset.Open(DescribeFirstResultSetText(probe))) {
         // A server's refusal is an answer; a lost or timed-out connection is not.
@@ -64,17 +64,14 @@ DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::stri
         return kind == FailureKind::Refused ? DescribeOutcome::NotDescribable : DescribeOutcome::Failed;
     }
     try {
-        int position = 0;
         while (!recordset.m_pRecordset->IsEOF()) {
             if (std::atoi(FieldText(recordset, "is_hidden").c_str()) == 0) {
                 const OdbcColumnType odbc = OdbcColumnTypeFor(FieldText(recordset, "system_type_name"),
                                                               std::atol(FieldText(recordset, "max_length").c_str()));
                 const AdoFieldShape shape =
                     AdoFieldShapeFor(odbc.sqlType, static_cast<std::uint64_t>(odbc.columnSize));
-                const int row = resultList.InsertItem(std::to_string(position++));
-                resultList.SetItemText(row, 1, FieldText(recordset, "name"));
-                resultList.SetItemText(row, 2, AdoTypeName(shape.type));
-                resultList.SetItemText(row, 3, std::to_string(shape.definedSize));
+                columns.push_back({FieldText(recordset, "name"), AdoTypeName(shape.type),
+                                   std::to_string(shape.definedSize)});
             }
             if (!recordset.DoAction(rsMoveNext))
                 throw ComError(kE_FAIL);
@@ -82,7 +79,7 @@ DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::stri
         CloseIfOpen(recordset);
     } catch (const ComError&) {
         // Half a description would generate a wrong record type.
-        resultList.DeleteAllItems();
+        columns.clear();
         return DescribeOutcome::Failed;
     }
     return DescribeOutcome::Described;

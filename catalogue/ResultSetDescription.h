@@ -1,11 +1,13 @@
 #pragma once
 
+#include "description/ProcedureDescription.h"
+
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
 class CADORecordset;
-class RowTable;
 
 // The ODBC SQL type and column size the driver reports for a result
 // column of this SQL Server type ("nvarchar(40)", "decimal(18,2)", ...).
@@ -15,10 +17,11 @@ struct OdbcColumnType {
 };
 OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLength);
 
-// Fills the result-column list from sp_describe_first_result_set of the
+// Fills the result columns from sp_describe_first_result_set of the
 // probe, as the probe would have shown it. When the server cannot describe
-// it, or the answer could not be read to its end, the list stays empty.
+// it, or the answer could not be read to its end, they stay empty.
 enum class DescribeOutcome { Described, NotDescribable, Failed };
-DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe, RowTable& resultList);
+DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
+                                       std::vector<ResultColumnRow>& columns);
 
 }  // namespace tolvane

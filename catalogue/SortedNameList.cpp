@@ -1,6 +1,6 @@
 #include "catalogue/SortedNameList.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <iterator>

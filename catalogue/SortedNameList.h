@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/ProcedureName.h"
+#include "description/ProcedureName.h"
 
 #include <cstdint>
 #include <functional>

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace tolvane::cli {
@@ -91,11 +92,16 @@ std::string UnexpectedArgumentsMessage(const std::vector<std::string>& words)
     return "unknown option " + named + " (see --help)";
 }
 
-int PrepareRun(const Options& options)
+int PrepareRun(const Options& options, std::string& password)
 {
-    if (!options.passwordEnv.empty() && !Utf8Environment(options.passwordEnv)) {
-        PrintError("the environment variable " + options.passwordEnv + " that should hold the password is not set");
-        return kExitUsage;
+    if (!options.passwordEnv.empty()) {
+        const std::optional<std::string> value = Utf8Environment(options.passwordEnv);
+        if (!value) {
+            PrintError("the environment variable " + options.passwordEnv +
+                       " that should hold the password is not set");
+            return kExitUsage;
+        }
+        password = *value;
     }
     const bool writesWrappers = !options.check && !options.list && options.snapshotFile.empty() &&
                                 !options.dataSources;

@@ -27,7 +27,9 @@ std::string UnexpectedArgumentsMessage(const std::vector<std::string>& words);
 
 // Checks that need the environment and the disk: a --password-env variable
 // that is not set, and an output folder that is missing (created with its
-// parents). Prints the error and returns the exit code, or kExitOk.
-int PrepareRun(const Options& options);
+// parents). Prints the error and returns the exit code, or kExitOk. The
+// password named by --password-env (empty for none) is read here, once for
+// the run, into `password`.
+int PrepareRun(const Options& options, std::string& password);
 
 }  // namespace tolvane::cli

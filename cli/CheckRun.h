@@ -1,52 +1,37 @@
 #pragma once
 
+#include "cli/FileClaims.h"
 #include "cli/Options.h"
+#include "cli/ProcedureSink.h"
+#include "cli/RunValues.h"
 
-#include <map>
 #include <set>
 #include <string>
 
-namespace tolvane {
-class RowList;
-struct ProcedureName;
-}
-
 namespace tolvane::cli {
 
-// --check: each procedure's files are rendered in memory and compared with
-// the output folder, which is left untouched. Differences are printed in
-// the order the procedures come.
-class CheckRun {
+// The sink of --check: each procedure's files are rendered in memory and
+// compared with the output folder, which is left untouched. Differences are
+// printed in the order the procedures come.
+class CheckRun : public ProcedureSink {
 public:
-    explicit CheckRun(const Options& options);
+    explicit CheckRun(const RunValues& values) : m_values(values) {}
 
-    void Start(const std::string& database, const std::string& login);
-    void Check(const ProcedureName& procedure, const RowList& parameters, const RowList& resultColumns);
-    // A procedure whose description failed: it is reported and the check fails.
-    void Failed(const std::string& message);
+    void Take(ProcedureDescription& description) override;
+    // It is reported and the check fails.
+    void Failed(const ProcedureDescription& description, const std::string& message) override;
     // Lists the folder's *.h and *.cpp files that no procedure of the run
     // would write; returns kExitOk when every file is up to date.
-    int Finish();
+    int Finish() override;
 
 private:
+    void Fail(const std::string& message);
     void Compare(const std::string& fileName, const std::string& bytes);
 
-    const std::string m_strFolder;
-    const std::string m_strDestPath;
-    const bool m_bCallByName;
-    const std::string m_strPassword;
-    std::string m_strDatabase;
-    std::string m_strLogin;
+    const RunValues m_values;
     std::set<std::string> m_generated;
-    // The files' names folded, as a run compares them, and the procedure that has them.
-    std::map<std::string, std::string> m_taken;
+    FileClaims m_claims;
     bool m_bDiffers = false;
 };
-
-// tolvane-gen --from FILE --check.
-int CheckFromFile(const Options& options);
-
-// tolvane-gen --from FILE --list: the names as the procedure box shows them.
-int ListFromFile(const Options& options);
 
 }  // namespace tolvane::cli

@@ -2,7 +2,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/ConnectionValues.h"
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
 #include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
@@ -12,12 +12,15 @@
 #include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
+#include "cli/RunValues.h"
+#include "cli/SnapshotSink.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
 #include "platform/Console.h"
 #include "catalogue/SortedNameList.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace tolvane::cli {
 
@@ -56,11 +59,10 @@ int ListDataSources()
     return kExitOk;
 }
 
-int RunLive(const Options& options)
+int RunLive(const Options& options, const std::string& password)
 {
-    SetMessageHandler([](const std::string&, const std::string& text, unsigned) { PrintDatabaseMessage(text); });
+    SetMessageHandler([](const DatabaseMessage& message) { PrintDatabaseMessage(message.text); });
 
-    const std::string password = PasswordFromEnvironment(options);
     CADODatabase database;
     if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
                        kCursorLocationServer)) {
@@ -99,17 +101,22 @@ int RunLive(const Options& options)
         return kExitUsage;
     }
 
-    CatalogueFileWriter snapshot;
-    const bool snapshotting = !options.snapshotFile.empty();
-    if (snapshotting && !snapshot.Open(options.snapshotFile, options.dsn, options.login, options.force)) {
-        PrintError(options.snapshotFile + " " + snapshot.Failure());
-        return kExitNotCreated;
+    // The connection's own data source and login are what each Connect carries.
+    const RunValues values = ResolveRunValues(options, options.dsn, options.login, password);
+    std::unique_ptr<ProcedureSink> sink;
+    SnapshotSink* snapshot = nullptr;
+    if (!options.snapshotFile.empty()) {
+        auto recording = std::make_unique<SnapshotSink>(options);
+        if (!recording->Open(options.dsn, options.login))
+            return kExitNotCreated;
+        snapshot = recording.get();
+        sink = std::move(recording);
+    } else if (options.check) {
+        sink = std::make_unique<CheckRun>(values);
+    } else {
+        sink = std::make_unique<GenerationRun>(values, 0);
     }
-
-    GenerationRun run(options, 0);
-    CheckRun check(options);
-    run.Start(options.dsn, options.login);
-    check.Start(options.dsn, options.login);
+    sink->Expect(chosen.size());
     const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
         if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
@@ -130,21 +137,11 @@ int RunLive(const Options& options)
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
-            if (described.result.failed) {
+            if (described.description.failed) {
                 // Half a description would write a wrong wrapper: none is written.
-                const std::string failure = procedure.Text() + ": " + described.result.error;
-                if (options.check)
-                    check.Failed(failure);
-                else
-                    run.Refuse(failure);
-                if (snapshotting)
-                    snapshot.AddFailed(procedure, described.result.error);
-            } else if (snapshotting) {
-                snapshot.Add(procedure, described.parameters, described.resultColumns);
-            } else if (options.check) {
-                check.Check(procedure, described.parameters, described.resultColumns);
+                sink->Failed(described.description, procedure.Text() + ": " + described.description.error);
             } else {
-                run.Generate(procedure, std::move(described.parameters), std::move(described.resultColumns));
+                sink->Take(described.description);
             }
             progress.Update(++done, chosen.size());
         });
@@ -155,20 +152,12 @@ int RunLive(const Options& options)
                    std::to_string(end.undescribed) + " procedures were not described" +
                    (end.failure.empty() ? "" : ": " + end.failure));
         exitCode = kExitNotCreated;
+        // A snapshot the server went away from is incomplete: it is not put in place.
+        if (snapshot)
+            snapshot->Abandon();
     }
-    if (options.check) {
-        const int checked = check.Finish();
-        return exitCode != kExitOk ? exitCode : checked;
-    }
-    run.Finish();
-    // A stopped snapshot, or one the server went away from, is incomplete: it is not put in place.
-    if (snapshotting && !StopRequested() && !end.serverAway && !snapshot.Close()) {
-        PrintError(options.snapshotFile + " " + snapshot.Failure());
-        exitCode = kExitNotCreated;
-    }
-    if (run.ExitCode() != kExitOk)
-        exitCode = run.ExitCode();
-    return exitCode;
+    const int finished = sink->Finish();
+    return exitCode != kExitOk ? exitCode : finished;
 }
 
 }  // namespace tolvane::cli

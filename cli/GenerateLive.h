@@ -2,12 +2,15 @@
 
 #include "cli/Options.h"
 
+#include <string>
+
 namespace tolvane::cli {
 
 // tolvane-gen --data-sources: the configured ODBC data sources.
 int ListDataSources();
 
-// tolvane-gen --dsn NAME ...: the catalogue read from a live server.
-int RunLive(const Options& options);
+// tolvane-gen --dsn NAME ...: the catalogue read from a live server, with
+// the run's password.
+int RunLive(const Options& options, const std::string& password);
 
 }  // namespace tolvane::cli

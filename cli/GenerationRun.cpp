@@ -2,13 +2,9 @@
 
 #include "cli/ErrorOutput.h"
 #include "cli/Interruption.h"
-#include "cli/RunSettings.h"
 #include "creation/CreationCommand.h"
-#include "database/TextCase.h"
-#include "generator/lists/ListColumns.h"
-#include "generator/settings/WrapperSettings.h"
-#include "generator/writer/PlatformFiles.h"
-#include "platform/CommandLine.h"
+#include "generator/render/RenderWrapper.h"
+#include "platform/PlatformFiles.h"
 #include "platform/Console.h"
 #include "platform/FileNames.h"
 
@@ -25,9 +21,8 @@ constexpr std::size_t kQueueLimit = 64;
 }  // namespace
 
 struct GenerationRun::Job {
-    ProcedureName procedure;
-    RowTable parameters{kParameterColumns};
-    RowTable resultColumns{kResultColumns};
+    ProcedureDescription description;
+    GenerationOptions options;
     WrapperFileNames names;
     ExistingFiles replace;  // existing files that --force replaces
     std::string report;
@@ -38,30 +33,20 @@ struct GenerationRun::Job {
     bool done = false;
 };
 
-std::string PasswordFromEnvironment(const Options& options)
-{
-    if (options.passwordEnv.empty())
-        return {};
-    return Utf8Environment(options.passwordEnv).value_or("");
-}
-
 unsigned DefaultWorkers()
 {
     // More writers only queue up on the folder's lock.
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-GenerationRun::GenerationRun(const Options& options, unsigned workers)
-    : m_strDestPath(DestinationPrefix(options.outDir)),
-      m_bCallByName(options.callByName),
-      m_strPassword(PasswordFromEnvironment(options)),
-      m_bForce(options.force),
-      m_pLock(std::make_unique<platform::FolderLock>(m_strDestPath))
+GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
+    : m_values(values), m_pLock(std::make_unique<platform::FolderLock>(m_values.destPath))
 {
+    const std::string& destPath = m_values.destPath;
     if (workers > 0) {
         std::error_code error;
         for (const auto& entry :
-             std::filesystem::directory_iterator(PathFromUtf8(m_strDestPath.empty() ? "." : m_strDestPath), error))
+             std::filesystem::directory_iterator(PathFromUtf8(destPath.empty() ? "." : destPath), error))
             m_existingAtStart.insert(Utf8FromPath(entry.path().filename()));
         m_bListed = !error;
     }
@@ -81,13 +66,6 @@ GenerationRun::~GenerationRun()
         worker.join();
 }
 
-void GenerationRun::Start(const std::string& database, const std::string& login)
-{
-    std::lock_guard lock(m_mutex);
-    m_strDatabase = database;
-    m_strLogin = login;
-}
-
 void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string report)
 {
     // Once the disk is full the summary speaks for every procedure not written.
@@ -100,47 +78,43 @@ void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string repor
     PrintFinished(lock, false);
 }
 
-void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters, RowTable resultColumns)
+void GenerationRun::Take(ProcedureDescription& description)
 {
     if (StopRequested())
         return;
     ++m_given;
     if (OutOfRoom())
         return;
+    const ProcedureName procedure = description.procedure;
     const std::string text = procedure.Text();
-    WrapperSettings names;
-    SetProcedureNames(names, text, procedure.owner, procedure.name);
-    if (names.m_strProcName.empty()) {
+    const std::string& destPath = m_values.destPath;
+    const FileClaims::Claim claim = m_claims.ClaimFor(procedure);
+    if (claim.kind == FileClaims::Claim::EmptyName) {
         std::unique_lock lock(m_mutex);
         Refuse(lock, "tolvane-gen: a procedure with an empty name (\"" + Printable(text) +
                          "\") has no files; nothing was written for it\n");
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->procedure = procedure;
-    job->parameters = std::move(parameters);
-    job->resultColumns = std::move(resultColumns);
-    job->names = DefaultFileNames(names.m_strProcName);
-    const std::string& header = job->names.headerFile;
-    const std::string& source = job->names.sourceFile;
-
-    // A procedure never writes over the files of an earlier one of this run;
-    // both names share the stem, so the header's name stands for the pair.
-    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(header), text);
-    if (!isNew) {
+    const std::string& header = claim.names.headerFile;
+    const std::string& source = claim.names.sourceFile;
+    if (claim.kind == FileClaims::Claim::Taken) {
         std::unique_lock lock(m_mutex);
-        Refuse(lock, "tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + m_strDestPath +
-                         header + " and " + m_strDestPath + source + " are those of \"" +
-                         Printable(earlier->second) + "\", written earlier in this run\n");
+        Refuse(lock, "tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + destPath + header +
+                         " and " + destPath + source + " are those of \"" + Printable(claim.earlier) +
+                         "\", written earlier in this run\n");
         return;
     }
+    auto job = std::make_shared<Job>();
+    job->description = std::move(description);
+    job->names = claim.names;
+    job->options = GenerationOptionsFor(m_values, procedure, claim.names);
 
     const ExistingFiles existing =
         m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
-                  : FindExistingFiles(m_strDestPath, header, source);
+                  : FindExistingFiles(destPath, header, source);
     std::unique_lock lock(m_mutex);
-    if (existing.Any() && !m_bForce) {
-        Refuse(lock, ExistingFilesList(m_strDestPath, header, source, existing));
+    if (existing.Any() && !m_values.force) {
+        Refuse(lock, ExistingFilesList(destPath, header, source, existing));
         return;
     }
     job->replace = existing;
@@ -165,7 +139,7 @@ void GenerationRun::Generate(const ProcedureName& procedure, RowTable parameters
     PrintFinished(lock, false);
 }
 
-void GenerationRun::Refuse(const std::string& message)
+void GenerationRun::Failed(const ProcedureDescription&, const std::string& message)
 {
     ++m_given;
     std::unique_lock lock(m_mutex);
@@ -176,11 +150,9 @@ void GenerationRun::Run(Job& job)
 {
     // Nothing may leave a worker thread: a failure is this procedure's report.
     try {
-        // One record per procedure: what the creation command sets for it.
-        WrapperSettings settings;
-        FillSettings(settings, {m_strDestPath, m_bCallByName, m_strDatabase, m_strLogin, m_strPassword},
-                     job.procedure, job.names, job.parameters, job.resultColumns);
-        const CreationReport report = WriteWrapperFiles(settings, job.replace, m_pLock.get());
+        const RenderedWrapper rendered = RenderWrapper(job.description, job.options);
+        const CreationReport report = PlaceWrapperFiles(m_values.destPath, job.names.headerFile,
+                                                        job.names.sourceFile, rendered, job.replace, m_pLock.get());
         job.report = report.text;
         job.success = report.success;
         // A stop that cut the wait for the folder short: its message says
@@ -191,13 +163,14 @@ void GenerationRun::Run(Job& job)
             job.outOfRoom = true;
             job.reason = report.reason;
             m_bOutOfRoom.store(true);
+            StopForFullDisk();
         }
     } catch (const std::bad_alloc&) {
         job.report =
-            "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": out of memory; nothing was written for it\n";
+            "tolvane-gen: \"" + Printable(job.description.procedure.Text()) + "\": out of memory; nothing was written for it\n";
         job.success = false;
     } catch (const std::exception& e) {
-        job.report = "tolvane-gen: \"" + Printable(job.procedure.Text()) + "\": " + e.what() + "\n";
+        job.report = "tolvane-gen: \"" + Printable(job.description.procedure.Text()) + "\": " + e.what() + "\n";
         job.success = false;
     }
 }
@@ -259,7 +232,7 @@ void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
     }
 }
 
-void GenerationRun::Finish()
+int GenerationRun::Finish()
 {
     std::unique_lock lock(m_mutex);
     PrintFinished(lock, true);
@@ -267,10 +240,11 @@ void GenerationRun::Finish()
         m_bSummaryPrinted = true;
         m_bFailed = true;
         std::fputs(("tolvane-gen: " + std::to_string(m_written) + " procedures written, " +
-                    std::to_string(m_given - m_written) + " not written: " + Printable(m_strRoomReason) + "\n")
+                    std::to_string(std::max(m_expected, m_given) - m_written) + " not written: " + Printable(m_strRoomReason) + "\n")
                        .c_str(),
                    stderr);
     }
+    return m_bFailed ? kExitNotCreated : kExitOk;
 }
 
 }  // namespace tolvane::cli

@@ -1,6 +1,6 @@
 #include "cli/ListedChoice.h"
 
-#include "catalogue/ProcedureName.h"
+#include "description/ProcedureName.h"
 #include "catalogue/SortedNameList.h"
 #include "cli/ErrorOutput.h"
 #include "cli/ProcedureChoice.h"

@@ -25,11 +25,11 @@ thread_local std::vector<std::string>* t_messages = nullptr;
 
 void InstallCapturingHandler()
 {
-    SetMessageHandler([](const std::string&, const std::string& text, unsigned) {
+    SetMessageHandler([](const DatabaseMessage& message) {
         if (t_messages)
-            t_messages->push_back(text);
+            t_messages->push_back(message.text);
         else
-            PrintDatabaseMessage(text);
+            PrintDatabaseMessage(message.text);
     });
 }
 
@@ -191,14 +191,16 @@ private:
     {
         auto described = std::make_unique<DescribedProcedure>();
         described->procedure = m_procedures[position];
+        described->description.procedure = described->procedure;
         t_messages = &described->messages;
         try {
-            described->result = LoadProcedureDescription(*m_database, described->procedure, described->parameters,
-                                                         described->resultColumns);
+            described->result = LoadProcedureDescription(*m_database, described->procedure, described->description);
         } catch (const std::exception& e) {
             // On a worker thread nothing may escape: the procedure's description failed.
             described->result.failed = true;
             described->result.error = e.what();
+            described->description.failed = true;
+            described->description.error = e.what();
         }
         t_messages = nullptr;
         return described;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "catalogue/ProcedureDescription.h"
-#include "catalogue/ProcedureName.h"
-#include "generator/lists/ListColumns.h"
-#include "generator/lists/RowTable.h"
+#include "catalogue/DescriptionLoader.h"
+#include "description/ProcedureDescription.h"
 
 #include <functional>
 #include <memory>
@@ -21,8 +19,7 @@ namespace tolvane::cli {
 struct DescribedProcedure {
     ProcedureName procedure;
     DescriptionResult result;
-    RowTable parameters{kParameterColumns};
-    RowTable resultColumns{kResultColumns};
+    ProcedureDescription description;
     std::vector<std::string> messages;
 };
 

@@ -3,7 +3,7 @@
 #include "cli/BuildOptions.h"
 #include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
-#include "cli/GenerateFromFile.h"
+#include "cli/FromFile.h"
 #include "cli/GenerateLive.h"
 #include "cli/Interruption.h"
 #include "cli/Options.h"
@@ -116,17 +116,15 @@ void ApplyProjectFile(const CLI::App& app, Options& options)
     });
 }
 
-int Dispatch(const Options& options)
+int Dispatch(const Options& options, const std::string& password)
 {
     if (options.dataSources)
         return tolvane::cli::ListDataSources();
     if (!options.dsn.empty())
-        return tolvane::cli::RunLive(options);
+        return tolvane::cli::RunLive(options, password);
     if (options.list)
         return tolvane::cli::ListFromFile(options);
-    if (options.check)
-        return tolvane::cli::CheckFromFile(options);
-    return tolvane::cli::GenerateFromFile(options);
+    return tolvane::cli::RunFromFile(options, password);
 }
 
 // A failure that a stop caused says nothing the stop does not say itself.
@@ -137,11 +135,11 @@ void Report(const std::string& message)
 }
 
 // Every failure leaves here: a message naming what failed, and the exit code.
-int RunGuarded(const Options& options)
+int RunGuarded(const Options& options, const std::string& password)
 {
     using namespace tolvane::cli;
     try {
-        return Dispatch(options);
+        return Dispatch(options, password);
     } catch (const tolvane::CatalogueFileError& e) {
         Report(e.what());
         return kExitUsage;
@@ -209,10 +207,11 @@ int Run(const std::vector<std::string>& arguments)
         tolvane::KeepPasswordsOutOfCoreFiles();
     // Before anything is read: standard input may keep the run waiting.
     tolvane::cli::InstallStopHandlers();
-    if (const int code = tolvane::cli::PrepareRun(options); code != tolvane::cli::kExitOk)
+    std::string password;
+    if (const int code = tolvane::cli::PrepareRun(options, password); code != tolvane::cli::kExitOk)
         return code;
 
-    return Concluded(RunGuarded(options));
+    return Concluded(RunGuarded(options, password));
 }
 
 }  // namespace

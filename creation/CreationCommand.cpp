@@ -1,33 +1,54 @@
 #include "creation/CreationCommand.h"
 
-#include "generator/description/Identifiers.h"
+#include "description/DescriptionLists.h"
+#include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
-#include "generator/writer/FilePlacement.h"
-#include "generator/writer/PlatformFiles.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 #include "platform/FileNames.h"
+#include "platform/FilePlacement.h"
+#include "platform/PlatformFiles.h"
 
-#include <map>
 #include <memory>
 #include <utility>
 
 namespace tolvane {
 
+ProcedureNames NamesForProcedure(const std::string& boxText)
+{
+    ProcedureNames names;
+    names.procName = RemoveBlanks(boxText);
+    names.procNameQuoted = BracketedName(boxText);
+    names.className = WrapperClassName(names.procName);
+    return names;
+}
+
+ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& owner, const std::string& name)
+{
+    ProcedureNames names = NamesForProcedure(boxText);
+    if (!owner.empty() && owner != "dbo")
+        names.procNameQuoted = BracketedName(owner) + "." + BracketedName(name);
+    return names;
+}
+
+namespace {
+void SetNames(WrapperSettings& settings, const ProcedureNames& names)
+{
+    settings.m_strProcNameQuoted = names.procNameQuoted;
+    settings.m_strProcName = names.procName;
+    settings.m_strClassName = names.className;
+}
+}  // namespace
+
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
 {
-    settings.m_strProcNameQuoted = BracketedName(boxText);
-    settings.m_strProcName = RemoveBlanks(boxText);
-    settings.m_strClassName = WrapperClassName(settings.m_strProcName);
+    SetNames(settings, NamesForProcedure(boxText));
 }
 
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
                        const std::string& name)
 {
-    SetProcedureNames(settings, boxText);
-    if (owner.empty() || owner == "dbo")
-        return;
-    settings.m_strProcNameQuoted = BracketedName(owner) + "." + BracketedName(name);
+    SetNames(settings, NamesForProcedure(boxText, owner, name));
 }
 
 WrapperFileNames DefaultFileNames(const std::string& procName)
@@ -98,43 +119,52 @@ CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const s
 
 }  // namespace
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)
+CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
+                                 const std::string& sourceFile, const RenderedWrapper& rendered, ExistingFiles replace,
+                                 platform::FolderLock* lock, std::string* recordSetType)
 {
-    if (RemoveBlanks(settings.m_strProcName).empty())
-        return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
-    const std::string& dest = settings.m_strDestPath;
-    const std::string header = dest + settings.m_strHeaderFile;
-    const std::string source = dest + settings.m_strSourceFile;
+    const std::string header = destPath + headerFile;
+    const std::string source = destPath + sourceFile;
     WrapperWriter writer;
     if (!replace.header)
         writer.PlaceExclusively(header);
     if (!replace.source)
         writer.PlaceExclusively(source);
     writer.HoldUntilPlaced();
-    if (!writer.WriteHeaderFile(settings))
+    if (!writer.OpenForWriting(header))
         return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    if (!writer.WriteSourceFile(settings))
+    if (recordSetType && !rendered.recordSetType.empty())
+        *recordSetType = rendered.recordSetType;
+    writer.WriteText(rendered.header);
+    if (!writer.Close())
+        return NotCreated(header, writer.LastOutcome(), writer.LastError());
+    if (!writer.OpenForWriting(source))
+        return NotCreated(source, writer.LastOutcome(), writer.LastError());
+    writer.WriteText(rendered.source);
+    if (!writer.Close())
         return NotCreated(source, writer.LastOutcome(), writer.LastError());
     std::unique_ptr<platform::FolderLock> own;
     if (!lock)
-        lock = (own = std::make_unique<platform::FolderLock>(dest)).get();
+        lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
     const GroupOutcome placed = writer.PlaceHeldFiles(*lock);
     if (placed.outcome != PlaceOutcome::Placed)
         return NotCreated(placed.failed == 0 ? header : source, placed.outcome, placed.error);
     return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);
 }
 
-RenderedWrapper RenderWrapperFiles(WrapperSettings& settings)
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)
 {
-    std::map<std::string, std::string> files;
-    WrapperWriter writer;
-    writer.CaptureInMemory(&files);
-    writer.WriteHeaderFile(settings);
-    const std::string headerPath = settings.m_strDestPath + settings.m_strHeaderFile;
-    RenderedWrapper rendered{std::move(files[headerPath]), {}};
-    writer.WriteSourceFile(settings);
-    rendered.source = std::move(files[settings.m_strDestPath + settings.m_strSourceFile]);
-    return rendered;
+    if (RemoveBlanks(settings.m_strProcName).empty())
+        return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
+    return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
+                             RenderWrapperFiles(settings), replace, lock, &settings.m_strRecordSetType);
+}
+
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings)
+{
+    ProcedureDescription read;
+    return RenderWrapper(DescriptionOfLists(settings.m_pParamList, settings.m_pResultList, read),
+                         GenerationOptionsOf(settings));
 }
 
 }  // namespace tolvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generator/render/RenderWrapper.h"
+
 #include <string>
 
 namespace tolvane {
@@ -17,9 +19,17 @@ inline constexpr unsigned kStyleQuestionYesNo = 0x24;
 inline constexpr const char* kReportCaption = "Wrapper Class created";
 inline constexpr const char* kOverwriteCaption = "Files exists";
 
-// From the Stored Procedure box's text: quoted name, name without
-// blanks, class name. The text of a procedure outside dbo is owner.name;
-// Connect then names it [owner].[name].
+// From the Stored Procedure box's text: name without blanks, quoted name,
+// class name. The text of a procedure outside dbo is owner.name; Connect
+// then names it [owner].[name].
+struct ProcedureNames {
+    std::string procName;
+    std::string procNameQuoted;
+    std::string className;
+};
+ProcedureNames NamesForProcedure(const std::string& boxText);
+ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& owner, const std::string& name);
+// The same names set in the record.
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText);
 void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
                        const std::string& name);
@@ -73,11 +83,17 @@ struct CreationReport {
 CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace = {},
                                  platform::FolderLock* lock = nullptr);
 
-// The bytes the creation would write, touching no file.
-struct RenderedWrapper {
-    std::string header;
-    std::string source;
-};
-RenderedWrapper RenderWrapperFiles(WrapperSettings& settings);
+// The bytes the creation would write, touching no file: the description
+// the two lists show, rendered with the record's options.
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings);
+
+// Puts a rendering's two files in the folder `destPath` (a prefix of the
+// paths), as WriteWrapperFiles does, and gives its report. Once the header
+// file is started, `recordSetType` (when given) takes the rendering's record
+// type, if it has one.
+CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
+                                 const std::string& sourceFile, const RenderedWrapper& rendered,
+                                 ExistingFiles replace, platform::FolderLock* lock = nullptr,
+                                 std::string* recordSetType = nullptr);
 
 }  // namespace tolvane

@@ -7,7 +7,7 @@
 #include "database/OdbcError.h"
 #include "database/OdbcInstallation.h"
 #include "database/OdbcSession.h"
-#include "database/TextCase.h"
+#include "platform/AsciiCase.h"
 
 #include <utility>
 
@@ -60,6 +60,11 @@ void CADODatabase::Msg(const std::string& text)
     ShowMessage("CADODatabase", text, kMessageStyleError);
 }
 
+void CADODatabase::ShowOpenError(const std::string& text) const
+{
+    ShowMessage({DatabaseMessage::Kind::OpenError, "CADODatabase", text, kMessageStyleError, m_diagnostic.ToString()});
+}
+
 bool CADODatabase::IsOpen() { return m_pConnection && m_pConnection->Connected(); }
 
 bool CADODatabase::Open(const std::string& connectionString, const std::string& userId,
@@ -96,7 +101,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
             // Said as it stands: masking the password inside this text could garble it.
             if (const auto refusal = DriverConnectRefusal(*target, userId, password)) {
                 SetDiagnostic({"HY000", 0, *refusal});
-                Msg(OpenErrorMessage(connectionString, userId, provider));
+                ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
                 return false;
             }
             connection.ConnectWithString(DriverConnectString(*driver, *target, userId, password),
@@ -114,7 +119,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                                           std::string("PWD=") + kPasswordMask));
     } catch (...) {
     }
-    Msg(OpenErrorMessage(connectionString, userId, provider));
+    ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
     return false;
 }
 

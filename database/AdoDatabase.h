@@ -61,6 +61,8 @@ private:
     int m_nCommandTimeout = 30;
     friend class CADORecordset;
     void SetDiagnostic(DriverDiagnostic diagnostic);
+    // The open-error box, as Msg shows it, carrying the last diagnostic.
+    void ShowOpenError(const std::string& text) const;
 };
 
 // The configured ODBC data sources (user and system), as the driver

@@ -1,6 +1,6 @@
 #include "database/ConnectionString.h"
 
-#include "database/TextCase.h"
+#include "platform/AsciiCase.h"
 
 #include <string_view>
 #include <utility>

@@ -16,14 +16,14 @@ MessageHandler& CurrentHandler()
 
 void SetMessageHandler(MessageHandler handler) { CurrentHandler() = std::move(handler); }
 
-void ShowMessage(const std::string& caption, const std::string& text, unsigned style)
+void ShowMessage(const DatabaseMessage& message)
 {
     const MessageHandler& handler = CurrentHandler();
     if (handler) {
-        handler(caption, text, style);
+        handler(message);
         return;
     }
-    std::cerr << caption << ": " << text << std::endl;
+    std::cerr << message.caption << ": " << message.text << std::endl;
 }
 
 }  // namespace tolvane

@@ -3,7 +3,7 @@
 #include "database/AdoStatus.h"
 #include "database/OdbcError.h"
 #include "database/OdbcSession.h"
-#include "database/TextCase.h"
+#include "platform/AsciiCase.h"
 
 #include <utility>
 

@@ -8,18 +8,20 @@ namespace tolvane {
 
 namespace {
 
-constexpr const char* kOpenErrorStart = "Error opening DB: ";
-
 thread_local CapturedMessages* t_pCapture = nullptr;
 
 }  // namespace
 
 DatabaseMessageRoute::DatabaseMessageRoute(Sink sink) : m_sink(std::move(sink))
 {
-    SetMessageHandler([this](const std::string& caption, const std::string& text, unsigned style) {
+    SetMessageHandler([this](const DatabaseMessage& shown) {
         // The layer's boxes have no owner window: they can come before the
-        // main window exists.
-        UserMessage message{caption, text, style, {}, false};
+        // main window exists. The open-error box carries the driver's
+        // diagnostic as its detailed text.
+        UserMessage message{shown.caption, shown.text, shown.style,
+                            shown.kind == DatabaseMessage::Kind::OpenError ? shown.diagnostic
+                                                                           : std::string(),
+                            false};
         if (t_pCapture)
             t_pCapture->m_messages.push_back(std::move(message));
         else if (m_sink)
@@ -29,21 +31,12 @@ DatabaseMessageRoute::DatabaseMessageRoute(Sink sink) : m_sink(std::move(sink))
 
 DatabaseMessageRoute::~DatabaseMessageRoute() { SetMessageHandler({}); }
 
-bool DatabaseMessageRoute::IsOpenError(const std::string& text)
-{
-    return text.starts_with(kOpenErrorStart);
-}
-
-void DatabaseMessageRoute::Show(const std::vector<UserMessage>& messages,
-                                const std::string& openErrorDetail) const
+void DatabaseMessageRoute::Show(const std::vector<UserMessage>& messages) const
 {
     if (!m_sink)
         return;
-    for (UserMessage message : messages) {
-        if (IsOpenError(message.text))
-            message.detail = openErrorDetail;
+    for (const UserMessage& message : messages)
         m_sink(message);
-    }
 }
 
 CapturedMessages::CapturedMessages() : m_pOuter(t_pCapture) { t_pCapture = this; }

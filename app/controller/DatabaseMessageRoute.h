@@ -22,10 +22,8 @@ public:
     DatabaseMessageRoute(const DatabaseMessageRoute&) = delete;
     DatabaseMessageRoute& operator=(const DatabaseMessageRoute&) = delete;
 
-    // Shows captured boxes; `openErrorDetail` goes with the open-error box.
-    void Show(const std::vector<UserMessage>& messages, const std::string& openErrorDetail) const;
-
-    static bool IsOpenError(const std::string& text);
+    // Shows captured boxes.
+    void Show(const std::vector<UserMessage>& messages) const;
 
 private:
     Sink m_sink;

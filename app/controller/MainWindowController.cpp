@@ -2,6 +2,7 @@
 
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/DataSources.h"
+#include "catalogue/DescriptionLoader.h"
 #include "catalogue/NamePattern.h"
 #include "catalogue/ProcedureList.h"
 #include "creation/CreationCommand.h"
@@ -28,18 +29,6 @@ std::string NotDescribedText(const std::string& procedure)
 {
     return "The description of following stored procedure could not be read:\n\n" + procedure +
            "\n\nNo file has been created.";
-}
-
-// The rows a call read off the window's thread, into the table the views show.
-void CopyRows(const RowTable& from, RowTable& to)
-{
-    to.DeleteAllItems();
-    for (int row = 0; row < from.GetItemCount(); ++row) {
-        const int at = to.InsertItem(from.GetItemText(row, 0));
-        for (int column = 1; column < from.ColumnCount(); ++column)
-            to.SetItemText(at, column, from.GetItemText(row, column));
-        to.SetItemData(at, from.GetItemData(row));
-    }
 }
 
 std::vector<ProcedureName> ItemsOf(const SortedNameList& names)
@@ -74,7 +63,6 @@ struct MainWindowController::ConnectCall : Call {
     std::string password;
     std::unique_ptr<CADODatabase> opened = std::make_unique<CADODatabase>();
     bool open = false;
-    std::string diagnostic;
     std::vector<UserMessage> messages;
     SortedNameList names;
     ProcedureListResult list;
@@ -85,9 +73,7 @@ struct MainWindowController::DescribeCall : Call {
     std::string text;
     ProcedureName procedure;
     bool thenCreate = false;
-    RowTable parameters{kParameterColumns};
-    RowTable results{kResultColumns};
-    DescriptionResult result;
+    ProcedureDescription description;
     std::vector<UserMessage> messages;
 };
 
@@ -98,6 +84,7 @@ MainWindowController::MainWindowController(MainWindowFace& face, Profile* profil
       m_pDatabase(std::make_unique<CADODatabase>()),
       m_strConnection(NotConnectedText())
 {
+    m_settings.LoadProfile();
     // A folder, however the profile spells it: file names are appended to it.
     m_settings.m_strDestPath = DestinationPrefix(m_settings.m_strDestPath);
 }
@@ -110,6 +97,15 @@ MainWindowController::~MainWindowController()
             m_call->database->Cancel();
     }
     JoinCall();
+    // At exit the connection is closed first, then the profile is written.
+    try {
+        m_pDatabase->ClearCancel();
+        if (m_pDatabase->IsOpen())
+            m_pDatabase->DoAction(dbClose);
+    } catch (const ComError&) {
+        // The state could not be read: the connection's destructor closes it.
+    }
+    m_settings.SaveProfile();
 }
 
 void MainWindowController::JoinCall()
@@ -247,9 +243,7 @@ void MainWindowController::OnConnectToDb()
         c->open = c->opened->Open(c->connection, c->login, c->password, kProvider,
                                   kCursorLocationServer);
         // The layer has masked the password in what it gave the driver.
-        if (!c->open) {
-            c->diagnostic = c->opened->LastDiagnostic().ToString();
-        } else {
+        if (c->open) {
             PostCallStatus(weak, ReadingText(0));
         }
         if (c->open && !c->cancelled)
@@ -271,7 +265,7 @@ void MainWindowController::FinishConnect(ConnectCall* call)
         return;
     // What a cancelled call's commands said is not news to the user.
     if (!call->cancelled)
-        m_messageRoute.Show(call->messages, call->diagnostic);
+        m_messageRoute.Show(call->messages);
     if (!call->open) {
         m_strConnection = call->cancelled ? ConnectCancelledText(call->dataSource)
                                           : ConnectFailedText(call->dataSource);
@@ -305,8 +299,8 @@ void MainWindowController::OnSelchangeDatabase()
         return;
     m_strLogin.clear();
     m_strPassword.clear();
-    m_parameterRows.DeleteAllItems();
-    m_resultRows.DeleteAllItems();
+    m_description = ProcedureDescription{};
+    ShowDescription();
     m_nDescribedItem = -1;
     m_strProcedure.clear();
     m_procedureNames.ResetContent();
@@ -345,8 +339,7 @@ void MainWindowController::DescribeListedProcedure(int item, bool thenCreate)
     DescribeCall* c = call.get();
     call->work = [c] {
         CapturedMessages capture;
-        c->result = ::tolvane::LoadProcedureDescription(*c->database, c->procedure, c->parameters,
-                                                        c->results);
+        ::tolvane::LoadProcedureDescription(*c->database, c->procedure, c->description);
         c->messages = capture.Take();
     };
     call->finish = [this, c] { FinishDescribe(c); };
@@ -367,19 +360,18 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
         OnProcedureTextChanged();
         return;
     }
-    m_messageRoute.Show(call->messages, {});
-    CopyRows(call->parameters, m_parameterRows);
-    CopyRows(call->results, m_resultRows);
+    m_messageRoute.Show(call->messages);
+    m_description = std::move(call->description);
+    ShowDescription();
     m_face.ListFilled(kParameterList);
     m_face.ListFilled(kResultList);
-    m_description = call->result;
     m_nDescribedItem = call->item;
     DescriptionSummary summary;
     summary.failed = m_description.failed;
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
-    // summary.resultNote takes the description's own note on why its result
-    // columns are unknown, once the loader gives one.
+    // Why the result columns are unknown, when the description says so.
+    summary.resultNote = m_description.resultSetNote;
     m_strProcedure = ProcedureText(call->text, summary);
     OnProcedureTextChanged();
     if (call->thenCreate)
@@ -388,10 +380,15 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
 
 void MainWindowController::ForgetDescription()
 {
-    m_parameterRows.DeleteAllItems();
-    m_resultRows.DeleteAllItems();
+    m_description = ProcedureDescription{};
+    ShowDescription();
     m_nDescribedItem = -1;
-    m_description = {};
+}
+
+void MainWindowController::ShowDescription()
+{
+    m_parameterRows.Changed();
+    m_resultRows.Changed();
 }
 
 const std::vector<int>& MainWindowController::ProcedureMatches(const std::string& typed)

@@ -4,11 +4,10 @@
 #include "app/controller/MainWindowFace.h"
 #include "app/controller/ProcedureFinder.h"
 #include "app/controller/StatusText.h"
-#include "catalogue/ProcedureDescription.h"
 #include "catalogue/SortedNameList.h"
 #include "database/AdoDatabase.h"
-#include "generator/lists/ListColumns.h"
-#include "generator/lists/RowTable.h"
+#include "description/DescriptionLists.h"
+#include "description/ProcedureDescription.h"
 #include "generator/settings/WrapperSettings.h"
 
 #include <atomic>
@@ -29,7 +28,9 @@ class Profile;
 // holds the user's input meanwhile and Cancel stops the call.
 class MainWindowController {
 public:
-    // The profile must outlive the controller.
+    // The profile must outlive the controller. Building the controller
+    // loads the settings from it; destroying it closes the connection and
+    // then saves them.
     MainWindowController(MainWindowFace& face, Profile* profile);
     ~MainWindowController();
 
@@ -70,8 +71,10 @@ public:
 
     WrapperSettings& Settings() { return m_settings; }
     CADODatabase& Database() { return *m_pDatabase; }
-    RowTable& ParameterRows() { return m_parameterRows; }
-    RowTable& ResultRows() { return m_resultRows; }
+    // The views of the description the list views show.
+    ParameterList& ParameterRows() { return m_parameterRows; }
+    ResultColumnList& ResultRows() { return m_resultRows; }
+    const ProcedureDescription& Description() const { return m_description; }
     SortedNameList& DatabaseNames() { return m_databaseNames; }
     SortedNameList& ProcedureNames() { return m_procedureNames; }
     const std::string& LoginText() const { return m_strLogin; }
@@ -101,6 +104,8 @@ private:
     // True when the lists show the description of the item with that text.
     bool ShowsDescriptionOf(const std::string& text) const;
     void ForgetDescription();
+    // Tells the list views that the description changed.
+    void ShowDescription();
     void ShowStatus();
 
     MainWindowFace& m_face;
@@ -108,9 +113,12 @@ private:
     // to the very end.
     DatabaseMessageRoute m_messageRoute;
 
-    // What the two list views and the two combo boxes show.
-    RowTable m_resultRows{kResultColumns};
-    RowTable m_parameterRows{kParameterColumns};
+    // The description of the procedure picked last; the two list views
+    // show it through two views of it.
+    ProcedureDescription m_description;
+    ResultColumnList m_resultRows{m_description};
+    ParameterList m_parameterRows{m_description};
+    // What the two combo boxes show.
     SortedNameList m_procedureNames;
     SortedNameList m_databaseNames;
     ProcedureFinder m_procedureFilter;
@@ -122,10 +130,8 @@ private:
     // profile is written.
     std::unique_ptr<CADODatabase> m_pDatabase;
 
-    // The item whose description the lists show (-1: none) and how its
-    // description went.
+    // The item whose description the lists show (-1: none).
     int m_nDescribedItem = -1;
-    DescriptionResult m_description;
 
     std::string m_strConnection;    // where the window is connected, for the status line
     std::string m_strProcedure;     // how the described procedure's description went

@@ -1,6 +1,6 @@
 #include "app/controller/ProcedureFinder.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 #include <numeric>
 

@@ -1,6 +1,6 @@
 #include "app/controller/WindowPlacement.h"
 
-#include "generator/lists/RowList.h"
+#include "description/RowList.h"
 #include "generator/settings/Profile.h"
 
 #include <charconv>

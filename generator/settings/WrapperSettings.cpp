@@ -4,10 +4,6 @@
 
 namespace tolvane {
 
-WrapperSettings::WrapperSettings(Profile* profile) : m_pProfile(profile) { LoadProfile(); }
-
-WrapperSettings::~WrapperSettings() { SaveProfile(); }
-
 void WrapperSettings::LoadProfile()
 {
     if (!m_pProfile)

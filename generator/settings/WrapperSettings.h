@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/lists/RowList.h"
+#include "description/RowList.h"
 
 #include <string>
 
@@ -12,14 +12,16 @@ class Profile;
 // generation options and references to the two lists.
 class WrapperSettings {
 public:
-    // Loads five members from the profile; without a profile nothing is loaded.
-    explicit WrapperSettings(Profile* profile = nullptr);
-    // Saves the same five members (never the password).
-    virtual ~WrapperSettings();
+    // All members empty; `profile` is where LoadProfile and SaveProfile go.
+    explicit WrapperSettings(Profile* profile = nullptr) : m_pProfile(profile) {}
+    virtual ~WrapperSettings() = default;
 
     WrapperSettings(const WrapperSettings&) = delete;
     WrapperSettings& operator=(const WrapperSettings&) = delete;
 
+    // Loads five members from the profile, and saves the same five (never
+    // the password); without a profile nothing is loaded or saved. The
+    // window calls them at its start and at its exit.
     void LoadProfile();
     void SaveProfile();
 

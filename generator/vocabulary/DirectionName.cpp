@@ -1,6 +1,6 @@
 #include "generator/vocabulary/DirectionName.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace tolvane {
 
@@ -23,7 +23,7 @@ std::string DirectionName(const std::string& parameterKind)
 bool IsDirection(const std::string& direction, const char* expected)
 {
     // An embedded NUL never matches: the expected texts have none.
-    return EqualAsciiNoCase(direction, expected);
+    return EqualNoCase(direction, expected);
 }
 
 }  // namespace tolvane

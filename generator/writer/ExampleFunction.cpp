@@ -1,5 +1,4 @@
-#include "generator/settings/WrapperSettings.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
 namespace tolvane {
@@ -24,10 +23,11 @@ void WriteParameterLines(WrapperWriter& w, const WrapperDescription& procedure, 
 
 }  // namespace
 
-void WrapperWriter::WriteExampleFunction(const WrapperSettings& settings, const WrapperDescription& procedure)
+void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const WrapperDescription& procedure,
+                                         const std::string& recordSetType)
 {
-    const bool byName = settings.m_bCallByName;
-    const std::string& className = settings.m_strClassName;
+    const bool byName = options.callByName;
+    const std::string& className = options.className;
 
     // A. Head
     WriteNewLine();
@@ -80,7 +80,7 @@ void WrapperWriter::WriteExampleFunction(const WrapperSettings& settings, const 
         WriteNewLine();
         WriteLine("                // TODO: Loop through the returned records and do something useful with them !!!");
         WriteNewLine();
-        WriteLine("                %s rRec;", settings.m_strRecordSetType);
+        WriteLine("                %s rRec;", recordSetType);
         WriteLine("                _variant_t vRec;");
         WriteNewLine();
         WriteLine("                while (usp.GetNextRecordSet(rRec)) {");

@@ -1,5 +1,6 @@
+#include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
 namespace tolvane {
@@ -13,9 +14,17 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
 {
     if (!OpenForWriting(settings.m_strDestPath + settings.m_strHeaderFile))
         return false;
-
     const WrapperDescription procedure = DescribeWrapper(settings.m_pParamList, settings.m_pResultList);
-    const std::string& className = settings.m_strClassName;
+    WriteHeader(GenerationOptionsOf(settings), procedure);
+    // Only a procedure with result columns has a record type.
+    if (!procedure.columns.empty())
+        settings.m_strRecordSetType = RecordSetTypeName(settings.m_strClassName);
+    return Close();
+}
+
+void WrapperWriter::WriteHeader(const GenerationOptions& options, const WrapperDescription& procedure)
+{
+    const std::string& className = options.className;
     WriteLine("#if !defined(_%s_H)", className);
     WriteLine("#define _%s_H", className);
     WriteNewLine();
@@ -26,7 +35,7 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
     WriteLine("// This Class is created by Tolvane %s", kVersionText);
     WriteLine("// Author:     Quenbrook");
     WriteLine("// Created at: %s", kCreatedAt);
-    WriteRecordSetTypedef(settings, procedure);
+    WriteRecordSetTypedef(options, procedure);
     WriteNewLine();
     WriteLine("class %s : public CADOStoredProc", className);
     WriteLine("{");
@@ -43,26 +52,22 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
     WriteLine("  //Execute the USP");
     WriteLine("    int Call();");
     WriteNewLine();
-    WriteAccessorDeclarations(settings, procedure);
+    WriteAccessorDeclarations(options, procedure);
     if (!procedure.columns.empty()) {
         WriteLine("  //Fetch next result set");
-        WriteLine("    bool GetNextRecordSet(%s &recSet);", settings.m_strRecordSetType);
+        WriteLine("    bool GetNextRecordSet(%s &recSet);", RecordSetTypeName(className));
     }
     WriteLine("};");
     WriteNewLine();
     WriteLine("#endif //!defined(_%s_H)", className);
-
-    return Close();
 }
 
-void WrapperWriter::WriteRecordSetTypedef(WrapperSettings& settings, const WrapperDescription& procedure)
+void WrapperWriter::WriteRecordSetTypedef(const GenerationOptions& options, const WrapperDescription& procedure)
 {
     if (procedure.columns.empty())
         return;
 
-    const std::string& className = settings.m_strClassName;
-    settings.m_strRecordSetType = className.size() > 1 ? className.substr(1) : std::string();
-    const std::string baseName = settings.m_strRecordSetType;
+    const std::string baseName = RecordSetBaseName(options.className);
 
     WriteNewLine();
     WriteLine("typedef struct %s_RecordSet {", baseName);
@@ -71,13 +76,12 @@ void WrapperWriter::WriteRecordSetTypedef(WrapperSettings& settings, const Wrapp
         WriteLine("    _variant_t v%s // %s", member, CommentText(column.type));
     }
     WriteLine("} %s_RecordSet_Type;", baseName);
-    settings.m_strRecordSetType += "_RecordSet_Type";
 }
 
-void WrapperWriter::WriteAccessorDeclarations(const WrapperSettings& settings,
+void WrapperWriter::WriteAccessorDeclarations(const GenerationOptions& options,
                                               const WrapperDescription& procedure)
 {
-    if (!settings.m_bCallByName)
+    if (!options.callByName)
         return;
     for (const Parameter& p : procedure.parameters) {
         WriteLine("  //@%s: %s (%s)", CommentText(p.literalName), CommentText(p.type), CommentText(p.size));

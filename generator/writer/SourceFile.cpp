@@ -1,5 +1,5 @@
 #include "generator/settings/WrapperSettings.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
 namespace tolvane {
@@ -18,22 +18,29 @@ bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
 {
     if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
         return false;
-    const WrapperDescription procedure = DescribeWrapper(settings.m_pParamList, settings.m_pResultList);
-    WriteSourceOpening(settings);
-    WriteAdAllParam(settings, procedure);
-    WriteConnect(settings);
-    WriteAccessorDefinitions(settings, procedure);
-    WriteGetNextRecordSet(settings, procedure);
-    WriteExampleFunction(settings, procedure);
+    // The record type is the one the header step left.
+    WriteSource(GenerationOptionsOf(settings), DescribeWrapper(settings.m_pParamList, settings.m_pResultList),
+                settings.m_strRecordSetType);
     return Close();
 }
 
-void WrapperWriter::WriteSourceOpening(const WrapperSettings& settings)
+void WrapperWriter::WriteSource(const GenerationOptions& options, const WrapperDescription& procedure,
+                                const std::string& recordSetType)
 {
-    const std::string& className = settings.m_strClassName;
+    WriteSourceOpening(options);
+    WriteAdAllParam(options, procedure);
+    WriteConnect(options);
+    WriteAccessorDefinitions(options, procedure);
+    WriteGetNextRecordSet(options, procedure, recordSetType);
+    WriteExampleFunction(options, procedure, recordSetType);
+}
+
+void WrapperWriter::WriteSourceOpening(const GenerationOptions& options)
+{
+    const std::string& className = options.className;
     WriteLine("#include \"stdafx.h\"");
     WriteLine("#include \"adodatabase.h\"");
-    WriteLine("#include \"%s\"", IncludeName(settings.m_strHeaderFile));
+    WriteLine("#include \"%s\"", IncludeName(options.headerFile));
     WriteNewLine();
     WriteLine("#ifdef _DEBUG");
     WriteLine("#undef THIS_FILE");
@@ -58,13 +65,13 @@ void WrapperWriter::WriteSourceOpening(const WrapperSettings& settings)
     WriteLine("}");
 }
 
-void WrapperWriter::WriteAdAllParam(const WrapperSettings& settings, const WrapperDescription& procedure)
+void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const WrapperDescription& procedure)
 {
     const int width = procedure.nameWidth;
     const std::string& returnName = procedure.returnValue.name;
 
     WriteNewLine();
-    WriteLine("bool %s::AdAllParam()", settings.m_strClassName);
+    WriteLine("bool %s::AdAllParam()", options.className);
     WriteLine("{");
     WriteLine("    bool bRc = true;");
     WriteLine("    bRc &= AdParam( %s adInteger, adParamReturnValue, 4);",
@@ -78,11 +85,11 @@ void WrapperWriter::WriteAdAllParam(const WrapperSettings& settings, const Wrapp
     WriteLine("}");
 }
 
-void WrapperWriter::WriteConnect(const WrapperSettings& settings)
+void WrapperWriter::WriteConnect(const GenerationOptions& options)
 {
-    const std::string procedure = EscapeForLiteral(settings.m_strProcNameQuoted);
+    const std::string procedure = EscapeForLiteral(options.procNameQuoted);
     WriteNewLine();
-    WriteLine("bool %s::Connect(CADODatabase *pDB /* = NULL */)", settings.m_strClassName);
+    WriteLine("bool %s::Connect(CADODatabase *pDB /* = NULL */)", options.className);
     WriteLine("{");
     WriteLine("    if (pDB) {");
     WriteLine("        // Use existing connection");
@@ -93,8 +100,8 @@ void WrapperWriter::WriteConnect(const WrapperSettings& settings)
     WriteLine("    else {");
     WriteLine("        // Open new connection");
     WriteLine("        if (Initialize( _T(\"%s\"), _T(\"%s\"), _T(\"%s\"), _T(\"%s\")) ) {", procedure,
-              EscapeForLiteral(settings.m_strSelectedDB), EscapeForLiteral(settings.m_strUserId),
-              EscapeForLiteral(settings.m_strPassword));
+              EscapeForLiteral(options.database), EscapeForLiteral(options.login),
+              EscapeForLiteral(options.password));
     WriteLine("            return AdAllParam();");
     WriteLine("        }");
     WriteLine("    }");
@@ -102,12 +109,12 @@ void WrapperWriter::WriteConnect(const WrapperSettings& settings)
     WriteLine("}");
 }
 
-void WrapperWriter::WriteAccessorDefinitions(const WrapperSettings& settings,
+void WrapperWriter::WriteAccessorDefinitions(const GenerationOptions& options,
                                              const WrapperDescription& procedure)
 {
-    if (!settings.m_bCallByName)
+    if (!options.callByName)
         return;
-    const std::string& className = settings.m_strClassName;
+    const std::string& className = options.className;
     for (const Parameter& p : procedure.parameters) {
         const std::string type = CommentText(p.type);
         WriteNewLine();
@@ -124,14 +131,15 @@ void WrapperWriter::WriteAccessorDefinitions(const WrapperSettings& settings,
     }
 }
 
-void WrapperWriter::WriteGetNextRecordSet(const WrapperSettings& settings, const WrapperDescription& procedure)
+void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, const WrapperDescription& procedure,
+                                          const std::string& recordSetType)
 {
     if (procedure.columns.empty())
         return;
 
     WriteNewLine();
-    WriteLine("bool %s::GetNextRecordSet(%s &recSet)", settings.m_strClassName,
-              settings.m_strRecordSetType);
+    WriteLine("bool %s::GetNextRecordSet(%s &recSet)", options.className,
+              recordSetType);
     WriteLine("{");
     WriteLine("    if (m_pRS) {");
     WriteLine("        if (m_pRS->bEOF != VARIANT_TRUE) {");

@@ -1,10 +1,10 @@
 #include "generator/writer/WrapperWriter.h"
 
-#include "generator/description/Identifiers.h"
-#include "generator/lists/ListColumns.h"
+#include "generator/naming/Identifiers.h"
+#include "description/ListColumns.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,11 +28,6 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
         Close();
     m_bWriteFailed = false;
     m_buffer.clear();
-    if (m_pCaptured) {
-        m_pCapture = &(*m_pCaptured)[path];
-        m_pCapture->clear();
-        return true;
-    }
     // Binary: the line ends are written as CR LF by WriteNewLine.
     m_strPath = path;
     if (m_file->Open(path))
@@ -42,13 +37,22 @@ bool WrapperWriter::OpenForWriting(const std::string& path)
     return false;
 }
 
+void WrapperWriter::BeginText()
+{
+    if (IsOpen())
+        Close();
+    m_buffer.clear();
+    m_bText = true;
+}
+
+std::string WrapperWriter::TakeText()
+{
+    m_bText = false;
+    return std::exchange(m_buffer, {});
+}
+
 bool WrapperWriter::Flush()
 {
-    if (m_pCapture) {
-        m_pCapture->append(m_buffer);
-        m_buffer.clear();
-        return true;
-    }
     if (!m_file->IsOpen())
         return false;
     m_file->Write(m_buffer);
@@ -59,9 +63,8 @@ bool WrapperWriter::Flush()
 
 bool WrapperWriter::Close()
 {
-    if (m_pCapture) {
-        Flush();
-        m_pCapture = nullptr;
+    if (m_bText) {
+        m_bText = false;
         return true;
     }
     if (!m_file->IsOpen())
@@ -98,7 +101,7 @@ GroupOutcome WrapperWriter::PlaceHeldFiles(platform::FolderLock& lock)
 void WrapperWriter::Put(std::string_view bytes)
 {
     m_buffer.append(bytes);
-    if (m_buffer.size() >= kFileBuffer)
+    if (!m_bText && m_buffer.size() >= kFileBuffer)
         Flush();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "generator/description/WrapperDescription.h"
-#include "generator/lists/RowList.h"
-#include "generator/writer/FilePlacement.h"
+#include "description/RowList.h"
+#include "generator/naming/WrapperDescription.h"
+#include "generator/settings/GenerationOptions.h"
+#include "platform/FilePlacement.h"
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,9 +16,11 @@ namespace tolvane {
 
 class WrapperSettings;
 
-// The generator's text file: every generated line goes through
-// WriteLine/WriteNewLine and ends with CR LF. The naming operations and
-// the file steps are its members.
+// The generator's printer: every generated line goes through
+// WriteLine/WriteNewLine and ends with CR LF, into a file or into a text.
+// The naming operations and the steps are its members: each construct step
+// writes from the description and the options only; the two file steps put
+// one rendering in a file.
 class WrapperWriter {
 public:
     WrapperWriter() = default;
@@ -26,10 +28,6 @@ public:
 
     WrapperWriter(const WrapperWriter&) = delete;
     WrapperWriter& operator=(const WrapperWriter&) = delete;
-
-    // Files opened from now on are kept in `files` (path -> bytes) instead of
-    // being written to disk; nullptr writes to disk again.
-    void CaptureInMemory(std::map<std::string, std::string>* files) { m_pCaptured = files; }
 
     // A file opened from now on at `path` is put in place only if nothing of
     // that name exists at that moment; at any other path it replaces a file or
@@ -45,12 +43,18 @@ public:
     bool Close();
     PlaceOutcome LastOutcome() const { return m_lastOutcome; }
     std::error_code LastError() const { return m_lastError; }
-    bool IsOpen() const { return m_file->IsOpen() || m_pCapture != nullptr; }
+    bool IsOpen() const { return m_file->IsOpen() || m_bText; }
 
     // Files closed from now on are completed but not put in place until
     // PlaceHeldFiles places them all or none (see PlaceTogether).
     void HoldUntilPlaced() { m_bHold = true; }
     GroupOutcome PlaceHeldFiles(platform::FolderLock& lock);
+
+    // Lines from now on go into a text, which TakeText returns.
+    void BeginText();
+    std::string TakeText();
+    // Bytes already rendered, as they are.
+    void WriteText(std::string_view bytes) { Put(bytes); }
 
     virtual void WriteLine(std::string_view format, std::string_view a1, std::string_view a2,
                            std::string_view a3, std::string_view a4);
@@ -71,20 +75,25 @@ public:
     std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
     std::string AdoTypeToken(int odbcType) const;
 
-    // Header file. Only the record-type step changes the settings: it sets
-    // m_strRecordSetType, which the source file reads.
+    // The header file at m_strDestPath + m_strHeaderFile. When the procedure
+    // has result columns it sets m_strRecordSetType, which the source file reads.
     bool WriteHeaderFile(WrapperSettings& settings);
-    void WriteRecordSetTypedef(WrapperSettings& settings, const WrapperDescription& procedure);
-    void WriteAccessorDeclarations(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteHeader(const GenerationOptions& options, const WrapperDescription& procedure);
+    void WriteRecordSetTypedef(const GenerationOptions& options, const WrapperDescription& procedure);
+    void WriteAccessorDeclarations(const GenerationOptions& options, const WrapperDescription& procedure);
 
-    // Source file.
+    // The source file at m_strDestPath + m_strSourceFile.
     bool WriteSourceFile(const WrapperSettings& settings);
-    void WriteSourceOpening(const WrapperSettings& settings);
-    void WriteAdAllParam(const WrapperSettings& settings, const WrapperDescription& procedure);
-    void WriteConnect(const WrapperSettings& settings);
-    void WriteAccessorDefinitions(const WrapperSettings& settings, const WrapperDescription& procedure);
-    void WriteGetNextRecordSet(const WrapperSettings& settings, const WrapperDescription& procedure);
-    void WriteExampleFunction(const WrapperSettings& settings, const WrapperDescription& procedure);
+    void WriteSource(const GenerationOptions& options, const WrapperDescription& procedure,
+                     const std::string& recordSetType);
+    void WriteSourceOpening(const GenerationOptions& options);
+    void WriteAdAllParam(const GenerationOptions& options, const WrapperDescription& procedure);
+    void WriteConnect(const GenerationOptions& options);
+    void WriteAccessorDefinitions(const GenerationOptions& options, const WrapperDescription& procedure);
+    void WriteGetNextRecordSet(const GenerationOptions& options, const WrapperDescription& procedure,
+                               const std::string& recordSetType);
+    void WriteExampleFunction(const GenerationOptions& options, const WrapperDescription& procedure,
+                              const std::string& recordSetType);
 
 private:
     void WriteFormatted(std::string_view format, const std::string_view* args, int count);
@@ -99,10 +108,9 @@ private:
     std::vector<Placement> m_heldPlacement;
     PlaceOutcome m_lastOutcome = PlaceOutcome::Placed;
     std::error_code m_lastError;
-    std::map<std::string, std::string>* m_pCaptured = nullptr;
-    std::string* m_pCapture = nullptr;  // the captured file being written
+    bool m_bText = false;  // writing into m_buffer, for TakeText
     bool m_bWriteFailed = false;
-    std::string m_buffer;  // written in one piece at the close or when large
+    std::string m_buffer;  // written in one piece at the close or when large; the text being rendered
 };
 
 }  // namespace tolvane

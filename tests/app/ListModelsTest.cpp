@@ -6,6 +6,7 @@
 #include "app/DropDownComboBox.h"
 #include "app/NameListModel.h"
 #include "app/RowTableModel.h"
+#include "description/RowTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

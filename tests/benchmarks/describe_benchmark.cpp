@@ -3,9 +3,8 @@
 //   describe_benchmark DSN LOGIN PASSWORD_ENV PROCEDURE [REPEATS]
 
 #include "catalogue/ConnectionValues.h"
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "database/AdoDatabase.h"
-#include "generator/lists/RowTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,12 +27,11 @@ int main(int argc, char** argv)
     if (!database.Open(ConnectionStringFor(argv[1]), argv[2], password ? password : "", kProvider,
                        kCursorLocationServer))
         return 1;
-    RowTable parameters(kParameterColumns);
-    RowTable results(kResultColumns);
+    ProcedureDescription description;
     std::vector<double> ms;
     for (int i = 0; i < repeats; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const DescriptionResult r = LoadProcedureDescription(database, ProcedureName{"dbo", argv[4]}, parameters, results);
+        const DescriptionResult r = LoadProcedureDescription(database, ProcedureName{"dbo", argv[4]}, description);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (r.failed) {
             std::fprintf(stderr, "%s\n", r.error.c_str());
@@ -42,6 +40,7 @@ int main(int argc, char** argv)
     }
     std::sort(ms.begin(), ms.end());
     std::printf("describe %s: median %.2f ms, best %.2f ms over %d runs (%d parameter rows, %d result columns)\n",
-                argv[4], ms[ms.size() / 2], ms.front(), repeats, parameters.GetItemCount(), results.GetItemCount());
+                argv[4], ms[ms.size() / 2], ms.front(), repeats, static_cast<int>(description.parameters.size()),
+                static_cast<int>(description.resultColumns.size()));
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "catalogue/ConnectionValues.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
-#include "generator/lists/RowTable.h"
+#include "description/ProcedureDescription.h"
 #include "support/TempDir.h"
 #include "support/TestEndpoint.h"
 
@@ -30,8 +30,8 @@ class MessageRecorder {
 public:
     MessageRecorder()
     {
-        SetMessageHandler([this](const std::string& caption, const std::string& text, unsigned) {
-            messages.push_back({caption, text});
+        SetMessageHandler([this](const DatabaseMessage& message) {
+            messages.push_back({message.caption, message.text});
         });
     }
     ~MessageRecorder() { SetMessageHandler({}); }
@@ -53,19 +53,25 @@ inline bool Connect(CADODatabase& database, const std::string& dsn, const std::s
     return database.Open(ConnectionStringFor(dsn), kLogin, password, kProvider, kCursorLocationServer);
 }
 
-// The cells of a list, row by row, columns 1 on; item data last where asked.
-inline std::vector<std::vector<std::string>> Cells(const RowTable& table, bool withData)
+// The rows of a description as the lists show them: the row number, the
+// texts, and the ODBC type code last where asked.
+inline std::vector<std::vector<std::string>> Cells(const std::vector<ParameterRow>& rows, bool withData)
 {
-    std::vector<std::vector<std::string>> rows;
-    for (int r = 0; r < table.GetItemCount(); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < table.ColumnCount(); ++c)
-            row.push_back(table.GetItemText(r, c));
+    std::vector<std::vector<std::string>> cells;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const ParameterRow& p = rows[r];
+        cells.push_back({std::to_string(r), p.name, p.direction, p.type, p.size});
         if (withData)
-            row.push_back(std::to_string(table.GetItemData(r)));
-        rows.push_back(row);
+            cells.back().push_back(std::to_string(p.odbcType));
     }
-    return rows;
+    return cells;
+}
+inline std::vector<std::vector<std::string>> Cells(const std::vector<ResultColumnRow>& rows, bool)
+{
+    std::vector<std::vector<std::string>> cells;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        cells.push_back({std::to_string(r), rows[r].name, rows[r].type, rows[r].size});
+    return cells;
 }
 
 }  // namespace tolvane::test

@@ -1,4 +1,5 @@
 #include "catalogue/CatalogueFile.h"
+#include "description/DescriptionLists.h"
 
 #include "support/TempDir.h"
 
@@ -30,10 +31,10 @@ protected:
         }
         return "(no error)";
     }
-    std::vector<ProcedureDescriptionRecord> All()
+    std::vector<ProcedureDescription> All()
     {
-        std::vector<ProcedureDescriptionRecord> out;
-        ForEachProcedure(m_path, [&](ProcedureDescriptionRecord& p) {
+        std::vector<ProcedureDescription> out;
+        ForEachProcedure(m_path, [&](ProcedureDescription& p) {
             out.push_back(p);
             return true;
         });
@@ -63,24 +64,26 @@ TEST_F(CatalogueFileTest, ReadsListsDefaultsAndIgnoresUnknownKeys)
 
     const auto procs = All();
     ASSERT_EQ(procs.size(), 3u);
-    EXPECT_EQ(procs[1].owner, "dbo");  // absent means dbo
+    EXPECT_EQ(procs[1].procedure.owner, "dbo");  // absent means dbo
     EXPECT_EQ(procs[1].error, "");
-    EXPECT_EQ(procs[2].owner, "reporting");
+    EXPECT_FALSE(procs[1].failed);
+    EXPECT_EQ(procs[2].procedure.owner, "reporting");
     EXPECT_EQ(procs[2].error, "probe failed");
-    const RowTable& p = procs[0].parameters;
-    ASSERT_EQ(p.GetItemCount(), 2);
-    EXPECT_EQ(p.GetItemText(0, 0), "0");
-    EXPECT_EQ(p.GetItemText(0, 4), "4");
-    EXPECT_EQ(p.GetItemText(1, 1), "@n");
-    EXPECT_EQ(p.GetItemText(1, 2), "INPUT");
-    EXPECT_EQ(p.GetItemText(1, 3), "nvarchar");
-    EXPECT_EQ(p.GetItemData(1), -9);
-    EXPECT_EQ(procs[0].resultColumns.GetItemText(0, 1), "Order Date");
-    EXPECT_EQ(procs[0].resultColumns.GetItemText(0, 3), "16");
-    EXPECT_EQ(procs[1].parameters.GetItemCount(), 1);
-    EXPECT_EQ(procs[1].parameters.GetItemText(0, 1), "");
-    EXPECT_EQ(procs[1].parameters.GetItemData(0), 0);
-    EXPECT_EQ(procs[1].resultColumns.GetItemCount(), 0);
+    EXPECT_TRUE(procs[2].failed);
+    const std::vector<ParameterRow>& p = procs[0].parameters;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(ParameterList(procs[0]).GetItemText(0, 0), "0");  // the lists number the rows
+    EXPECT_EQ(p[0].size, "4");
+    EXPECT_EQ(p[1].name, "@n");
+    EXPECT_EQ(p[1].direction, "INPUT");
+    EXPECT_EQ(p[1].type, "nvarchar");
+    EXPECT_EQ(p[1].odbcType, -9);
+    EXPECT_EQ(procs[0].resultColumns[0].name, "Order Date");
+    EXPECT_EQ(procs[0].resultColumns[0].size, "16");
+    ASSERT_EQ(procs[1].parameters.size(), 1u);
+    EXPECT_EQ(procs[1].parameters[0].name, "");
+    EXPECT_EQ(procs[1].parameters[0].odbcType, 0);
+    EXPECT_EQ(procs[1].resultColumns.size(), 0u);
 }
 
 TEST_F(CatalogueFileTest, ErrorsNameTheLineColumnOrPath)
@@ -117,24 +120,23 @@ TEST_F(CatalogueFileTest, AnUnreadableFileIsAnError)
 
 TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
 {
-    RowTable params(5), results(4);
-    const int r0 = params.InsertItem("0");
-    params.SetItemText(r0, 1, "@RETURN_VALUE");
-    params.SetItemText(r0, 2, "RETURN_VALUE");
-    params.SetItemText(r0, 3, "int");
-    params.SetItemText(r0, 4, "4");
-    params.SetItemData(r0, 4);
-    const int r1 = params.InsertItem("1");
-    params.SetItemText(r1, 1, "@q\"u\\o\nte");
-    params.SetItemData(r1, -9);
-    const int c0 = results.InsertItem("0");
-    results.SetItemText(c0, 1, "Straße");
+    ProcedureDescription one;
+    one.procedure = {"dbo", "P one"};
+    one.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4}, {"@q\"u\\o\nte", "", "", "", -9}};
+    one.resultColumns = {{"Straße", "", ""}};
+    ProcedureDescription two;
+    two.procedure = {"reporting", "P two"};
+    ProcedureDescription three;
+    three.procedure = {"dbo", "P three"};
+    three.parameters = one.parameters;  // what a failed description had read is not kept
+    three.failed = true;
+    three.error = "sp_sproc_columns failed: [08S01] (0) link";
 
     CatalogueFileWriter writer;
     ASSERT_TRUE(writer.Open(m_path, "Sa\"les", "app"));
-    writer.Add({"dbo", "P one"}, params, results);
-    writer.Add({"reporting", "P two"}, RowTable(5), RowTable(4));
-    writer.AddFailed({"dbo", "P three"}, "sp_sproc_columns failed: [08S01] (0) link");
+    writer.Add(one);
+    writer.Add(two);
+    writer.Add(three);
     ASSERT_TRUE(writer.Close());
 
     const CatalogueIndex index = ReadCatalogueIndex(m_path);
@@ -142,23 +144,27 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
     EXPECT_EQ(index.login, "app");
     const auto procs = All();
     ASSERT_EQ(procs.size(), 3u);
-    EXPECT_EQ(procs[0].name, "P one");
-    EXPECT_EQ(procs[0].owner, "dbo");
+    EXPECT_EQ(procs[0].procedure.name, "P one");
+    EXPECT_EQ(procs[0].procedure.owner, "dbo");
     EXPECT_EQ(procs[0].error, "");
-    EXPECT_EQ(procs[1].owner, "reporting");
+    EXPECT_EQ(procs[1].procedure.owner, "reporting");
     EXPECT_EQ(index.ProcedureTexts(), (std::vector<std::string>{"P one", "reporting.P two", "P three"}));
     // A failed description keeps its failure and no lists.
     EXPECT_EQ(procs[2].error, "sp_sproc_columns failed: [08S01] (0) link");
-    EXPECT_EQ(procs[2].parameters.GetItemCount(), 0);
-    EXPECT_EQ(procs[2].resultColumns.GetItemCount(), 0);
-    ASSERT_EQ(procs[0].parameters.GetItemCount(), 2);
-    for (int row = 0; row < 2; ++row) {
-        for (int col = 0; col < 5; ++col)
-            EXPECT_EQ(procs[0].parameters.GetItemText(row, col), params.GetItemText(row, col)) << row << "," << col;
-        EXPECT_EQ(procs[0].parameters.GetItemData(row), params.GetItemData(row));
+    EXPECT_EQ(procs[2].parameters.size(), 0u);
+    EXPECT_EQ(procs[2].resultColumns.size(), 0u);
+    ASSERT_EQ(procs[0].parameters.size(), 2u);
+    for (std::size_t row = 0; row < 2; ++row) {
+        const ParameterRow& read = procs[0].parameters[row];
+        const ParameterRow& written = one.parameters[row];
+        EXPECT_EQ(read.name, written.name) << row;
+        EXPECT_EQ(read.direction, written.direction) << row;
+        EXPECT_EQ(read.type, written.type) << row;
+        EXPECT_EQ(read.size, written.size) << row;
+        EXPECT_EQ(read.odbcType, written.odbcType) << row;
     }
-    EXPECT_EQ(procs[0].resultColumns.GetItemText(0, 1), "Straße");
-    EXPECT_EQ(procs[1].parameters.GetItemCount(), 0);
+    EXPECT_EQ(procs[0].resultColumns[0].name, "Straße");
+    EXPECT_EQ(procs[1].parameters.size(), 0u);
 
     std::ifstream in(m_path);
     std::stringstream text;

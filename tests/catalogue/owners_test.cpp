@@ -3,7 +3,7 @@
 
 #include "LiveCatalogue.h"
 
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
 #include "catalogue/SortedNameList.h"
 
@@ -19,18 +19,20 @@ protected:
         m_endpoint->ClearBatches();
     }
 
-    std::vector<std::string> Column(const RowTable& table, int column)
+    template <typename Row>
+    static std::vector<std::string> NamesOf(const std::vector<Row>& rows)
     {
-        std::vector<std::string> cells;
-        for (int r = 0; r < table.GetItemCount(); ++r)
-            cells.push_back(table.GetItemText(r, column));
-        return cells;
+        std::vector<std::string> names;
+        for (const Row& row : rows)
+            names.push_back(row.name);
+        return names;
     }
 
     std::unique_ptr<TestEndpoint> m_endpoint;
     CADODatabase m_database;
-    RowTable m_params{kParameterColumns};
-    RowTable m_results{kResultColumns};
+    ProcedureDescription m_description;
+    const std::vector<ParameterRow>& m_params = m_description.parameters;
+    const std::vector<ResultColumnRow>& m_results = m_description.resultColumns;
 };
 
 TEST_F(OwnersTest, TheListShowsOwnersOutsideDboAndKeepsThemPerItem)
@@ -72,23 +74,23 @@ TEST_F(OwnersTest, EachDescriptionIsOfThatOneProcedure)
         {"dbo", "Übersicht", {"@RETURN_VALUE", "@Größe"}, {"Straße"}},
     };
     for (const auto& c : cases) {
-        const DescriptionResult result = LoadProcedureDescription(m_database, {c.owner, c.name}, m_params, m_results);
+        const DescriptionResult result = LoadProcedureDescription(m_database, {c.owner, c.name}, m_description);
         const std::string label = std::string(c.owner) + "." + c.name;
         EXPECT_FALSE(result.failed) << label << ": " << result.error;
-        EXPECT_EQ(Column(m_params, 1), c.parameters) << label;
-        EXPECT_EQ(Column(m_results, 1), c.columns) << label;
+        EXPECT_EQ(NamesOf(m_params), c.parameters) << label;
+        EXPECT_EQ(NamesOf(m_results), c.columns) << label;
     }
 }
 
 TEST_F(OwnersTest, AnotherOwnersProcedureIsQueriedAndProbedUnderItsOwner)
 {
-    LoadProcedureDescription(m_database, {"reporting", "Order Totals"}, m_params, m_results);
+    LoadProcedureDescription(m_database, {"reporting", "Order Totals"}, m_description);
     const std::vector<std::string> expected = {
         "sp_sproc_columns N'Order Totals', N'reporting', @fUsePattern = 0", "SET NOEXEC ON",
         "exec [reporting].[Order Totals] NULL, NULL", "SET NOEXEC OFF",
         "sp_describe_first_result_set N'exec [reporting].[Order Totals] NULL, NULL'"};
     EXPECT_EQ(m_endpoint->Batches(), expected);
-    EXPECT_EQ(m_params.GetItemText(1, 3), "nvarchar");
+    EXPECT_EQ(m_params[1].type, "nvarchar");
     EXPECT_EQ(Cells(m_results, false),
               (std::vector<std::vector<std::string>>{{"0", "Region", "VarWChar", "20"},
                                                      {"1", "Total", "Numeric", "19"}}));
@@ -100,12 +102,12 @@ TEST_F(OwnersTest, NamesOutsideAsciiAreSentAsTheyCame)
     LoadProcedureList(m_database, box);
     const int at = box.FindStringPrefix("Отч");
     ASSERT_GE(at, 0);
-    LoadProcedureDescription(m_database, box.GetItemData(at), m_params, m_results);
+    LoadProcedureDescription(m_database, box.GetItemData(at), m_description);
     const std::vector<std::string> batches = m_endpoint->Batches();
     ASSERT_GE(batches.size(), 3u);
     EXPECT_EQ(batches[1], "sp_sproc_columns N'Отчёт', N'dbo', @fUsePattern = 0");
     EXPECT_EQ(batches[3], "exec [dbo].[Отчёт] NULL");
-    EXPECT_EQ(m_params.GetItemText(1, 3), "date");
+    EXPECT_EQ(m_params[1].type, "date");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "LiveCatalogue.h"
 
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 #include "database/OdbcSession.h"
 
 namespace tolvane::test {
@@ -18,13 +18,14 @@ protected:
     }
     DescriptionResult Describe(const std::string& name, const std::string& owner = "dbo")
     {
-        return LoadProcedureDescription(m_database, {owner, name}, m_params, m_results);
+        return LoadProcedureDescription(m_database, {owner, name}, m_description);
     }
 
     std::unique_ptr<TestEndpoint> m_endpoint;
     CADODatabase m_database;
-    RowTable m_params{kParameterColumns};
-    RowTable m_results{kResultColumns};
+    ProcedureDescription m_description;
+    const std::vector<ParameterRow>& m_params = m_description.parameters;
+    const std::vector<ResultColumnRow>& m_results = m_description.resultColumns;
 };
 
 TEST(DescriptionCommands, QuotesAndBracketsAreDoubledInsideTheirDelimiters)
@@ -71,14 +72,14 @@ TEST_F(DescriptionTest, OutputParametersAndNamesWithQuotesAndBrackets)
                     {"1", "@CustomerId", "INPUT", "int", "4", "4"},
                     {"2", "@Name", "OUTPUT", "nvarchar", "100", "-9"},
                     {"3", "@Balance", "OUTPUT", "money", "21", "3"}}));
-    EXPECT_EQ(m_results.GetItemCount(), 0);
+    EXPECT_EQ(m_results.size(), 0u);
 
     Describe("Customer's Orders");
-    EXPECT_EQ(m_params.GetItemCount(), 2);
-    EXPECT_EQ(m_results.GetItemCount(), 2);
+    EXPECT_EQ(m_params.size(), 2u);
+    EXPECT_EQ(m_results.size(), 2u);
     Describe("Archive]Orders");
-    EXPECT_EQ(m_params.GetItemCount(), 3);
-    EXPECT_EQ(m_params.GetItemText(2, 2), "OUTPUT");
+    EXPECT_EQ(m_params.size(), 3u);
+    EXPECT_EQ(m_params[2].direction, "OUTPUT");
     const std::vector<std::string> batches = m_endpoint->Batches();
     EXPECT_NE(std::find(batches.begin(), batches.end(),
                         "sp_sproc_columns N'Customer''s Orders', N'dbo', @fUsePattern = 0"),
@@ -103,8 +104,8 @@ TEST_F(DescriptionTest, AFailingDescribeLeavesTheColumnsEmptyAndIsNoError)
     const DescriptionResult result = Describe("MonthlyReport");
     EXPECT_FALSE(result.described);
     EXPECT_FALSE(result.failed) << result.error;
-    EXPECT_EQ(m_params.GetItemCount(), 3);
-    EXPECT_EQ(m_results.GetItemCount(), 0);
+    EXPECT_EQ(m_params.size(), 3u);
+    EXPECT_EQ(m_results.size(), 0u);
 }
 
 TEST_F(DescriptionTest, OddKindsAndCodesFromTheCatalogue)
@@ -118,12 +119,12 @@ TEST_F(DescriptionTest, OddKindsAndCodesFromTheCatalogue)
           "resultColumns": []}])J"),
          {}, "Test");
     Describe("usp_Odd");
-    ASSERT_EQ(m_params.GetItemCount(), 5);
-    EXPECT_EQ(m_params.GetItemText(1, 2), "PARAM_OUTPUT");
-    EXPECT_EQ(m_params.GetItemText(2, 2), "Unknown");
-    EXPECT_EQ(m_params.GetItemText(3, 2), "UNKNOWN");
-    EXPECT_EQ(m_params.GetItemData(4), -155);
-    EXPECT_EQ(m_params.GetItemText(4, 3), "datetimeoffset");
+    ASSERT_EQ(m_params.size(), 5u);
+    EXPECT_EQ(m_params[1].direction, "PARAM_OUTPUT");
+    EXPECT_EQ(m_params[2].direction, "Unknown");
+    EXPECT_EQ(m_params[3].direction, "UNKNOWN");
+    EXPECT_EQ(m_params[4].odbcType, -155);
+    EXPECT_EQ(m_params[4].type, "datetimeoffset");
 }
 
 // The describe road must show what the probe itself would show through the driver.
@@ -164,7 +165,7 @@ TEST_F(DescriptionTest, AConnectionLostWhileDescribingIsAFailure)
     // FreeTDS reports the end of the stream as a warning state with its own number.
     EXPECT_NE(result.error.find("sp_describe_first_result_set failed: [01000] (20017)"), std::string::npos)
         << result.error;
-    EXPECT_EQ(m_results.GetItemCount(), 0);
+    EXPECT_EQ(m_results.size(), 0u);
     // So a fresh connection may do what this one could not.
     EXPECT_TRUE(m_database.ConnectionLost());
     // The driver itself knows, whatever its diagnostic says.
@@ -194,8 +195,8 @@ TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)
     Open(FixturePath("sales.json"), options);
     const DescriptionResult result = Describe("Order Totals");
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(m_params.GetItemCount(), 4);
-    EXPECT_EQ(m_results.GetItemCount(), 0);
+    EXPECT_EQ(m_params.size(), 4u);
+    EXPECT_EQ(m_results.size(), 0u);
     EXPECT_EQ(m_endpoint->Batches(),
               (std::vector<std::string>{"sp_sproc_columns N'Order Totals', N'dbo', @fUsePattern = 0",
                                         "SET NOEXEC ON"}));
@@ -208,7 +209,7 @@ TEST_F(DescriptionTest, AFailingParameterQueryStillProbesWithoutArguments)
     Open(FixturePath("sales.json"), options);
     const DescriptionResult result = Describe("ListRegions");
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(m_params.GetItemCount(), 0);
+    EXPECT_EQ(m_params.size(), 0u);
     const std::vector<std::string> batches = m_endpoint->Batches();
     ASSERT_GE(batches.size(), 4u);
     EXPECT_EQ(batches[1], "SET NOEXEC ON");
@@ -220,13 +221,15 @@ TEST_F(DescriptionTest, AnUnknownProcedureCompilesUnderNoexecWhichIsThenSwitched
 {
     TempDir dir;
     Open(WriteFixture(dir, R"J([{"name": "p", "parameters": [{"name": "@a", "type": "int"}]}])J"), {}, "Test");
-    RowTable params(kParameterColumns);
     // No catalogue rows; the server resolves the probe's name only when it runs, so it compiles.
-    const DescriptionResult result = LoadProcedureDescription(m_database, {"dbo", "missing"}, params, m_results);
+    ProcedureDescription missing;
+    const DescriptionResult result = LoadProcedureDescription(m_database, {"dbo", "missing"}, missing);
+    const std::vector<ParameterRow>& params = missing.parameters;
+    const std::vector<ResultColumnRow>& m_results = missing.resultColumns;
     EXPECT_TRUE(result.noexecAccepted);
     EXPECT_TRUE(result.probeOpened);
-    EXPECT_EQ(params.GetItemCount(), 0);
-    EXPECT_EQ(m_results.GetItemCount(), 0);
+    EXPECT_EQ(params.size(), 0u);
+    EXPECT_EQ(m_results.size(), 0u);
     const std::vector<std::string> batches = m_endpoint->Batches();
     ASSERT_GE(batches.size(), 4u);
     EXPECT_EQ(batches[2], "exec [dbo].[missing]");
@@ -234,7 +237,7 @@ TEST_F(DescriptionTest, AnUnknownProcedureCompilesUnderNoexecWhichIsThenSwitched
 
     // Out of NOEXEC mode afterwards: the next parameter query gives rows again.
     Describe("p");
-    EXPECT_EQ(m_params.GetItemCount(), 2);
+    EXPECT_EQ(m_params.size(), 2u);
 }
 
 TEST_F(DescriptionTest, AnEmptyNameSendsNothingAndKeepsTheLists)
@@ -244,8 +247,8 @@ TEST_F(DescriptionTest, AnEmptyNameSendsNothingAndKeepsTheLists)
     m_endpoint->ClearBatches();
     Describe("");
     EXPECT_TRUE(m_endpoint->Batches().empty());
-    EXPECT_EQ(m_params.GetItemCount(), 4);
-    EXPECT_EQ(m_results.GetItemCount(), 3);
+    EXPECT_EQ(m_params.size(), 4u);
+    EXPECT_EQ(m_results.size(), 3u);
 }
 
 }  // namespace

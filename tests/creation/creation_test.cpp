@@ -1,7 +1,7 @@
 #include "creation/CreationCommand.h"
-#include "generator/lists/RowTable.h"
+#include "description/RowTable.h"
 #include "generator/settings/WrapperSettings.h"
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 
 #include "support/TempDir.h"
 

@@ -143,6 +143,9 @@ TEST_F(AdoDatabaseTest, MissingDataSourceShowsTheOpenErrorWithTheMaskAndStaysClo
         EXPECT_EQ(messages.shown[0].text, OpenErrorText(connection, "bob", "MSDASQL"));
         EXPECT_FALSE(database.LastDiagnostic().Empty());
         EXPECT_EQ(database.LastDiagnostic().ToString().find(password), std::string::npos);
+        // The box says what it is and carries the reason, so no one reads it off the text.
+        EXPECT_EQ(messages.shown[0].kind, DatabaseMessage::Kind::OpenError);
+        EXPECT_EQ(messages.shown[0].diagnostic, database.LastDiagnostic().ToString());
     }
     // A later open on the same object still works.
     messages.shown.clear();

@@ -11,6 +11,8 @@ struct ShownMessage {
     std::string caption;
     std::string text;
     unsigned style = 0;
+    DatabaseMessage::Kind kind = DatabaseMessage::Kind::Notice;
+    std::string diagnostic;
 };
 
 // Collects the layer's message boxes while it lives.
@@ -19,8 +21,8 @@ public:
     MessageCapture()
     {
         SetMessageHandler(
-            [this](const std::string& caption, const std::string& text, unsigned style) {
-                shown.push_back({caption, text, style});
+            [this](const DatabaseMessage& message) {
+                shown.push_back({message.caption, message.text, message.style, message.kind, message.diagnostic});
             });
     }
     ~MessageCapture() { SetMessageHandler({}); }

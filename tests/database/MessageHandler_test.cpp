@@ -26,6 +26,8 @@ TEST(MessageHandlerTest, MsgGoesToTheInstalledHandlerWithItsCaptionAndStyle)
     EXPECT_EQ(capture.shown[0].caption, "CADODatabase");
     EXPECT_EQ(capture.shown[0].text, "Line one\nline two");
     EXPECT_EQ(capture.shown[0].style, 0x10u);
+    EXPECT_EQ(capture.shown[0].kind, DatabaseMessage::Kind::Notice);
+    EXPECT_EQ(capture.shown[0].diagnostic, "");
 }
 
 }  // namespace

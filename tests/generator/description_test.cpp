@@ -1,6 +1,6 @@
-#include "generator/description/WrapperDescription.h"
-#include "generator/lists/ListColumns.h"
-#include "generator/lists/RowTable.h"
+#include "generator/naming/WrapperDescription.h"
+#include "description/ListColumns.h"
+#include "description/RowTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "generator/lists/RowTable.h"
+#include "description/RowTable.h"
 
 #include <gtest/gtest.h>
 

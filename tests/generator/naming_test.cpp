@@ -1,6 +1,6 @@
-#include "generator/description/Identifiers.h"
-#include "generator/lists/RowTable.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/naming/Identifiers.h"
+#include "description/RowTable.h"
+#include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
 #include <gtest/gtest.h>

@@ -31,10 +31,12 @@ TEST(Settings, FirstRunGivesDefaultsAndWritesAllFiveKeys)
     MemoryProfile profile;
     {
         WrapperSettings s(&profile);
+        s.LoadProfile();
         EXPECT_EQ(s.m_strUserId, "");
         EXPECT_TRUE(s.m_bCallByName);
         EXPECT_EQ(s.m_pParamList, nullptr);
         s.m_strPassword = "secret";
+        s.SaveProfile();
     }
     const std::map<std::string, std::string> expected = {
         {"DBServer", ""}, {"UserId", ""}, {"DestPath", ""}, {"SelectedDB", ""}, {"CallByName", "1"}};
@@ -52,16 +54,30 @@ TEST(Settings, CallByNameIsTrueOnlyForOneAndServerIsCarriedThrough)
                           {"DestPath", "/out/"}, {"SelectedDB", "Sales"}};
         {
             WrapperSettings s(&profile);
+            s.LoadProfile();
             EXPECT_EQ(s.m_bCallByName, c.loaded) << c.stored;
             EXPECT_EQ(s.m_strDestPath, "/out/");
             EXPECT_EQ(s.m_strSelectedDB, "Sales");
             s.m_strPassword = "never-stored";
+            s.SaveProfile();
         }
         EXPECT_EQ(profile.values["CallByName"], c.written) << c.stored;
         EXPECT_EQ(profile.values["DBServer"], "srv\\inst");
         for (const auto& [key, value] : profile.values)
             EXPECT_EQ(value.find("never-stored"), std::string::npos) << key;
     }
+}
+
+TEST(Settings, BuildingAndDestroyingTheRecordNeitherLoadsNorSaves)
+{
+    MemoryProfile profile;
+    profile.values = {{"UserId", "app"}, {"CallByName", "1"}};
+    {
+        WrapperSettings s(&profile);
+        EXPECT_EQ(s.m_strUserId, "");
+        s.m_strUserId = "changed";
+    }
+    EXPECT_EQ(profile.values, (std::map<std::string, std::string>{{"UserId", "app"}, {"CallByName", "1"}}));
 }
 
 TEST(Settings, WithoutAProfileNothingIsLoadedOrSaved)

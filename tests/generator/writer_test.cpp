@@ -1,4 +1,6 @@
-#include "generator/lists/RowTable.h"
+#include "description/DescriptionLists.h"
+#include "description/RowTable.h"
+#include "generator/render/RenderWrapper.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -153,6 +155,36 @@ TEST_F(WriterTest, ValuesInLiteralsAreEscapedButAlignedOnTheirRawLength)
               std::string::npos);
     EXPECT_NE(source.find("AdParam( _T(\"a\")," + std::string(12 + 1, ' ') + "adInteger, adParamInput, 4);"),
               std::string::npos);
+}
+
+TEST_F(WriterTest, OneRenderingGivesTheBytesOfBothFileStepsAndTheRecordType)
+{
+    ProcedureDescription d;
+    d.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4},
+                    {"@Region Name", "INPUT", "nvarchar", "abc", -9},
+                    {"@Total", "OUTPUT", "money", "8", 3}};
+    d.resultColumns = {{"Order Date", "DBTimeStamp", "16"}, {"", "Integer", "4"}};
+    const ParameterList parameters(d);
+    const ResultColumnList columns(d);
+    for (const bool byName : {true, false}) {
+        WrapperSettings s;
+        PrepareSettings(s, "usp_Both");
+        s.m_bCallByName = byName;
+        s.m_strPassword = "pw";
+        s.m_pParamList = &parameters;
+        s.m_pResultList = &columns;
+        WrapperWriter w;
+        ASSERT_TRUE(w.WriteHeaderFile(s));
+        ASSERT_TRUE(w.WriteSourceFile(s));
+
+        const RenderedWrapper rendered = RenderWrapper(d, GenerationOptionsOf(s));
+        EXPECT_EQ(rendered.header, Read(Path("usp_Both.h"))) << byName;
+        EXPECT_EQ(rendered.source, Read(Path("usp_Both.cpp"))) << byName;
+        EXPECT_EQ(rendered.recordSetType, s.m_strRecordSetType);
+        EXPECT_EQ(rendered.recordSetType, "usp_Both_RecordSet_Type");
+    }
+    d.resultColumns.clear();
+    EXPECT_EQ(RenderWrapper(d, GenerationOptions{}).recordSetType, "");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "FakeFace.h"
 
 #include "app/controller/WindowPlacement.h"
-#include "generator/lists/RowTable.h"
+#include "description/RowTable.h"
 
 #include <gtest/gtest.h>
 

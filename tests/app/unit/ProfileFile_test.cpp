@@ -112,12 +112,14 @@ TEST(ProfileFileTest, ASaveKeepsOtherSectionsCommentsAndDBServerByteForByte)
     IniProfile profile(file, "tolvane");
     {
         WrapperSettings settings(&profile);
+        settings.LoadProfile();
         EXPECT_EQ(settings.m_strDBServer, "SRV01\\INST;Port=1433 # not a comment");
         EXPECT_EQ(settings.m_strUserId, "CORP\\jdoe");
         EXPECT_FALSE(settings.m_bCallByName);
         settings.m_strDestPath = "/srv/out dir/";
         settings.m_strSelectedDB = "Sales";
         settings.m_strPassword = "never;written";
+        settings.SaveProfile();
     }
     EXPECT_EQ(ReadFile(file),
               "; written by hand\r\n"
@@ -145,8 +147,10 @@ TEST(ProfileFileTest, AFirstSaveMakesTheFolderTheSectionAndAllFiveKeys)
     IniProfile profile(file, "tolvane");
     {
         WrapperSettings settings(&profile);
+        settings.LoadProfile();
         EXPECT_TRUE(settings.m_bCallByName);
         EXPECT_EQ(settings.m_strUserId, "");
+        settings.SaveProfile();
     }
     EXPECT_EQ(ReadFile(file),
               "[tolvane]\nDBServer=\nUserId=\nDestPath=\nSelectedDB=\nCallByName=1\n");

@@ -1,4 +1,4 @@
-#include "generator/lists/RowTable.h"
+#include "description/RowTable.h"
 
 namespace tolvane {
 
@@ -52,12 +52,6 @@ void RowTable::DeleteAllItems()
 {
     m_rows.clear();
     Notify(Change::Reset, -1, -1);
-}
-
-void RowTable::Notify(Change::Kind kind, int row, int column) const
-{
-    if (m_observer)
-        m_observer(Change{kind, row, column});
 }
 
 }  // namespace tolvane

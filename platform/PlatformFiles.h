@@ -3,7 +3,7 @@
 // The file operations the standard library does not offer; the one place
 // with platform calls.
 
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 
 #include <cstdio>
 #include <mutex>

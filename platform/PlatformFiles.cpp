@@ -1,4 +1,4 @@
-#include "generator/writer/PlatformFiles.h"
+#include "platform/PlatformFiles.h"
 
 #include "platform/FileNames.h"
 

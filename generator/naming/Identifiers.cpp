@@ -1,6 +1,6 @@
-#include "generator/description/Identifiers.h"
+#include "generator/naming/Identifiers.h"
 
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
 namespace tolvane {
 
@@ -29,6 +29,13 @@ std::string WrapperClassName(std::string_view procName)
     name += CppIdentifier(procName);
     return name;
 }
+
+std::string RecordSetBaseName(std::string_view className)
+{
+    return className.size() > 1 ? std::string(className.substr(1)) : std::string();
+}
+
+std::string RecordSetTypeName(std::string_view className) { return RecordSetBaseName(className) + "_RecordSet_Type"; }
 
 std::string ParamIdentifier(std::string_view name)
 {

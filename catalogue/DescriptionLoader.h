@@ -1,7 +1,6 @@
 #pragma once
 
-#include "catalogue/ProcedureName.h"
-#include "generator/lists/ListColumns.h"
+#include "description/ProcedureDescription.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +9,6 @@ namespace tolvane {
 
 class CADODatabase;
 class CADORecordset;
-class RowTable;
 
 struct DescriptionResult {
     bool parametersRead = false;   // the parameter query ran to its end
@@ -29,9 +27,10 @@ std::string ParameterQueryText(const ProcedureName& procedure);
 std::string ProbeText(const ProcedureName& procedure, int parameterRows);
 std::string DescribeFirstResultSetText(const std::string& probe);
 
-// Fills both lists from the catalogue, over this one connection. An empty
-// name sends nothing and leaves the lists as they are.
+// Describes the procedure from the catalogue, over this one connection, into
+// `description` (its rows, and its failure if any). An empty name sends
+// nothing and leaves the description as it is.
 DescriptionResult LoadProcedureDescription(CADODatabase& database, const ProcedureName& procedure,
-                                           RowTable& parameterList, RowTable& resultList);
+                                           ProcedureDescription& description);
 
 }  // namespace tolvane

@@ -1,6 +1,6 @@
-#include "generator/writer/FilePlacement.h"
+#include "platform/FilePlacement.h"
 
-#include "generator/writer/PlatformFiles.h"
+#include "platform/PlatformFiles.h"
 #include "platform/FileNames.h"
 
 #include <atomic>

@@ -1,13 +1,12 @@
-#include "catalogue/ProcedureDescription.h"
+#include "catalogue/DescriptionLoader.h"
 
 #include "catalogue/ProcedureList.h"
 #include "catalogue/RecordsetReading.h"
 #include "catalogue/ResultSetDescription.h"
 #include "database/AdoRecordset.h"
-#include "generator/lists/RowTable.h"
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
 #include <cstdlib>
 
@@ -42,8 +41,8 @@ bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure)
 }
 
 // Command 1: one parameter row per catalogue row. Returns the rows read.
-int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure, RowTable& parameterList,
-                   DescriptionResult& result)
+int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure,
+                   std::vector<ParameterRow>& parameters, DescriptionResult& result)
 {
     if (!recordset.Open(ParameterQueryText(procedure))) {
         result.Fail(recordset, "sp_sproc_columns");
@@ -53,12 +52,13 @@ int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure, Row
     try {
         // Rows of any other procedure end the list: they would give it foreign parameters.
         while (!recordset.m_pRecordset->IsEOF() && RowIsOf(recordset, procedure)) {
-            const int row = parameterList.InsertItem(std::to_string(n));
-            parameterList.SetItemText(row, 1, FieldTextAt(recordset, 3));
-            parameterList.SetItemText(row, 2, DirectionName(FieldTextAt(recordset, 4)));
-            parameterList.SetItemData(row, std::atol(FieldTextAt(recordset, 5).c_str()));
-            parameterList.SetItemText(row, 3, FieldTextAt(recordset, 6));
-            parameterList.SetItemText(row, 4, FieldTextAt(recordset, 8));
+            ParameterRow row;
+            row.name = FieldTextAt(recordset, 3);
+            row.direction = DirectionName(FieldTextAt(recordset, 4));
+            row.odbcType = std::atol(FieldTextAt(recordset, 5).c_str());
+            row.type = FieldTextAt(recordset, 6);
+            row.size = FieldTextAt(recordset, 8);
+            parameters.push_back(std::move(row));
             ++n;
             // A failed move would read the same row again.
             if (!recordset.DoAction(rsMoveNext)) {
@@ -75,18 +75,15 @@ int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure, Row
 }
 
 // Command 3: the shape of the probe's result, no row read.
-void ReadProbeColumns(CADORecordset& recordset, RowTable& resultList, DescriptionResult& result)
+void ReadProbeColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& columns, DescriptionResult& result)
 {
     try {
         if (recordset.m_pRecordset->State() == 0)
             return;  // no result set: no columns
         const long count = recordset.m_pRecordset->FieldCount();
-        for (int i = 0; i < count; ++i) {
-            const int row = resultList.InsertItem(std::to_string(i));
-            resultList.SetItemText(row, 1, recordset.GetFieldNameAt(i));
-            resultList.SetItemText(row, 2, AdoTypeName(recordset.GetFieldTypeAt(i)));
-            resultList.SetItemText(row, 3, recordset.GetFieldSizeAt(i));
-        }
+        for (int i = 0; i < count; ++i)
+            columns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
+                               recordset.GetFieldSizeAt(i)});
         CloseIfOpen(recordset);
     } catch (const ComError&) {
         result.Fail(recordset, "the probe");
@@ -136,28 +133,25 @@ std::string DescribeFirstResultSetText(const std::string& probe)
     return "sp_describe_first_result_set N'" + Doubled(probe, '\'') + "'";
 }
 
-DescriptionResult LoadProcedureDescription(CADODatabase& database, const ProcedureName& procedure,
-                                           RowTable& parameterList, RowTable& resultList)
+namespace {
+
+void DescribeInto(CADODatabase& database, const ProcedureName& procedure, ProcedureDescription& description,
+                  DescriptionResult& result)
 {
-    DescriptionResult result;
-    if (procedure.name.empty())
-        return result;
-    parameterList.DeleteAllItems();
-    resultList.DeleteAllItems();
 
     CADORecordset recordset(&database, 500);
-    const int n = ReadParameters(recordset, procedure, parameterList, result);
+    const int n = ReadParameters(recordset, procedure, description.parameters, result);
 
     if (!recordset.Open("SET NOEXEC ON")) {
         result.Fail(recordset, "SET NOEXEC ON");
-        return result;
+        return;
     }
     result.noexecAccepted = true;
 
     const std::string probe = ProbeText(procedure, n);
     if (recordset.Open(probe)) {
         result.probeOpened = true;
-        ReadProbeColumns(recordset, resultList, result);
+        ReadProbeColumns(recordset, description.resultColumns, result);
     } else {
         result.Fail(recordset, "the probe");
     }
@@ -175,12 +169,27 @@ DescriptionResult LoadProcedureDescription(CADODatabase& database, const Procedu
         result.Fail(recordset, "SET NOEXEC OFF");
 
     // Servers do not describe results while NOEXEC is on: ask them to describe the probe.
-    if (resultList.GetItemCount() == 0 && !StillOpen(recordset)) {
-        const DescribeOutcome outcome = DescribeFirstResultSet(recordset, probe, resultList);
+    if (description.resultColumns.empty() && !StillOpen(recordset)) {
+        const DescribeOutcome outcome = DescribeFirstResultSet(recordset, probe, description.resultColumns);
         result.described = outcome == DescribeOutcome::Described;
         if (outcome == DescribeOutcome::Failed)
             result.Fail(recordset, "sp_describe_first_result_set");
     }
+}
+
+}  // namespace
+
+DescriptionResult LoadProcedureDescription(CADODatabase& database, const ProcedureName& procedure,
+                                           ProcedureDescription& description)
+{
+    DescriptionResult result;
+    if (procedure.name.empty())
+        return result;
+    description = ProcedureDescription{};
+    description.procedure = procedure;
+    DescribeInto(database, procedure, description, result);
+    description.failed = result.failed;
+    description.error = result.error;
     return result;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "generator/lists/RowList.h"
+#include "description/RowList.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace tolvane {
 
-// A plain in-memory list with the row operations the catalogue reader
-// needs. Views (the window's list views) watch it through the observer.
+// A plain in-memory list, for lists kept by hand rather than as views of a
+// description. Views watch it through the observer.
 class RowTable : public RowList {
 public:
     explicit RowTable(int columnCount);
@@ -27,25 +26,13 @@ public:
     bool SetItemData(int row, long data);
     void DeleteAllItems();
 
-    // Called after every change; a view refreshes from the table.
-    struct Change {
-        enum Kind { Reset, RowInserted, CellChanged } kind;
-        int row;
-        int column;
-    };
-    using Observer = std::function<void(const Change&)>;
-    void SetObserver(Observer observer) { m_observer = std::move(observer); }
-
 private:
     struct Row {
         std::vector<std::string> cells;
         long data = 0;
     };
-    void Notify(Change::Kind kind, int row, int column) const;
-
     int m_nColumns;
     std::vector<Row> m_rows;
-    Observer m_observer;
 };
 
 }  // namespace tolvane

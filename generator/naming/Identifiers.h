@@ -15,6 +15,11 @@ std::string CppIdentifier(std::string_view name);
 // The generated class's name for a procedure name whose blanks are removed.
 std::string WrapperClassName(std::string_view procName);
 
+// The record type's name, "<class name without its first character>_RecordSet_Type",
+// and the structure tag's base: the class name without its first character.
+std::string RecordSetBaseName(std::string_view className);
+std::string RecordSetTypeName(std::string_view className);
+
 // A parameter's name without blanks and without its leading at-signs: the
 // name the generated literals pass to the runtime.
 std::string ParamIdentifier(std::string_view name);

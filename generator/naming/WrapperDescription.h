@@ -1,6 +1,7 @@
 #pragma once
 
-#include "generator/lists/RowList.h"
+#include "description/ProcedureDescription.h"
+#include "description/RowList.h"
 
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ struct ResultColumn {
     std::string size;
 };
 
-// One procedure as the writer steps see it, read once from the two lists.
+// One procedure as the writer steps see it: the description with the
+// identifiers and widths the output needs.
 struct WrapperDescription {
     Parameter returnValue;              // row 0; empty when the list is
     std::vector<Parameter> parameters;  // rows 1 to count-1
@@ -48,6 +50,8 @@ struct WrapperDescription {
     int columnWidth = 0;  // column names as listed
 };
 
+WrapperDescription DescribeWrapper(const ProcedureDescription& description);
+// The same for the two lists, read through their three operations.
 WrapperDescription DescribeWrapper(const RowList* parameters, const RowList* resultColumns);
 
 }  // namespace tolvane

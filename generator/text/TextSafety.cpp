@@ -1,6 +1,6 @@
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
-#include "generator/text/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 
@@ -17,12 +17,12 @@ bool IsWindowsDeviceName(std::string_view stem)
     while (!base.empty() && base.back() == ' ')
         base.remove_suffix(1);
     for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-        if (EqualAsciiNoCase(base, device))
+        if (EqualNoCase(base, device))
             return true;
     }
     if (base.size() != 4 || base[3] < '1' || base[3] > '9')
         return false;
-    return EqualAsciiNoCase(base.substr(0, 3), "COM") || EqualAsciiNoCase(base.substr(0, 3), "LPT");
+    return EqualNoCase(base.substr(0, 3), "COM") || EqualNoCase(base.substr(0, 3), "LPT");
 }
 }  // namespace
 

@@ -1,9 +1,9 @@
-#include "generator/description/WrapperDescription.h"
+#include "generator/naming/WrapperDescription.h"
 
-#include "generator/description/Identifiers.h"
-#include "generator/lists/ListColumns.h"
+#include "generator/naming/Identifiers.h"
+#include "description/DescriptionLists.h"
 #include "generator/vocabulary/DirectionName.h"
-#include "generator/writer/TextSafety.h"
+#include "generator/text/TextSafety.h"
 
 #include <algorithm>
 
@@ -13,32 +13,30 @@ namespace {
 
 int Longer(int width, const std::string& text) { return std::max(width, static_cast<int>(text.size())); }
 
-Parameter ReadParameter(const RowList& list, int row)
+Parameter ReadParameter(const ParameterRow& row)
 {
     Parameter p;
-    p.name = list.GetItemText(row, ParameterCell::Name);
+    p.name = row.name;
     p.literalName = ParamIdentifier(p.name);
-    const std::string direction = list.GetItemText(row, ParameterCell::Direction);
-    if (IsDirection(direction, "INPUT"))
+    if (IsDirection(row.direction, "INPUT"))
         p.direction = ParamDirection::Input;
-    else if (IsDirection(direction, "OUTPUT"))
+    else if (IsDirection(row.direction, "OUTPUT"))
         p.direction = ParamDirection::Output;
-    p.type = list.GetItemText(row, ParameterCell::Type);
-    p.size = list.GetItemText(row, ParameterCell::Size);
-    p.odbcType = static_cast<int>(list.GetItemData(row));
+    p.type = row.type;
+    p.size = row.size;
+    p.odbcType = static_cast<int>(row.odbcType);
     return p;
 }
 
-void DescribeParameters(const RowList* list, WrapperDescription& d)
+void DescribeParameters(const std::vector<ParameterRow>& rows, WrapperDescription& d)
 {
-    const int count = RowCount(list);
-    if (count <= 0)
+    if (rows.empty())
         return;
-    d.parameters.reserve(static_cast<std::size_t>(count - 1));
+    d.parameters.reserve(rows.size() - 1);
     IdentifierScope setters;
     IdentifierScope getters;
-    for (int row = 0; row < count; ++row) {
-        Parameter p = ReadParameter(*list, row);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        Parameter p = ReadParameter(rows[row]);
         d.nameWidth = Longer(d.nameWidth, p.name);
         d.inputCount += p.direction == ParamDirection::Input;
         d.outputCount += p.direction == ParamDirection::Output;
@@ -56,17 +54,16 @@ void DescribeParameters(const RowList* list, WrapperDescription& d)
     }
 }
 
-void DescribeColumns(const RowList* list, WrapperDescription& d)
+void DescribeColumns(const std::vector<ResultColumnRow>& rows, WrapperDescription& d)
 {
-    const int count = RowCount(list);
-    d.columns.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    d.columns.reserve(rows.size());
     IdentifierScope members;
-    for (int row = 0; row < count; ++row) {
+    for (const ResultColumnRow& row : rows) {
         ResultColumn c;
-        c.name = list->GetItemText(row, ResultCell::Name);
+        c.name = row.name;
         c.member = members.Claim(CppIdentifier(RemoveBlanks(c.name)));
-        c.type = list->GetItemText(row, ResultCell::Type);
-        c.size = list->GetItemText(row, ResultCell::Size);
+        c.type = row.type;
+        c.size = row.size;
         d.columnWidth = Longer(d.columnWidth, c.name);
         d.columns.push_back(std::move(c));
     }
@@ -74,12 +71,18 @@ void DescribeColumns(const RowList* list, WrapperDescription& d)
 
 }  // namespace
 
-WrapperDescription DescribeWrapper(const RowList* parameters, const RowList* resultColumns)
+WrapperDescription DescribeWrapper(const ProcedureDescription& description)
 {
     WrapperDescription d;
-    DescribeParameters(parameters, d);
-    DescribeColumns(resultColumns, d);
+    DescribeParameters(description.parameters, d);
+    DescribeColumns(description.resultColumns, d);
     return d;
+}
+
+WrapperDescription DescribeWrapper(const RowList* parameters, const RowList* resultColumns)
+{
+    ProcedureDescription read;
+    return DescribeWrapper(DescriptionOfLists(parameters, resultColumns, read));
 }
 
 }  // namespace tolvane

@@ -1,0 +1,152 @@
+#include "cli/FromFile.h"
+
+#include "catalogue/CatalogueFile.h"
+#include "catalogue/SortedNameList.h"
+#include "cli/CheckRun.h"
+#include "cli/GenerationRun.h"
+#include "cli/Interruption.h"
+#include "cli/ListedChoice.h"
+#include "cli/ProcedureChoice.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace tolvane::cli {
+
+namespace {
+
+// A snapshot keeps a failed description only to say so: it gets no files.
+void Deliver(ProcedureSink& sink, ProcedureDescription& p)
+{
+    if (p.failed)
+        sink.Failed(p, p.procedure.Text() + ": not generated, its description failed: " + p.error);
+    else
+        sink.Take(p);
+}
+
+// The procedures `taken` picks (by position and description), in file order.
+using Taken = std::function<bool(std::size_t, const ProcedureDescription&)>;
+void DeliverInFileOrder(CatalogueInput& input, const Taken& taken, ProcedureSink& sink)
+{
+    std::size_t position = 0;
+    input.ForEachProcedure([&](ProcedureDescription& p) {
+        if (taken(position++, p))
+            Deliver(sink, p);
+        return !StopRequested();
+    });
+}
+
+// The second pass found what the first did not: the file changed meanwhile.
+[[noreturn]] void ChangedWhileRead(const CatalogueFileError& e)
+{
+    throw std::runtime_error(std::string(e.what()) + " (the file changed while it was read)");
+}
+
+// --check: the chosen procedures in file order, the order --all reports in.
+int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIndex& index, const RunValues& values)
+{
+    CheckRun check(values);
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
+    std::vector<bool> wanted(index.procedureNames.size(), false);
+    for (const std::size_t at : chosen)
+        wanted[at] = true;
+    DeliverInFileOrder(input, [&](std::size_t position, const ProcedureDescription&) { return wanted[position]; },
+                       check);
+    return check.Finish();
+}
+
+// --all and --include: the whole file is checked first, so nothing is written
+// for a file that is not valid; then it is read again, one procedure at a time.
+int GenerateByPatterns(const Options& options, CatalogueInput& input, const CatalogueIndex& index,
+                       const RunValues& values)
+{
+    if (index.procedureNames.empty())
+        throw CatalogueFileError(options.fromFile + ": no procedure found (" +
+                                 (index.hasProcedureList ? "the \"procedures\" list is empty"
+                                                         : "the file has no \"procedures\" list") +
+                                 ")");
+    RequireEveryIncludeMatches(options, index.ProcedureTexts());
+    GenerationRun run(values, DefaultWorkers());
+    const NameFilter filter = PatternFilter(options);
+    const std::vector<std::string> texts = index.ProcedureTexts();
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        taken += TakenByPatterns(options, filter, texts[i], index.procedureOwners[i]) ? 1 : 0;
+    run.Expect(taken);
+    try {
+        DeliverInFileOrder(input, [&](std::size_t, const ProcedureDescription& p) {
+            return TakenByPatterns(options, filter, p.procedure.Text(), p.procedure.owner);
+        }, run);
+    } catch (const CatalogueFileError& e) {
+        run.Finish();
+        ChangedWhileRead(e);
+    }
+    return run.Finish();
+}
+
+// --procedure: the named procedures, in the order they were named.
+int GenerateNamed(const Options& options, CatalogueInput& input, const CatalogueIndex& index,
+                  const RunValues& values)
+{
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
+
+    std::map<std::size_t, std::unique_ptr<ProcedureDescription>> wanted;
+    for (const std::size_t position : chosen)
+        wanted[position];
+    std::size_t position = 0;
+    std::size_t remaining = wanted.size();
+    try {
+        input.ForEachProcedure([&](ProcedureDescription& p) {
+            const auto slot = wanted.find(position++);
+            if (slot != wanted.end()) {
+                slot->second = std::make_unique<ProcedureDescription>(std::move(p));
+                --remaining;
+            }
+            return remaining > 0;
+        });
+    } catch (const CatalogueFileError& e) {
+        ChangedWhileRead(e);
+    }
+
+    GenerationRun run(values, 0);
+    run.Expect(chosen.size());
+    for (const std::size_t at : chosen) {
+        const std::unique_ptr<ProcedureDescription>& p = wanted.at(at);
+        if (!p)
+            ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
+        Deliver(run, *p);
+    }
+    return run.Finish();
+}
+
+}  // namespace
+
+int RunFromFile(const Options& options, const std::string& password)
+{
+    if (!options.check && !options.all && options.procedures.empty() && options.includes.empty())
+        throw UsageError("choose the procedures with --procedure NAME, --include PATTERN or --all");
+    CatalogueInput input(options.fromFile);
+    const CatalogueIndex index = input.Check();
+    const RunValues values = ResolveRunValues(options, index.database, index.login, password);
+    if (options.check)
+        return CheckChosen(options, input, index, values);
+    return ChoosesByPatternsOnly(options) ? GenerateByPatterns(options, input, index, values)
+                                          : GenerateNamed(options, input, index, values);
+}
+
+int ListFromFile(const Options& options)
+{
+    CatalogueInput input(options.fromFile);
+    const CatalogueIndex index = input.Check();
+    std::vector<ProcedureName> procedures;
+    for (std::size_t i = 0; i < index.procedureNames.size(); ++i)
+        procedures.push_back({index.procedureOwners[i], index.procedureNames[i]});
+    SortedNameList box;
+    box.AddItems(std::move(procedures));
+    PrintListed(box, options);
+    return kExitOk;
+}
+
+}  // namespace tolvane::cli

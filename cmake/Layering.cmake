@@ -1,0 +1,25 @@
+# The folders stand on each other in one order (platform, database, description,
+# catalogue, generator, creation, cli, app): a folder's files may include only
+# the folders named here for it. Checked when the build is configured, so a
+# include that runs against the order fails the build instead of creeping in.
+function(tolvane_allow_includes folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^#include \"[^\"]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
+      set(allowed FALSE)
+      foreach(room ${folder} ${ARGN})
+        string(FIND "${included}" "${room}/" at)
+        if(at EQUAL 0)
+          set(allowed TRUE)
+        endif()
+      endforeach()
+      if(NOT allowed)
+        file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${file})
+        message(FATAL_ERROR "${shown} includes ${included}: ${folder}/ may include only ${ARGN}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

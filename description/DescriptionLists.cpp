@@ -1,0 +1,84 @@
+#include "description/DescriptionLists.h"
+
+namespace tolvane {
+
+namespace {
+
+template <typename Row>
+const Row* RowAt(const std::vector<Row>& rows, int row)
+{
+    return row >= 0 && static_cast<std::size_t>(row) < rows.size() ? &rows[static_cast<std::size_t>(row)] : nullptr;
+}
+
+}  // namespace
+
+int ParameterList::GetItemCount() const { return static_cast<int>(m_description->parameters.size()); }
+
+std::string ParameterList::GetItemText(int row, int column) const
+{
+    const ParameterRow* p = RowAt(m_description->parameters, row);
+    if (!p)
+        return {};
+    switch (column) {
+    case 0: return std::to_string(row);
+    case ParameterCell::Name: return p->name;
+    case ParameterCell::Direction: return p->direction;
+    case ParameterCell::Type: return p->type;
+    case ParameterCell::Size: return p->size;
+    default: return {};
+    }
+}
+
+long ParameterList::GetItemData(int row) const
+{
+    const ParameterRow* p = RowAt(m_description->parameters, row);
+    return p ? p->odbcType : 0;
+}
+
+int ResultColumnList::GetItemCount() const { return static_cast<int>(m_description->resultColumns.size()); }
+
+std::string ResultColumnList::GetItemText(int row, int column) const
+{
+    const ResultColumnRow* c = RowAt(m_description->resultColumns, row);
+    if (!c)
+        return {};
+    switch (column) {
+    case 0: return std::to_string(row);
+    case ResultCell::Name: return c->name;
+    case ResultCell::Type: return c->type;
+    case ResultCell::Size: return c->size;
+    default: return {};
+    }
+}
+
+const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,
+                                               ProcedureDescription& storage)
+{
+    const ProcedureDescription* ofParameters = parameters ? parameters->Description() : nullptr;
+    const ProcedureDescription* ofColumns = resultColumns ? resultColumns->Description() : nullptr;
+    if (ofParameters && ofParameters == ofColumns)
+        return *ofParameters;
+
+    storage = ProcedureDescription{};
+    if (ofParameters) {
+        storage.parameters = ofParameters->parameters;
+    } else {
+        for (int row = 0; row < RowCount(parameters); ++row)
+            storage.parameters.push_back({parameters->GetItemText(row, ParameterCell::Name),
+                                          parameters->GetItemText(row, ParameterCell::Direction),
+                                          parameters->GetItemText(row, ParameterCell::Type),
+                                          parameters->GetItemText(row, ParameterCell::Size),
+                                          parameters->GetItemData(row)});
+    }
+    if (ofColumns) {
+        storage.resultColumns = ofColumns->resultColumns;
+    } else {
+        for (int row = 0; row < RowCount(resultColumns); ++row)
+            storage.resultColumns.push_back({resultColumns->GetItemText(row, ResultCell::Name),
+                                             resultColumns->GetItemText(row, ResultCell::Type),
+                                             resultColumns->GetItemText(row, ResultCell::Size)});
+    }
+    return storage;
+}
+
+}  // namespace tolvane

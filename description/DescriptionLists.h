@@ -1,0 +1,47 @@
+#pragma once
+
+#include "description/ListColumns.h"
+#include "description/ProcedureDescription.h"
+#include "description/RowList.h"
+
+namespace tolvane {
+
+// The parameter list as a view of a description: column 0 the row number,
+// then name, direction, type and size; the item data is the ODBC type code.
+// It holds no rows of its own; Changed tells the views that the description
+// was replaced.
+class ParameterList : public RowList {
+public:
+    explicit ParameterList(const ProcedureDescription& description) : m_description(&description) {}
+
+    int GetItemCount() const override;
+    std::string GetItemText(int row, int column) const override;
+    long GetItemData(int row) const override;
+    const ProcedureDescription* Description() const override { return m_description; }
+    void Changed() const { Notify(Change::Reset, -1, -1); }
+
+private:
+    const ProcedureDescription* m_description;
+};
+
+// The result-column list as a view of a description: number, name, type, size.
+class ResultColumnList : public RowList {
+public:
+    explicit ResultColumnList(const ProcedureDescription& description) : m_description(&description) {}
+
+    int GetItemCount() const override;
+    std::string GetItemText(int row, int column) const override;
+    long GetItemData(int) const override { return 0; }
+    const ProcedureDescription* Description() const override { return m_description; }
+    void Changed() const { Notify(Change::Reset, -1, -1); }
+
+private:
+    const ProcedureDescription* m_description;
+};
+
+// The description two lists show: the one they are views of, or else their
+// rows read into `storage` (lists kept by hand, such as a test's).
+const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,
+                                               ProcedureDescription& storage);
+
+}  // namespace tolvane

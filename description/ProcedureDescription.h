@@ -1,0 +1,43 @@
+#pragma once
+
+#include "description/ProcedureName.h"
+
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// One parameter as the catalogue lists it. The texts stay as listed: the
+// output shows them as they stand (a size such as "abc" included).
+struct ParameterRow {
+    std::string name;       // with its leading "@"; row 0 is the return value
+    std::string direction;  // the direction name: "INPUT", "OUTPUT", "RETURN_VALUE", ...
+    std::string type;       // the server's own type name
+    std::string size;       // the length the catalogue reports
+    long odbcType = 0;      // the ODBC SQL data type code
+};
+
+// One column of the procedure's first result set.
+struct ResultColumnRow {
+    std::string name;  // as the result set gives it; may be empty
+    std::string type;  // the ADO type name
+    std::string size;  // the defined size
+};
+
+// One procedure as it was described: made once (by the live loader or the
+// catalogue file reader) and read by everything after (the generator, the
+// snapshot, --check, the window's lists).
+struct ProcedureDescription {
+    ProcedureName procedure;
+    std::vector<ParameterRow> parameters;  // row 0: the return value
+    std::vector<ResultColumnRow> resultColumns;
+
+    // What the describing learned. A failed description keeps its reason
+    // (the command and the server's diagnostic) and gets no files.
+    bool failed = false;
+    std::string error;
+    // A remark on the result set, for what the lists cannot show.
+    std::string resultSetNote;
+};
+
+}  // namespace tolvane
