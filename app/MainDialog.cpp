@@ -502,7 +502,7 @@ bool MainDialog::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles&
     dialog.m_pSettings = &settings;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    replace = dialog.m_replace;
+    replace = dialog.Replace();
     return true;
 }
 
