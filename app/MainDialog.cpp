@@ -145,6 +145,8 @@ void MainDialog::FindProcedures(const QString& typed)
     QRect under = box->lineEdit()->rect();
     under.setWidth(std::max(box->width(), textWidth + frame));
     m_pFinder->complete(under);
+    // Enter takes the first name found; the arrow keys move from there.
+    m_pFinder->popup()->setCurrentIndex(m_foundModel.index(0));
 }
 
 void MainDialog::PickFoundProcedure(const QModelIndex& index)

@@ -63,8 +63,9 @@ void Finder::typingShowsTheNamesThatContainTheText()
     QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
     QCOMPARE(Rows(*popup->model()), found);
 
-    // Down to the third and Enter: picked as from the drop-down.
-    QTest::keyClick(popup, Qt::Key_Down);
+    // The first found is ready for Enter; down to the third and Enter:
+    // picked as from the drop-down.
+    QCOMPARE(popup->currentIndex().row(), 0);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
@@ -77,11 +78,25 @@ void Finder::typingShowsTheNamesThatContainTheText()
             batches.end());
     QVERIFY(!Cells(dialog, MainDialog::kIdParameterList).isEmpty());
 
+    // Typed and Enter: the first found is picked; the window stays.
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "regions");
+    QVERIFY(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Return);
+    QVERIFY(Settle(dialog));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(box->currentText(), QStringLiteral("ListRegions"));
+
     // A text that finds nothing shows no popup.
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), "zzz");
     QVERIFY(!popup->isVisible());
     QVERIFY(prompts.messages.empty());
+
+    // The box's own drop-down cuts no name either.
+    QCOMPARE(box->view()->textElideMode(), Qt::ElideNone);
+    QVERIFY(box->view()->minimumWidth() >=
+            box->view()->fontMetrics().horizontalAdvance(found[5]));
 }
 
 TOLVANE_APP_TEST_GROUP(Finder)
