@@ -20,6 +20,7 @@ private slots:
     void inputIsHeldAndCancelGivesTheWindowBack();
     void escapeDuringTheListingCancelsAndEnds();
     void theStatusLineAndListsOfAnotherProcedure();
+    void aSlowServerLeavesNoTypedKeysBehind();
 };
 
 void Calls::inputIsHeldAndCancelGivesTheWindowBack()
@@ -111,6 +112,31 @@ void Calls::theStatusLineAndListsOfAnotherProcedure()
     QVERIFY2(status.startsWith("Not connected: the connection to Nowhere failed. \u2014 ListOrders: "
                                "description failed: "),
              qPrintable(status));
+}
+
+void Calls::aSlowServerLeavesNoTypedKeysBehind()
+{
+    // Every answer, the login's too, a second late.
+    EndpointOptions slow;
+    slow.delayMs = 1000;
+    TestEndpoint endpoint(FixturePath("sales.json"), slow);
+    RecordingPrompts prompts;
+    MainDialog dialog;
+    dialog.show();
+    QLineEdit* login = Field(dialog, MainDialog::kIdLogin);
+    Box(dialog, MainDialog::kIdDatabase)->lineEdit()->setText("Sales");
+    login->setText(kLogin);
+    Field(dialog, MainDialog::kIdPassword)->setText(kPassword);
+    Button(dialog, MainDialog::kIdConnect)->click();
+    login->setFocus();
+    QTest::keyClicks(login, "XYZ");
+    QVERIFY(Settle(dialog));
+    QVERIFY(prompts.messages.empty());
+    QCOMPARE(Box(dialog, MainDialog::kIdProcedure)->count(), 10);
+    QCOMPARE(dialog.StatusLabel()->text(),
+             QStringLiteral("Connected to Sales, database Sales: 10 procedures."));
+    QCOMPARE(login->text(), QStringLiteral("app"));
+    QCOMPARE(dialog.Settings().m_strUserId, std::string("app"));
 }
 
 TOLVANE_APP_TEST_GROUP(Calls)
