@@ -35,12 +35,16 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         if (s.catalogue)
             o.fromFile = *s.catalogue;
     }
-    if (s.login && !given("--login")) {
+    // One way of logging in: the command line's, else the file's.
+    const bool loginGiven = given("--login") || given("--password-env") || given("--trusted");
+    if (s.login && !loginGiven) {
         o.login = *s.login;
         o.loginGiven = true;
     }
-    if (s.passwordEnv && !given("--password-env"))
+    if (s.passwordEnv && !loginGiven)
         o.passwordEnv = *s.passwordEnv;
+    if (s.trusted && !loginGiven)
+        o.trusted = *s.trusted;
     if (s.out && !given("--out"))
         o.outDir = *s.out;
     if (s.callStyle && !given("--call-style"))
@@ -94,6 +98,13 @@ std::string UnexpectedArgumentsMessage(const std::vector<std::string>& words)
 
 int PrepareRun(const Options& options, std::string& password)
 {
+    // Before anything is created: Windows would make and fill another folder.
+    if (!options.outDir.empty()) {
+        if (const std::optional<std::string> refusal = FolderNameRefusal(options.outDir)) {
+            PrintError(*refusal);
+            return kExitUsage;
+        }
+    }
     if (!options.passwordEnv.empty()) {
         const std::optional<std::string> value = Utf8Environment(options.passwordEnv);
         if (!value) {

@@ -5,16 +5,13 @@
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/text/TextSafety.h"
+#include "generator/text/ByteOrderMark.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
 namespace tolvane {
-
-namespace {
-constexpr std::size_t kFileBuffer = 1 << 16;
-}  // namespace
 
 WrapperWriter::~WrapperWriter()
 {
@@ -48,13 +45,18 @@ void WrapperWriter::BeginText()
 std::string WrapperWriter::TakeText()
 {
     m_bText = false;
-    return std::exchange(m_buffer, {});
+    std::string text(ByteOrderMarkFor(m_buffer));
+    text += m_buffer;
+    m_buffer.clear();
+    return text;
 }
 
 bool WrapperWriter::Flush()
 {
     if (!m_file->IsOpen())
         return false;
+    // The whole text is at hand: whether it starts with a mark depends on all of it.
+    m_file->Write(ByteOrderMarkFor(m_buffer));
     m_file->Write(m_buffer);
     m_buffer.clear();
     m_bWriteFailed = m_file->WriteFailed();
@@ -98,12 +100,7 @@ GroupOutcome WrapperWriter::PlaceHeldFiles(platform::FolderLock& lock)
     return outcome;
 }
 
-void WrapperWriter::Put(std::string_view bytes)
-{
-    m_buffer.append(bytes);
-    if (!m_bText && m_buffer.size() >= kFileBuffer)
-        Flush();
-}
+void WrapperWriter::Put(std::string_view bytes) { m_buffer.append(bytes); }
 
 void WrapperWriter::WriteFormatted(std::string_view format, const std::string_view* args, int count)
 {
