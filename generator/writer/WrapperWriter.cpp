@@ -13,6 +13,10 @@
 
 namespace tolvane {
 
+namespace {
+constexpr std::size_t kFileBuffer = 1 << 16;
+}  // namespace
+
 WrapperWriter::~WrapperWriter()
 {
     // A file left open was not completed, nor one held: neither is put in place.
@@ -45,6 +49,7 @@ void WrapperWriter::BeginText()
 std::string WrapperWriter::TakeText()
 {
     m_bText = false;
+    // The text of one file is complete here: its mark depends on all of it.
     std::string text(ByteOrderMarkFor(m_buffer));
     text += m_buffer;
     m_buffer.clear();
@@ -55,8 +60,6 @@ bool WrapperWriter::Flush()
 {
     if (!m_file->IsOpen())
         return false;
-    // The whole text is at hand: whether it starts with a mark depends on all of it.
-    m_file->Write(ByteOrderMarkFor(m_buffer));
     m_file->Write(m_buffer);
     m_buffer.clear();
     m_bWriteFailed = m_file->WriteFailed();
@@ -100,7 +103,12 @@ GroupOutcome WrapperWriter::PlaceHeldFiles(platform::FolderLock& lock)
     return outcome;
 }
 
-void WrapperWriter::Put(std::string_view bytes) { m_buffer.append(bytes); }
+void WrapperWriter::Put(std::string_view bytes)
+{
+    m_buffer.append(bytes);
+    if (!m_bText && m_buffer.size() >= kFileBuffer)
+        Flush();
+}
 
 void WrapperWriter::WriteFormatted(std::string_view format, const std::string_view* args, int count)
 {

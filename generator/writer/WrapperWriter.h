@@ -18,8 +18,6 @@ class WrapperSettings;
 
 // The generator's printer: every generated line goes through
 // WriteLine/WriteNewLine and ends with CR LF, into a file or into a text.
-// A file's text is kept whole until it ends, where it gets its byte-order
-// mark when it is not pure ASCII (both ends: Close and TakeText).
 // The naming operations and the steps are its members: each construct step
 // writes from the description and the options only; the two file steps put
 // one rendering in a file.
@@ -52,7 +50,9 @@ public:
     void HoldUntilPlaced() { m_bHold = true; }
     GroupOutcome PlaceHeldFiles(platform::FolderLock& lock);
 
-    // Lines from now on go into a text, which TakeText returns.
+    // Lines from now on go into a text, which TakeText returns as the file's
+    // bytes: with a UTF-8 byte-order mark first when it is not pure ASCII.
+    // Every generated file is rendered so; a file is written from such bytes.
     void BeginText();
     std::string TakeText();
     // Bytes already rendered, as they are.
@@ -112,7 +112,7 @@ private:
     std::error_code m_lastError;
     bool m_bText = false;  // writing into m_buffer, for TakeText
     bool m_bWriteFailed = false;
-    std::string m_buffer;  // the text being rendered, written in one piece at the close
+    std::string m_buffer;  // written in one piece at the close or when large; the text being rendered
 };
 
 }  // namespace tolvane
