@@ -4,6 +4,7 @@
 #include "cli/ErrorOutput.h"
 #include "platform/CommandLine.h"
 #include "platform/FileNames.h"
+#include "platform/PlatformFiles.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -117,10 +118,8 @@ int PrepareRun(const Options& options, std::string& password)
     const bool writesWrappers = !options.check && !options.list && options.snapshotFile.empty() &&
                                 !options.dataSources;
     if (writesWrappers && !options.outDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(PathFromUtf8(options.outDir), error);
-        if (error) {
-            PrintError("the output folder " + options.outDir + " cannot be created: " + error.message());
+        if (const std::error_code error = platform::CreateFolders(options.outDir)) {
+            PrintError("the output folder " + options.outDir + " cannot be created: " + platform::ReasonText(error));
             return kExitNotCreated;
         }
     }

@@ -1,4 +1,5 @@
 #include "catalogue/ProjectFile.h"
+#include "platform/FileNames.h"
 
 #include "support/TempDir.h"
 
@@ -91,7 +92,8 @@ TEST_F(ProjectFile, Utf16WithItsMarkIsReadInBothByteOrders)
             Read(Utf16("{\r\n  \"out\": \"gen/Gr\u00F6\u00DFe\",\r\n  \"include\": [\"usp_\U0001F600*\"],\r\n"
                        "  \"trusted\": true\r\n}\r\n",
                        bigEndian));
-        EXPECT_EQ(s.out, (m_dir / "gen/Gr\u00F6\u00DFe").string()) << bigEndian;
+        // Joined as text: a narrow path is not UTF-8 on Windows.
+        EXPECT_EQ(s.out, FolderPart(m_file.string()) + "gen/Gr\u00F6\u00DFe") << bigEndian;
         EXPECT_EQ(s.include, (std::vector<std::string>{"usp_\U0001F600*"})) << bigEndian;
         EXPECT_EQ(s.trusted, true) << bigEndian;
     }
@@ -151,7 +153,7 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
          "trusted logs in with the Windows account: give no login or passwordEnv with it"},
         {"UTF-16 cut in a character", std::string("\xFF\xFE{\0\"\0o", 7),
          "the text is not valid UTF-16 (at byte 7), though it starts with a UTF-16 byte-order mark"},
-        {"UTF-16 half a pair", std::string("\xFF\xFE{\0\"\0\x00\xDC\"\0:\0\"\0\"\0}\0", 20),
+        {"UTF-16 half a pair", std::string("\xFF\xFE{\0\"\0\x00\xDC\"\0:\0\"\0\"\0}\0", 18),
          "the text is not valid UTF-16 (at byte 7), though it starts with a UTF-16 byte-order mark"},
     };
     for (const ErrorCase& c : cases)
