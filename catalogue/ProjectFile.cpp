@@ -11,7 +11,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList };
+enum class Kind { Text, TextList, Flag };
 
 struct KeyRule {
     const char* key;
@@ -22,6 +22,7 @@ const KeyRule kKeys[] = {
     {"dsn", Kind::Text},         {"login", Kind::Text},     {"passwordEnv", Kind::Text},
     {"catalogue", Kind::Text},   {"out", Kind::Text},       {"callStyle", Kind::Text},
     {"include", Kind::TextList}, {"exclude", Kind::TextList}, {"owners", Kind::TextList},
+    {"trusted", Kind::Flag},
 };
 
 const KeyRule* RuleFor(const std::string& key)
@@ -47,7 +48,13 @@ public:
     explicit ProjectReader(ProjectSettings& settings) : m_settings(settings) {}
 
     bool null() override { return Other(); }
-    bool boolean(bool) override { return Other(); }
+    bool boolean(bool v) override
+    {
+        if (m_depth != 1 || m_rule->kind != Kind::Flag)
+            return Other();
+        m_settings.trusted = v;
+        return true;
+    }
     bool number_integer(number_integer_t) override { return Other(); }
     bool number_unsigned(number_unsigned_t) override { return Other(); }
     bool number_float(number_float_t, const string_t&) override { return Other(); }
@@ -134,6 +141,8 @@ private:
             return Fail("the top level must be an object");
         if (m_depth == 2)
             return Fail(ItemName() + " must be a text");
+        if (m_rule->kind == Kind::Flag)
+            return Fail(m_strKey + " must be true or false");
         return Fail(m_strKey + (m_rule->kind == Kind::Text ? " must be a text" : " must be a list of texts"));
     }
 
@@ -206,6 +215,8 @@ ProjectSettings ReadProjectFile(const std::string& path)
         throw fail("callStyle must be \"name\" or \"index\"");
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
+    if (settings.trusted.value_or(false) && (settings.login || settings.passwordEnv))
+        throw fail("trusted logs in with the Windows account: give no login or passwordEnv with it");
     if (settings.out && settings.out->empty())
         throw fail("out must name a folder (without out the files go to the current folder)");
 

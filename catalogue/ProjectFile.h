@@ -20,6 +20,7 @@ struct ProjectSettings {
     std::optional<std::vector<std::string>> include;
     std::optional<std::vector<std::string>> exclude;
     std::optional<std::vector<std::string>> owners;
+    std::optional<bool> trusted;  // the driver's integrated login: no login or password
 };
 
 // A project file that cannot be used; the message names the file and the

@@ -64,7 +64,7 @@ int RunLive(const Options& options, const std::string& password)
     SetMessageHandler([](const DatabaseMessage& message) { PrintDatabaseMessage(message.text); });
 
     CADODatabase database;
-    if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
+    if (!database.Open(ConnectionStringFor(options.dsn, options.trusted), options.login, password, kProvider,
                        kCursorLocationServer)) {
         if (StopSignal() == 0)
             PrintDiagnostic(database);
@@ -119,7 +119,7 @@ int RunLive(const Options& options, const std::string& password)
     sink->Expect(chosen.size());
     const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
-        if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
+        if (!another->Open(ConnectionStringFor(options.dsn, options.trusted), options.login, password, kProvider,
                            kCursorLocationServer)) {
             failure = another->LastDiagnostic().ToString();
             return nullptr;

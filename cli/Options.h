@@ -18,6 +18,8 @@ struct Options {
     std::string login;
     bool loginGiven = false;
     std::string passwordEnv;
+    // The driver's integrated login (the Windows account): no login or password.
+    bool trusted = false;
     bool force = false;
     bool list = false;
     bool dataSources = false;

@@ -16,11 +16,14 @@ std::string IncludeName(const std::string& headerFile)
 
 bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
 {
-    if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
-        return false;
     // The record type is the one the header step left.
+    BeginText();
     WriteSource(GenerationOptionsOf(settings), DescribeWrapper(settings.m_pParamList, settings.m_pResultList),
                 settings.m_strRecordSetType);
+    const std::string text = TakeText();
+    if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
+        return false;
+    WriteText(text);
     return Close();
 }
 

@@ -5,6 +5,7 @@
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/text/TextSafety.h"
+#include "generator/text/ByteOrderMark.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,7 +49,11 @@ void WrapperWriter::BeginText()
 std::string WrapperWriter::TakeText()
 {
     m_bText = false;
-    return std::exchange(m_buffer, {});
+    // The text of one file is complete here: its mark depends on all of it.
+    std::string text(ByteOrderMarkFor(m_buffer));
+    text += m_buffer;
+    m_buffer.clear();
+    return text;
 }
 
 bool WrapperWriter::Flush()

@@ -50,7 +50,9 @@ public:
     void HoldUntilPlaced() { m_bHold = true; }
     GroupOutcome PlaceHeldFiles(platform::FolderLock& lock);
 
-    // Lines from now on go into a text, which TakeText returns.
+    // Lines from now on go into a text, which TakeText returns as the file's
+    // bytes: with a UTF-8 byte-order mark first when it is not pure ASCII.
+    // Every generated file is rendered so; a file is written from such bytes.
     void BeginText();
     std::string TakeText();
     // Bytes already rendered, as they are.
