@@ -33,9 +33,13 @@ TEST(DescriptionCommands, QuotesAndBracketsAreDoubledInsideTheirDelimiters)
     EXPECT_EQ(ParameterQueryText({"dbo", "Customer's Orders"}),
               "sp_sproc_columns N'Customer''s Orders', N'dbo', @fUsePattern = 0");
     EXPECT_EQ(ParameterQueryText({"O'Brien", "x"}), "sp_sproc_columns N'x', N'O''Brien', @fUsePattern = 0");
-    EXPECT_EQ(ProbeText({"dbo", "Archive]Orders"}, 3), "exec [dbo].[Archive]]Orders] NULL, NULL");
-    EXPECT_EQ(ProbeText({"re]port", "x"}, 1), "exec [re]]port].[x]");
-    EXPECT_EQ(ProbeText({"dbo", "x"}, 0), "exec [dbo].[x]");
+    const ParameterRow scalar{"@p", "INPUT", "int", "4", 4};
+    const ParameterRow table{"@t", "INPUT", "OrderList", "0", -153};
+    EXPECT_EQ(ProbeText({"dbo", "Archive]Orders"}, {scalar, scalar, scalar}), "exec [dbo].[Archive]]Orders] NULL, NULL");
+    EXPECT_EQ(ProbeText({"re]port", "x"}, {scalar}), "exec [re]]port].[x]");
+    EXPECT_EQ(ProbeText({"dbo", "x"}, {}), "exec [dbo].[x]");
+    // A table-valued parameter cannot take NULL: it is left to its default.
+    EXPECT_EQ(ProbeText({"dbo", "x"}, {scalar, table, scalar}), "exec [dbo].[x] DEFAULT, NULL");
     EXPECT_EQ(DescribeFirstResultSetText("exec [it's]"), "sp_describe_first_result_set N'exec [it''s]'");
 }
 
