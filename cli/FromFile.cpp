@@ -74,6 +74,11 @@ int GenerateByPatterns(const Options& options, CatalogueInput& input, const Cata
     RequireEveryIncludeMatches(options, index.ProcedureTexts());
     GenerationRun run(values, DefaultWorkers());
     const NameFilter filter = PatternFilter(options);
+    const std::vector<std::string> texts = index.ProcedureTexts();
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        taken += TakenByPatterns(options, filter, texts[i], index.procedureOwners[i]) ? 1 : 0;
+    run.Expect(taken);
     try {
         DeliverInFileOrder(input, [&](std::size_t, const ProcedureDescription& p) {
             return TakenByPatterns(options, filter, p.procedure.Text(), p.procedure.owner);
@@ -110,6 +115,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input, const Catalogue
     }
 
     GenerationRun run(values, 0);
+    run.Expect(chosen.size());
     for (const std::size_t at : chosen) {
         const std::unique_ptr<ProcedureDescription>& p = wanted.at(at);
         if (!p)

@@ -122,6 +122,7 @@ int RunLive(const Options& options, const std::string& password)
     } else {
         sink = std::make_unique<GenerationRun>(values, 0);
     }
+    sink->Expect(chosen.size());
     const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
         if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,

@@ -163,6 +163,7 @@ void GenerationRun::Run(Job& job)
             job.outOfRoom = true;
             job.reason = report.reason;
             m_bOutOfRoom.store(true);
+            StopForFullDisk();
         }
     } catch (const std::bad_alloc&) {
         job.report =
@@ -239,7 +240,7 @@ int GenerationRun::Finish()
         m_bSummaryPrinted = true;
         m_bFailed = true;
         std::fputs(("tolvane-gen: " + std::to_string(m_written) + " procedures written, " +
-                    std::to_string(m_given - m_written) + " not written: " + Printable(m_strRoomReason) + "\n")
+                    std::to_string(std::max(m_expected, m_given) - m_written) + " not written: " + Printable(m_strRoomReason) + "\n")
                        .c_str(),
                    stderr);
     }

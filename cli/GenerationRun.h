@@ -41,6 +41,7 @@ public:
     GenerationRun& operator=(const GenerationRun&) = delete;
 
     // Does nothing once the run has been told to stop (see Interruption.h).
+    void Expect(std::size_t procedures) override { m_expected = procedures; }
     void Take(ProcedureDescription& description) override;
     // The procedure gets no files: the message goes to stderr in its turn and the run fails.
     void Failed(const ProcedureDescription& description, const std::string& message) override;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<platform::FolderLock> m_pLock;
     // Procedures given to the run, and those whose files were written.
     std::size_t m_given = 0;
+    std::size_t m_expected = 0;  // the procedures not handed over after a full disk count too
     std::size_t m_written = 0;
     std::atomic<bool> m_bOutOfRoom{false};
     std::string m_strRoomReason;  // the system's reason, from the first procedure that met it

@@ -10,6 +10,7 @@ namespace tolvane::cli {
 
 namespace {
 std::atomic<bool> g_outputClosed{false};
+std::atomic<bool> g_diskFull{false};
 
 // On the watcher's thread, never in a signal handler.
 void OnStop(int) { CancelAllCommands(); }
@@ -25,12 +26,14 @@ void InstallStopHandlers()
 #endif
 }
 
-bool StopRequested() { return StopRequestSignal() != 0 || g_outputClosed.load(); }
+bool StopRequested() { return StopRequestSignal() != 0 || g_outputClosed.load() || g_diskFull.load(); }
 
 int StopSignal() { return StopRequestSignal(); }
 
 void StopForClosedOutput() { g_outputClosed.store(true); }
 
 bool OutputClosed() { return g_outputClosed.load(); }
+
+void StopForFullDisk() { g_diskFull.store(true); }
 
 }  // namespace tolvane::cli

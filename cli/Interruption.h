@@ -16,4 +16,8 @@ int StopSignal();
 void StopForClosedOutput();
 bool OutputClosed();
 
+// The disk takes no more files: nothing more is described or written, and
+// the run ends with its summary.
+void StopForFullDisk();
+
 }  // namespace tolvane::cli

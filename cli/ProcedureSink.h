@@ -2,6 +2,7 @@
 
 #include "description/ProcedureDescription.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tolvane::cli {
@@ -13,6 +14,8 @@ class ProcedureSink {
 public:
     virtual ~ProcedureSink() = default;
 
+    // How many procedures the run chose, before the first is handed over.
+    virtual void Expect(std::size_t /*procedures*/) {}
     // A procedure described; the sink may take the description's contents.
     virtual void Take(ProcedureDescription& description) = 0;
     // A procedure whose description failed, and the message that says so.

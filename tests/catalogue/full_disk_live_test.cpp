@@ -1,0 +1,52 @@
+// A live run whose output folder takes no more files: it stops describing
+// once the first write finds no room, and ends with the one summary.
+
+#include "LiveCatalogue.h"
+
+#include "support/RunProcess.h"
+
+namespace tolvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kProcedures = 120;
+
+std::string Procedures()
+{
+    std::string list = "[";
+    for (int i = 0; i < kProcedures; ++i)
+        list += (i ? "," : "") + std::string(R"({"name": "usp_Full)") + std::to_string(100 + i) +
+                R"(", "parameters": [{"name": "@Id", "type": "int"}], "resultColumns": [{"name": "Value", "type": "int"}]})";
+    return list + "]";
+}
+
+TEST(FullDiskLive, StopsDescribingAndCountsEveryProcedureInTheSummary)
+{
+    TempDir dir;
+    const std::string fixture = WriteFixture(dir, Procedures());
+    for (const char* jobs : {"1", "8"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        TestEndpoint endpoint(fixture);
+        const fs::path out = dir / (std::string("out-") + jobs);
+        ProcessOptions options = WithEnv("TOLVANE_TEST_PASSWORD", kPassword);
+        // No file fits under the limit: every write fails with EFBIG.
+        options.fileSizeLimit = 100;
+        const ProcessResult run = RunProcess(TOLVANE_GEN, {"--dsn", "Test", "--login", kLogin, "--password-env",
+                                                           "TOLVANE_TEST_PASSWORD", "--jobs", jobs, "--all",
+                                                           "--out", out.string()},
+                                             options);
+        EXPECT_EQ(run.exitCode, 1) << run.Describe();
+        EXPECT_EQ(run.err, "tolvane-gen: 0 procedures written, " + std::to_string(kProcedures) +
+                               " not written: File too large\n");
+        int described = 0;
+        for (const std::string& batch : endpoint.Batches())
+            described += batch.rfind("sp_sproc_columns", 0) == 0;
+        // Describing every procedure for files that cannot be written is the fault.
+        EXPECT_LT(described, kProcedures / 2) << described << " procedures were described";
+        EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+    }
+}
+
+}  // namespace
+}  // namespace tolvane::test
