@@ -65,7 +65,7 @@ MainDialog::MainDialog(QWidget* parent)
     : QDialog(parent, kDialogWindowFlags),
       m_icon(ResourceIcon(resources::kIconMain)),
       m_pLayout(std::make_unique<DialogLayout>(*this, resources::MainDialogTemplate())),
-      m_resultModel(m_resultRows),
+      m_resultModel(m_resultShown),
       m_parameterModel(m_parameterRows),
       m_procedureModel(m_procedureNames),
       m_databaseModel(m_databaseNames)
@@ -215,6 +215,7 @@ void MainDialog::ShowDescription()
 {
     m_parameterRows.Changed();
     m_resultRows.Changed();
+    m_resultShown.Changed();
 }
 
 int MainDialog::ListedProcedure(const std::string& text) const

@@ -102,6 +102,8 @@ private:
     // show it through two views of it.
     ProcedureDescription m_description;
     ResultColumnList m_resultRows{m_description};
+    // What the Returned Recordset list shows: the columns and the remarks.
+    ResultListWithRemarks m_resultShown{m_description};
     ParameterList m_parameterRows{m_description};
     // What the two combo boxes show.
     SortedNameList m_procedureNames;

@@ -52,6 +52,7 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         o.callByName = *s.callStyle == "name";
     if (s.owners && !given("--owner"))
         o.owners = *s.owners;
+    o.declaredColumns = s.resultColumns;
 
     // Procedures named on the command line are taken as named; otherwise the
     // file's patterns choose, each list replaced by the command line's.

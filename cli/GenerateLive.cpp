@@ -5,6 +5,7 @@
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
 #include "cli/CheckRun.h"
+#include "cli/DeclaredColumns.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
@@ -36,7 +37,8 @@ void PrintDiagnostic(const CADODatabase& database)
 // The chosen items: each --procedure once, in the order given; for --all
 // and a whole snapshot every procedure but the server's own; and those the
 // patterns choose.
-std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options)
+std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options,
+                                           DeclaredColumns& declared)
 {
     Options choice = options;
     choice.all = options.all ||
@@ -45,8 +47,11 @@ std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, co
     for (int i = 0; i < procedures.GetCount(); ++i)
         owners.push_back(procedures.GetItemData(i).owner);
     std::vector<ProcedureName> chosen;
-    for (const std::size_t at : ChooseProcedures(procedures.Items(), choice, owners))
+    const std::vector<std::size_t> positions = ChooseProcedures(procedures.Items(), choice, owners);
+    for (const std::size_t at : positions)
         chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
+    if (!options.declaredColumns.empty())
+        declared = ResolveDeclaredColumns(options, procedures.Items(), owners, positions);
     return chosen;
 }
 
@@ -94,8 +99,9 @@ int RunLive(const Options& options, const std::string& password)
     }
 
     std::vector<ProcedureName> chosen;
+    DeclaredColumns declared;
     try {
-        chosen = ChosenProcedures(procedures, options);
+        chosen = ChosenProcedures(procedures, options, declared);
     } catch (const UsageError& e) {
         PrintError(e.what());
         return kExitUsage;
@@ -137,6 +143,7 @@ int RunLive(const Options& options, const std::string& password)
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
+            PrepareDescription(declared, described.description);
             if (described.description.failed) {
                 // Half a description would write a wrong wrapper: none is written.
                 sink->Failed(described.description, procedure.Text() + ": " + described.description.error);

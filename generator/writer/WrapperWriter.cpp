@@ -6,6 +6,7 @@
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/text/TextSafety.h"
 #include "generator/text/ByteOrderMark.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -215,5 +216,12 @@ std::string WrapperWriter::SqlTypeWithSize(const std::string& type, const std::s
 }
 
 std::string WrapperWriter::AdoTypeToken(int odbcType) const { return tolvane::AdoTypeToken(odbcType); }
+
+std::string WrapperWriter::ParameterTypeToken(const Parameter& parameter) const
+{
+    if (EqualNoCase(parameter.type, "money") || EqualNoCase(parameter.type, "smallmoney"))
+        return "adCurrency";
+    return AdoTypeToken(parameter.odbcType);
+}
 
 }  // namespace tolvane

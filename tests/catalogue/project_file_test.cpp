@@ -104,6 +104,22 @@ TEST_F(ProjectFile, Utf16WithItsMarkIsReadInBothByteOrders)
     EXPECT_NE(ErrorOf(Utf16("{}", false).substr(2)), "no error");
 }
 
+TEST_F(ProjectFile, DeclaredResultColumnsAreReadInFileOrder)
+{
+    const ProjectSettings s = Read(R"({"resultColumns": {
+      "Integration.GetSaleUpdates": [{"name": "Invoice Date Key", "type": "DBDate", "size": "6"},
+                                     {"name": "Total", "type": "Currency", "size": 8}],
+      "usp_Empty": []}})");
+    ASSERT_EQ(s.resultColumns.size(), 2u);
+    EXPECT_EQ(s.resultColumns[0].first, "Integration.GetSaleUpdates");
+    ASSERT_EQ(s.resultColumns[0].second.size(), 2u);
+    EXPECT_EQ(s.resultColumns[0].second[0].name, "Invoice Date Key");
+    EXPECT_EQ(s.resultColumns[0].second[0].type, "DBDate");
+    EXPECT_EQ(s.resultColumns[0].second[1].size, "8");
+    EXPECT_EQ(s.resultColumns[1].first, "usp_Empty");
+    EXPECT_TRUE(s.resultColumns[1].second.empty());
+}
+
 TEST_F(ProjectFile, AbsentKeysStayEmptyAndAbsolutePathsStay)
 {
     const ProjectSettings s = Read(R"({"dsn": "Sales", "out": "/srv/generated"})");
@@ -155,6 +171,17 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
          "the text is not valid UTF-16 (at byte 7), though it starts with a UTF-16 byte-order mark"},
         {"UTF-16 half a pair", std::string("\xFF\xFE{\0\"\0\x00\xDC\"\0:\0\"\0\"\0}\0", 18),
          "the text is not valid UTF-16 (at byte 7), though it starts with a UTF-16 byte-order mark"},
+        {"columns as list", R"({"resultColumns": [{"name": "x"}]})",
+         "resultColumns must be an object that names procedures"},
+        {"columns of a procedure", R"({"resultColumns": {"usp_A": {"name": "x"}}})",
+         "resultColumns.usp_A must be a list of columns"},
+        {"column as text", R"({"resultColumns": {"usp_A": ["x"]}})", "resultColumns.usp_A[0] must be an object"},
+        {"column key", R"({"resultColumns": {"usp_A": [{"name": "x", "width": 4}]}})",
+         "resultColumns.usp_A[0].width is not a key of a column (name, type, size)"},
+        {"column type", R"({"resultColumns": {"usp_A": [{"name": "x"}, {"type": 3}]}})",
+         "resultColumns.usp_A[1].type must be a text"},
+        {"repeated procedure", "{\"resultColumns\": {\"a\": [],\n \"a\": []}}",
+         "repeated key at line 2, column 2: \"a\" is already at line 1, column 20"},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(ErrorOf(c.json), m_file.string() + ": " + c.message) << c.label;
@@ -180,6 +207,13 @@ TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
         TempDir dir;
         const std::filesystem::path file = dir / "tolvane.json";
         const bool isList = property.value("type", "") == "array";
+        if (property.value("type", "") == "object") {
+            WriteFile(file, "{\"" + key + "\": {\"p\": [{\"name\": \"x\", \"type\": \"Integer\", \"size\": 4}]}}");
+            EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
+            WriteFile(file, "{\"" + key + "\": [\"x\"]}");
+            EXPECT_THROW(ReadProjectFile(file.string()), ProjectFileError) << key;
+            continue;
+        }
         const bool isFlag = property.value("type", "") == "boolean";
         const std::string good = isList ? R"(["x"])"
                                  : isFlag ? "true"
