@@ -73,7 +73,7 @@ MainDialog::MainDialog(QWidget* parent)
       m_pLayout(std::make_unique<DialogLayout>(*this, resources::MainDialogTemplate())),
       m_icon(ResourceIcon(resources::kIconMain)),
       m_controller(*this, &m_profile),
-      m_resultModel(m_controller.ResultRows()),
+      m_resultModel(m_controller.ResultShown()),
       m_parameterModel(m_controller.ParameterRows()),
       m_procedureModel(m_controller.ProcedureNames()),
       m_databaseModel(m_controller.DatabaseNames()),
@@ -313,9 +313,10 @@ void MainDialog::CopyRows(int id)
     for (const QModelIndex& index : list->selectionModel()->selectedRows())
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
+    // What the list shows, the result list's remarks included.
     const RowList& table = id == kIdParameterList
                                ? static_cast<const RowList&>(m_controller.ParameterRows())
-                               : m_controller.ResultRows();
+                               : m_controller.ResultShown();
     QApplication::clipboard()->setText(ToQString(ListText(table, headings, rows, "\n")));
 }
 

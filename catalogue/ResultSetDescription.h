@@ -17,11 +17,17 @@ struct OdbcColumnType {
 };
 OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLength);
 
+// The ADO type name and defined size of a described column, as the
+// header's comments show them: money as Currency, the (max) types as the
+// long types, date and time types as ADO's, datetimeoffset as text.
+ResultColumnRow DescribedColumn(const std::string& name, const std::string& systemTypeName, long maxLength);
+
 // Fills the result columns from sp_describe_first_result_set of the
-// probe, as the probe would have shown it. When the server cannot describe
-// it, or the answer could not be read to its end, they stay empty.
-enum class DescribeOutcome { Described, NotDescribable, Failed };
+// probe, as the probe would have shown it. When the server says it cannot
+// determine them (ColumnsUnknown, with its message in `reason`), or the
+// answer could not be read to its end (Failed), they stay empty.
+enum class DescribeOutcome { Described, ColumnsUnknown, Failed };
 DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
-                                       std::vector<ResultColumnRow>& columns);
+                                       std::vector<ResultColumnRow>& columns, std::string& reason);
 
 }  // namespace tolvane

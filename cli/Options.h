@@ -1,6 +1,9 @@
 #pragma once
 
+#include "description/ProcedureDescription.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvane::cli {
@@ -18,6 +21,8 @@ struct Options {
     std::string login;
     bool loginGiven = false;
     std::string passwordEnv;
+    // The driver's integrated login (the Windows account): no login or password.
+    bool trusted = false;
     bool force = false;
     bool list = false;
     bool dataSources = false;
@@ -30,6 +35,8 @@ struct Options {
     std::vector<std::string> owners;
     bool check = false;
     unsigned jobs = 4;
+    // The project file's resultColumns: by procedure, the columns that replace the described ones.
+    std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> declaredColumns;
 };
 
 // Exit codes.

@@ -594,11 +594,17 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
 }
 
 void Connection::ConnectWithString(const std::string& connectionString,
-                                   const ConnectTimeouts& timeouts)
+                                   const ConnectTimeouts& timeouts, const std::string& database)
 {
     auto secret = std::make_shared<SecretCopy>();
     secret->text = connectionString;
-    m_impl->Attempt(timeouts, [secret](SQLHDBC connection) {
+    m_impl->Attempt(timeouts, [secret, database](SQLHDBC connection) {
+        if (!database.empty()) {
+            WideText catalog(database);
+            Check(SQLSetConnectAttrW(connection, SQL_ATTR_CURRENT_CATALOG, catalog.Data(),
+                                     SQL_NTS),
+                  "SQLSetConnectAttr", SQL_HANDLE_DBC, connection);
+        }
         SecretWideText text(secret->text);
         // The completed string comes back with the password in it: not kept.
         SQLWCHAR completed[1024];

@@ -43,8 +43,10 @@ public:
     void ConnectToDataSource(const std::string& dataSource, const std::string& database,
                              const std::string& userId, const std::string& password,
                              const ConnectTimeouts& timeouts);
-    // Through SQLDriverConnect, without prompting.
-    void ConnectWithString(const std::string& connectionString, const ConnectTimeouts& timeouts);
+    // Through SQLDriverConnect, without prompting; the database (if any) is
+    // set as the current catalog before connecting.
+    void ConnectWithString(const std::string& connectionString, const ConnectTimeouts& timeouts,
+                           const std::string& database = {});
     // Ends every statement first; refuses while a transaction is begun.
     void Disconnect();
 

@@ -371,7 +371,8 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
     // Why the result columns are unknown, when the description says so.
-    summary.resultNote = m_description.resultSetNote;
+    if (m_description.resultSetNote.columnsUnknown)
+        summary.resultNote = m_description.resultSetNote.reason;
     m_strProcedure = ProcedureText(call->text, summary);
     OnProcedureTextChanged();
     if (call->thenCreate)
@@ -389,6 +390,7 @@ void MainWindowController::ShowDescription()
 {
     m_parameterRows.Changed();
     m_resultRows.Changed();
+    m_resultShown.Changed();
 }
 
 const std::vector<int>& MainWindowController::ProcedureMatches(const std::string& typed)

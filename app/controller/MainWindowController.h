@@ -74,6 +74,9 @@ public:
     // The views of the description the list views show.
     ParameterList& ParameterRows() { return m_parameterRows; }
     ResultColumnList& ResultRows() { return m_resultRows; }
+    // What the Returned Recordset list shows: the columns, then the
+    // description's remarks.
+    ResultListWithRemarks& ResultShown() { return m_resultShown; }
     const ProcedureDescription& Description() const { return m_description; }
     SortedNameList& DatabaseNames() { return m_databaseNames; }
     SortedNameList& ProcedureNames() { return m_procedureNames; }
@@ -117,6 +120,7 @@ private:
     // show it through two views of it.
     ProcedureDescription m_description;
     ResultColumnList m_resultRows{m_description};
+    ResultListWithRemarks m_resultShown{m_description};
     ParameterList m_parameterRows{m_description};
     // What the two combo boxes show.
     SortedNameList m_procedureNames;

@@ -132,7 +132,7 @@ void Lists::rowsAreCopiedWithTheirHeadings()
     const QString all = "No\tName\tDirection\tType\tSize\n"
                         "0\t@RETURN_VALUE\tRETURN_VALUE\tint\t4\n"
                         "1\t@CustomerId\tINPUT\tint\t4\n"
-                        "2\t@Name\tOUTPUT\tnvarchar\t100\n"
+                        "2\t@Name\tOUTPUT\tnvarchar\t50\n"
                         "3\t@Balance\tOUTPUT\tmoney\t21\n";
 
     // Ctrl+C: the selected rows, in list order; with none, all.

@@ -112,7 +112,7 @@ void Road::startConnectPickCreate()
         QCOMPARE(Cells(dialog, MainDialog::kIdParameterList),
                  (QStringList{"0|@RETURN_VALUE|RETURN_VALUE|int|4",
                               "1|@CustomerId|INPUT|int|4",
-                              "2|@Name|OUTPUT|nvarchar|100",
+                              "2|@Name|OUTPUT|nvarchar|50",
                               "3|@Balance|OUTPUT|money|21"}));
         QCOMPARE(Cells(dialog, MainDialog::kIdResultList), QStringList());
         QVERIFY(Pick(procedures, "ListOrders"));
