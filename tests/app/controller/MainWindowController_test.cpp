@@ -123,6 +123,26 @@ TEST(MainWindowControllerTest, AFailedDescriptionGivesItsReasonInTheStatusLine)
     EXPECT_TRUE(window.face.messages.empty());
 }
 
+TEST(MainWindowControllerTest, ResultColumnsTheServerCouldNotDetermineSayWhy)
+{
+    // A procedure that fills a temporary table: the server cannot tell its result.
+    test::TestEndpoint endpoint(test::FixturePath("samples.json"));
+    Window window;
+    window.StartConnect("Samples");
+    ASSERT_TRUE(window.face.Settle());
+    std::string name;
+    for (const std::string& item : window.controller->ProcedureNames().Items())
+        if (item.ends_with("GetSaleUpdates"))
+            name = item;
+    ASSERT_TRUE(window.face.Pick(kProcedure, name)) << name;
+    ASSERT_TRUE(window.face.Settle());
+    const std::string status = window.face.texts[kStatus];
+    EXPECT_NE(status.find(kDash + name + ": result columns could not be determined: "),
+              std::string::npos)
+        << status;
+    EXPECT_TRUE(window.face.messages.empty());
+}
+
 TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBack)
 {
     // A server that accepts the connection and never answers: the driver
