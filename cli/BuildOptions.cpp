@@ -36,15 +36,16 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         if (s.catalogue)
             o.fromFile = *s.catalogue;
     }
-    // One way of logging in: the command line's, else the file's.
-    const bool loginGiven = given("--login") || given("--password-env") || given("--trusted");
-    if (s.login && !loginGiven) {
+    // Each option replaces its own key; --trusted replaces the file's login and
+    // password, and a login or password on the command line the file's trusted.
+    const bool trustedGiven = given("--trusted");
+    if (s.login && !given("--login") && !trustedGiven) {
         o.login = *s.login;
         o.loginGiven = true;
     }
-    if (s.passwordEnv && !loginGiven)
+    if (s.passwordEnv && !given("--password-env") && !trustedGiven)
         o.passwordEnv = *s.passwordEnv;
-    if (s.trusted && !loginGiven)
+    if (s.trusted && !trustedGiven && !given("--login") && !given("--password-env"))
         o.trusted = *s.trusted;
     if (s.out && !given("--out"))
         o.outDir = *s.out;

@@ -29,7 +29,7 @@ bool Cusp_Bestellübersicht::AdAllParam()
     bool bRc = true;
     bRc &= AdParam( _T("@RETURN_VALUE"), adInteger, adParamReturnValue, 4);
     bRc &= AdParam( _T("Größe"),       adVarWChar, adParamInput, 40);
-    bRc &= AdParam( _T("Summe€"),      adDecimal, adParamOutput, 8);
+    bRc &= AdParam( _T("Summe€"),      adCurrency, adParamOutput, 8);
     return bRc;
 }
 
