@@ -246,7 +246,7 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
     QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
-    // The Part's text, the system's reason, and a caption that says it failed.
+    // The report's own text, the system's reason, and a caption that says it failed.
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class not created"));
     QCOMPARE(m_prompts->messages[0].text, "Following file could not be created:\n\n" + bad +
