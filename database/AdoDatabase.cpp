@@ -156,6 +156,18 @@ bool CADODatabase::DoAction(int action)
     return false;
 }
 
+void CADODatabase::Cancel()
+{
+    if (m_pConnection)
+        m_pConnection->Cancel();
+}
+
+void CADODatabase::ClearCancel()
+{
+    if (m_pConnection)
+        m_pConnection->ClearCancel();
+}
+
 const DriverDiagnostic& CADODatabase::LastDiagnostic() const { return m_diagnostic; }
 
 bool CADODatabase::ConnectionLost() const

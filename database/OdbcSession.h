@@ -50,6 +50,15 @@ public:
     // Ends every statement first; refuses while a transaction is begun.
     void Disconnect();
 
+    // From any thread: stops the command running on this connection
+    // through the driver's cancel, and refuses (HY008) every command and
+    // fetch after it until ClearCancel. A login under way is left to its
+    // own thread (the driver cannot stop one) and the attempt fails at once.
+    // Not from two threads at once.
+    void Cancel();
+    void ClearCancel();
+    bool Cancelled() const;
+
     bool InTransaction() const;
     void BeginTransaction();
     void EndTransaction(bool commit);

@@ -70,6 +70,8 @@ void Road::startConnectPickCreate()
 {
     TempDir out;
     QDir().mkpath(QDir::homePath() + "/Desktop");
+    const QString documents = QDir::homePath() + "/Documents";
+    QDir().mkpath(documents);
     WriteProfile({{"SelectedDB", "sa"}, {"UserId", kLogin}, {"CallByName", "1"}});
     RecordingPrompts prompts;
     prompts.folderAnswer = out.path().string();
@@ -90,6 +92,7 @@ void Road::startConnectPickCreate()
         QPushButton* connectButton = Button(dialog, MainDialog::kIdConnect);
         connectButton->setFocus();
         QTest::keyClick(connectButton, Qt::Key_Return);
+        QVERIFY(Settle(dialog));
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QVERIFY(prompts.messages.empty());
@@ -134,9 +137,11 @@ void Road::startConnectPickCreate()
             wrapper.Layout().ControlAs<QPushButton>(WrapperClassDialog::kIdCreateClass)->click();
         });
         Button(dialog, MainDialog::kIdCreateWrapper)->click();
+        QVERIFY(Settle(dialog));
         QVERIFY(*ran);
         const std::string folder = out.path().string() + "/";
-        QCOMPARE(names, (QStringList{"", "CListOrders", "ListOrders.h", "ListOrders.cpp",
+        // With no folder chosen yet the dialog names the one it would use.
+        QCOMPARE(names, (QStringList{documents + "/", "CListOrders", "ListOrders.h", "ListOrders.cpp",
                                      QString::fromStdString(folder)}));
         QCOMPARE(prompts.folderRequests.size(), std::size_t(1));
         QCOMPARE(prompts.folderRequests[0].title,
@@ -244,6 +249,7 @@ void Road::theWheelChangesOnlyTheFocusedBox()
     procedures->setFocus();
     QVERIFY(procedures->hasFocus());
     TurnWheel(procedures, -1);
+    QVERIFY(Settle(dialog));
     QCOMPARE(procedures->currentText(), QStringLiteral("Archive]Orders"));
     QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns N'Archive]Orders', N'dbo', @fUsePattern = 0"));
     QCOMPARE(Cells(dialog, MainDialog::kIdParameterList).size(), 3);
