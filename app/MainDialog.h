@@ -1,22 +1,24 @@
 #pragma once
 
-#include "app/DatabaseMessageRoute.h"
 #include "app/DialogLayout.h"
+#include "app/FilteredNamesModel.h"
 #include "app/NameListModel.h"
 #include "app/RowTableModel.h"
 #include "app/SettingsProfile.h"
-#include "database/AdoDatabase.h"
-#include "description/DescriptionLists.h"
-#include "catalogue/SortedNameList.h"
-#include "generator/settings/WrapperSettings.h"
+#include "app/controller/MainWindowController.h"
+#include "app/controller/WindowPlacement.h"
 
 #include <QDialog>
 #include <QIcon>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
+class QCompleter;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -24,21 +26,22 @@ class QTableView;
 
 namespace tolvane {
 
-// The program's one window: pick a database, log in, pick a procedure,
-// see its parameters and result columns, create its wrapper class.
-class MainDialog : public QDialog {
+// The program's one window, a Qt face over MainWindowController: pick a
+// database, log in, pick a procedure, see its parameters and result
+// columns, create its wrapper class.
+class MainDialog : public QDialog, private MainWindowFace {
     Q_OBJECT
 public:
     // Control numbers of the main window's template.
-    static constexpr int kIdExit = 2;
-    static constexpr int kIdDatabase = 1000;
-    static constexpr int kIdLogin = 1001;
-    static constexpr int kIdPassword = 1002;
-    static constexpr int kIdConnect = 1003;
-    static constexpr int kIdProcedure = 1004;
-    static constexpr int kIdCreateWrapper = 1005;
-    static constexpr int kIdParameterList = 1006;
-    static constexpr int kIdResultList = 1007;
+    static constexpr int kIdExit = main_controls::kExit;
+    static constexpr int kIdDatabase = main_controls::kDatabase;
+    static constexpr int kIdLogin = main_controls::kLogin;
+    static constexpr int kIdPassword = main_controls::kPassword;
+    static constexpr int kIdConnect = main_controls::kConnect;
+    static constexpr int kIdProcedure = main_controls::kProcedure;
+    static constexpr int kIdCreateWrapper = main_controls::kCreateWrapper;
+    static constexpr int kIdParameterList = main_controls::kParameterList;
+    static constexpr int kIdResultList = main_controls::kResultList;
 
     static constexpr unsigned kCommandAbout = 0x0010;
     static constexpr unsigned kCommandClose = 0xF060;
@@ -46,82 +49,109 @@ public:
     explicit MainDialog(QWidget* parent = nullptr);
     ~MainDialog() override;
 
-    // Dialog data exchange: true copies the two edit fields into the
-    // login and password texts, false shows the texts in the fields.
-    void UpdateData(bool saveAndValidate);
+    void UpdateData(bool saveAndValidate) { m_controller.UpdateData(saveAndValidate); }
 
     void SetupListColumns();
-    void FillDatabaseCombo();
-    void LoadProcedureList();
-    void LoadProcedureDescription();
-    static std::string DirectionName(const std::string& parameterKind);
-
-    void OnConnectToDb();
-    void OnSelchangeDatabase();
-    void OnSelchangeProcedure();
-    void OnCreateWrapperClass();
     void OnSysCommand(unsigned command);
 
     // The stand-in for the system menu: the window system offers none here.
     std::unique_ptr<QMenu> CreateSystemMenu();
 
     const DialogLayout& Layout() const { return *m_pLayout; }
-    WrapperSettings& Settings() { return m_settings; }
-    CADODatabase& Database() { return m_database; }
-    const RowList& ParameterRows() const { return m_parameterRows; }
-    const RowList& ResultRows() const { return m_resultRows; }
-    const SortedNameList& DatabaseNames() const { return m_databaseNames; }
-    const SortedNameList& ProcedureNames() const { return m_procedureNames; }
-    const std::string& LoginText() const { return m_strLogin; }
-    const std::string& PasswordText() const { return m_strPassword; }
+    MainWindowController& Controller() { return m_controller; }
+    WrapperSettings& Settings() { return m_controller.Settings(); }
+    CADODatabase& Database() { return m_controller.Database(); }
+    const RowList& ParameterRows() { return m_controller.ParameterRows(); }
+    const RowList& ResultRows() { return m_controller.ResultRows(); }
+    const SortedNameList& DatabaseNames() { return m_controller.DatabaseNames(); }
+    const SortedNameList& ProcedureNames() { return m_controller.ProcedureNames(); }
+    const std::string& LoginText() const { return m_controller.LoginText(); }
+    const std::string& PasswordText() const { return m_controller.PasswordText(); }
     QIcon MainWindowIcon() const { return m_icon; }
+    // True while a database call runs off the window's thread.
+    bool Busy() const { return m_controller.Busy(); }
+    QLabel* StatusLabel() const { return m_pStatus; }
+    // Copies the list's selected rows (all when none is selected) as
+    // tab-separated text with the headings.
+    void CopyRows(int id);
+    // The popup of the procedures that the typed text finds.
+    QCompleter* ProcedureFinder() const { return m_pFinder; }
+    QPushButton* CancelButton() const { return m_pCancel; }
+
+    void reject() override;
 
 protected:
     void OnInitDialog();
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // MainWindowFace
+    std::string ControlText(int id) const override;
+    void SetControlText(int id, const std::string& text) override;
+    void EnableControl(int id, bool enable) override;
+    int SelectedItem(int id) const override;
+    void SelectItem(int id, int item) override;
+    void ShowMessage(const UserMessage& message) override;
+    bool RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace) override;
+    void HoldInput(bool hold) override;
+    void MarkListsStale(bool stale) override;
+    void ListFilled(int id) override;
+    void PostToWindow(std::function<void()> task) override;
+    void EndWindow(bool accepted) override;
+
     void ConnectHandlers();
-    QComboBox* DatabaseBox() const;
-    QComboBox* ProcedureBox() const;
-    // Describes the item of the procedure box into both lists.
-    void DescribeListedProcedure(int item);
-    // Tells the list views that the description changed.
-    void ShowDescription();
-    // The item that the text names; -1 when no item does.
-    int ListedProcedure(const std::string& text) const;
-    // True when the lists show the description of the item with that text.
-    bool ShowsDescriptionOf(const std::string& text) const;
+    void AddStatusArea();
+    void SetUpProcedureFinder();
+    // Typed into the procedure box: the popup shows the items the text finds.
+    void FindProcedures(const QString& typed);
+    void PickFoundProcedure(const QModelIndex& index);
+    // The box's own drop-down as wide as its longest item.
+    void FitDropDownToItems();
+    QComboBox* Box(int id) const;
+    bool HeldInput(QObject* watched, QEvent* event);
+    bool ListKey(QObject* watched, QEvent* event);
+    void SetUpLists();
+    QTableView* List(int id) const;
+    // Which of the two lists: 0 parameters, 1 result columns.
+    static int ListIndex(int id) { return id == kIdParameterList ? 0 : 1; }
+    void SizeColumnsToContents(int id);
+    void ApplyPlacement();
+    void SavePlacement();
+    // Places the lists and the status area for the window's size: the
+    // lists take what the window gains.
+    void LayOutForSize();
 
-    // First, so the database layer's boxes are routed from its start to
-    // its end.
-    DatabaseMessageRoute m_messageRoute;
-    // The description of the procedure picked last; the two list views
-    // show it through two views of it.
-    ProcedureDescription m_description;
-    ResultColumnList m_resultRows{m_description};
-    ParameterList m_parameterRows{m_description};
-    // What the two combo boxes show.
-    SortedNameList m_procedureNames;
-    SortedNameList m_databaseNames;
-    std::string m_strLogin;
-    std::string m_strPassword;
-    // Loaded when the window is built and saved when it is destroyed.
+    // Outlives the controller, whose settings write it when destroyed.
     SettingsProfile m_profile;
-    WrapperSettings m_settings{&m_profile};
-    CADODatabase m_database;
-    QIcon m_icon;
-
     std::unique_ptr<DialogLayout> m_pLayout;
+    QLabel* m_pStatus = nullptr;
+    QPushButton* m_pCancel = nullptr;
+    QIcon m_icon;
+    MainWindowController m_controller;
     RowTableModel m_resultModel;
     RowTableModel m_parameterModel;
     NameListModel m_procedureModel;
     NameListModel m_databaseModel;
+    FilteredNamesModel m_foundModel;
+    QCompleter* m_pFinder = nullptr;
     bool m_bInitialised = false;
-    // The item whose description the lists show (-1: none).
-    int m_nDescribedItem = -1;
+    bool m_bHolding = false;
+
+    WindowPlacement m_placement;
+    QSize m_baseSize;
+    // Where the controls that move or grow stand at the base size.
+    struct Anchored {
+        QWidget* widget;
+        QRect base;
+    };
+    std::vector<Anchored> m_anchored;
+    // Per list, the widths the user gave its columns (0: follows contents).
+    std::array<std::vector<int>, 2> m_userWidths;
+    bool m_bSizingColumns = false;
 };
 
 }  // namespace tolvane

@@ -24,7 +24,8 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const
     int item = index.row();
     if (m_nInsertedItem >= 0 && item >= m_nInsertedItem)
         ++item;
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    // The tooltip shows a name too long for the drop-down.
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
         return ToQString(m_names.GetText(item));
     return {};
 }

@@ -3,8 +3,6 @@
 #include "app/HandlerGuard.h"
 #include "app/QtText.h"
 #include "app/UserPrompts.h"
-#include "creation/CreationCommand.h"
-#include "generator/settings/WrapperSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,13 +14,6 @@
 
 namespace tolvane {
 
-namespace {
-
-// The title as the folder chooser has always had it.
-constexpr const char* kFolderChooserTitle = "Set destination path for creted files:";
-
-}  // namespace
-
 WrapperClassDialog::WrapperClassDialog(QWidget* parent)
     : QDialog(parent, kDialogWindowFlags),
       m_pLayout(std::make_unique<DialogLayout>(*this, resources::WrapperClassDialogTemplate()))
@@ -31,36 +22,17 @@ WrapperClassDialog::WrapperClassDialog(QWidget* parent)
     connect(m_pLayout->ControlAs<QPushButton>(kIdCancel), &QPushButton::clicked, this,
             &QDialog::reject);
     connect(m_pLayout->ControlAs<QPushButton>(kIdChangePath), &QPushButton::clicked, this,
-            [this] { RunHandler("OnChangePath", [this] { OnChangePath(); }); });
+            [this] { RunHandler("OnChangePath", [this] { m_controller.OnChangePath(); }); });
     connect(m_pLayout->ControlAs<QPushButton>(kIdCreateClass), &QPushButton::clicked, this,
-            [this] { RunHandler("OnCreateClass", [this] { OnCreateClass(); }); });
+            [this] { RunHandler("OnCreateClass", [this] { m_controller.OnCreateClass(); }); });
     for (int command : {kIdByIndex, kIdByName})
         connect(m_pLayout->ControlAs<QRadioButton>(command), &QRadioButton::clicked, this,
                 [this, command] {
-                    RunHandler("OnCallStyle", [this, command] { OnCallStyle(command); });
+                    RunHandler("OnCallStyle", [this, command] { m_controller.OnCallStyle(command); });
                 });
 }
 
 WrapperClassDialog::~WrapperClassDialog() = default;
-
-void WrapperClassDialog::UpdateData(bool saveAndValidate)
-{
-    struct Exchange {
-        int id;
-        std::string* value;
-    };
-    const Exchange boxes[] = {{kIdClassName, &m_strDialogClassName},
-                              {kIdHeaderFile, &m_strDialogHeaderFile},
-                              {kIdSourceFile, &m_strDialogSourceFile},
-                              {kIdDestination, &m_strDialogDestination}};
-    for (const Exchange& box : boxes) {
-        auto* edit = m_pLayout->ControlAs<QLineEdit>(box.id);
-        if (saveAndValidate)
-            *box.value = ToStdString(edit->text());
-        else
-            edit->setText(ToQString(*box.value));
-    }
-}
 
 void WrapperClassDialog::showEvent(QShowEvent* event)
 {
@@ -83,27 +55,51 @@ void WrapperClassDialog::keyPressEvent(QKeyEvent* event)
 
 void WrapperClassDialog::OnInitDialog()
 {
-    if (!m_pSettings)
-        return;  // nothing to show; the dialog can only be cancelled
-    const WrapperFileNames names = DefaultFileNames(m_pSettings->m_strProcName);
-    m_strDialogClassName = names.className;
-    m_strDialogDestination = m_pSettings->m_strDestPath;
-    m_strDialogHeaderFile = names.headerFile;
-    m_strDialogSourceFile = names.sourceFile;
-    m_pLayout->ControlAs<QRadioButton>(m_pSettings->m_bCallByName ? kIdByName : kIdByIndex)
-        ->setChecked(true);
-    UpdateData(false);
+    m_controller.m_pSettings = m_pSettings;
+    m_controller.OnInitDialog();
     if (QWidget* first = m_pLayout->FirstFocusControl())
         first->setFocus(Qt::OtherFocusReason);
 }
 
-void WrapperClassDialog::OnCallStyle(int command)
+std::string WrapperClassDialog::ControlText(int id) const
 {
-    if (m_pSettings)
-        m_pSettings->m_bCallByName = command == kIdByName;
+    const auto* edit = m_pLayout->ControlAs<QLineEdit>(id);
+    return edit ? ToStdString(edit->text()) : std::string();
 }
 
-std::string WrapperClassDialog::StartFolder()
+void WrapperClassDialog::SetControlText(int id, const std::string& text)
+{
+    if (auto* edit = m_pLayout->ControlAs<QLineEdit>(id))
+        edit->setText(ToQString(text));
+}
+
+void WrapperClassDialog::CheckButton(int id)
+{
+    if (auto* button = m_pLayout->ControlAs<QRadioButton>(id))
+        button->setChecked(true);
+}
+
+bool WrapperClassDialog::AskYesNo(const std::string& caption, const std::string& text,
+                                  unsigned style)
+{
+    return Prompts().AskYesNo(this, caption, text, style);
+}
+
+std::optional<std::string> WrapperClassDialog::ChooseFolder(const std::string& title,
+                                                            const std::string& startFolder)
+{
+    return Prompts().ChooseFolder(this, title, startFolder);
+}
+
+std::string WrapperClassDialog::DefaultFolder() const
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return ToStdString(documents);
+    return ToStdString(QDir::currentPath());
+}
+
+std::string WrapperClassDialog::StartFolder() const
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
@@ -111,41 +107,12 @@ std::string WrapperClassDialog::StartFolder()
     return ToStdString(QDir::homePath());
 }
 
-void WrapperClassDialog::OnChangePath()
+void WrapperClassDialog::EndDialog(bool accepted)
 {
-    if (!m_pSettings)
-        return;
-    UpdateData(true);
-    const std::optional<std::string> folder =
-        Prompts().ChooseFolder(this, kFolderChooserTitle, StartFolder());
-    if (!folder)
-        return;
-    m_strDialogDestination = DestinationPrefix(*folder);
-    m_pSettings->m_strDestPath = m_strDialogDestination;
-    UpdateData(false);
-}
-
-void WrapperClassDialog::OnCreateClass()
-{
-    if (m_pSettings && ConfirmOverwrite())
+    if (accepted)
         accept();
-}
-
-bool WrapperClassDialog::ConfirmOverwrite()
-{
-    const ExistingFiles existing =
-        FindExistingFiles(m_strDialogDestination, m_strDialogHeaderFile, m_strDialogSourceFile);
-    m_pSettings->m_strHeaderFile = m_strDialogHeaderFile;
-    m_pSettings->m_strSourceFile = m_strDialogSourceFile;
-    m_pSettings->m_strClassName = m_strDialogClassName;
-    if (!existing.Any())
-        return true;
-    const std::string question = OverwriteQuestion(m_strDialogDestination, m_strDialogHeaderFile,
-                                                   m_strDialogSourceFile, existing);
-    if (!Prompts().AskYesNo(this, kOverwriteCaption, question, kStyleQuestionYesNo))
-        return false;
-    m_replace = existing;
-    return true;
+    else
+        reject();
 }
 
 bool WrapperClassDialog::FileExists(const std::string& path) { return ::tolvane::FileExists(path); }

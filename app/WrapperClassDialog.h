@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DialogLayout.h"
-#include "creation/CreationCommand.h"
+#include "app/controller/WrapperClassController.h"
 
 #include <QDialog>
 
@@ -12,21 +12,22 @@ namespace tolvane {
 
 class WrapperSettings;
 
-// "Create Wrapper Class": shows the class and file names, lets the user
-// choose the destination folder and the call style, and confirms the
-// replacement of existing files. Ends accepted only through Create Class.
-class WrapperClassDialog : public QDialog {
+// "Create Wrapper Class", a Qt face over WrapperClassController: shows the
+// class and file names, lets the user choose the destination folder and
+// the call style, and confirms the replacement of existing files. Ends
+// accepted only through Create Class.
+class WrapperClassDialog : public QDialog, private WrapperClassFace {
     Q_OBJECT
 public:
-    static constexpr int kIdCancel = 2;
-    static constexpr int kIdChangePath = 1003;
-    static constexpr int kIdCreateClass = 1005;
-    static constexpr int kIdByIndex = 1008;
-    static constexpr int kIdByName = 1009;
-    static constexpr int kIdDestination = 1010;
-    static constexpr int kIdClassName = 1001;
-    static constexpr int kIdHeaderFile = 1002;
-    static constexpr int kIdSourceFile = 1007;
+    static constexpr int kIdCancel = wrapper_controls::kCancel;
+    static constexpr int kIdChangePath = wrapper_controls::kChangePath;
+    static constexpr int kIdCreateClass = wrapper_controls::kCreateClass;
+    static constexpr int kIdByIndex = wrapper_controls::kByIndex;
+    static constexpr int kIdByName = wrapper_controls::kByName;
+    static constexpr int kIdDestination = wrapper_controls::kDestination;
+    static constexpr int kIdClassName = wrapper_controls::kClassName;
+    static constexpr int kIdHeaderFile = wrapper_controls::kHeaderFile;
+    static constexpr int kIdSourceFile = wrapper_controls::kSourceFile;
 
     explicit WrapperClassDialog(QWidget* parent = nullptr);
     ~WrapperClassDialog() override;
@@ -34,24 +35,10 @@ public:
     // Must be set before the dialog runs.
     WrapperSettings* m_pSettings = nullptr;
 
-    std::string m_strDialogClassName;
-    std::string m_strDialogHeaderFile;
-    std::string m_strDialogSourceFile;
-    std::string m_strDialogDestination;
     // The existing files the user agreed to overwrite: the creation replaces them.
-    ExistingFiles m_replace;
+    const ExistingFiles& Replace() const { return m_controller.m_replace; }
 
-    // Dialog data exchange with the four boxes.
-    void UpdateData(bool saveAndValidate);
-
-    void OnChangePath();
-    void OnCreateClass();
-    void OnCallStyle(int command);
-    bool ConfirmOverwrite();
     static bool FileExists(const std::string& path);
-
-    // Where the folder chooser starts: the desktop, else the home folder.
-    static std::string StartFolder();
 
     const DialogLayout& Layout() const { return *m_pLayout; }
 
@@ -61,7 +48,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // WrapperClassFace
+    std::string ControlText(int id) const override;
+    void SetControlText(int id, const std::string& text) override;
+    void CheckButton(int id) override;
+    bool AskYesNo(const std::string& caption, const std::string& text, unsigned style) override;
+    std::optional<std::string> ChooseFolder(const std::string& title,
+                                            const std::string& startFolder) override;
+    std::string StartFolder() const override;
+    std::string DefaultFolder() const override;
+    void EndDialog(bool accepted) override;
+
     std::unique_ptr<DialogLayout> m_pLayout;
+    WrapperClassController m_controller{*this};
     bool m_bInitialised = false;
 };
 

@@ -152,7 +152,7 @@ std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const st
                 break;
             }
             answer.diagnostic = diagnostic;
-            answer.outcome = DescribeOutcomeOfFailure(diagnostic);
+            answer.outcome = DescribeOutcomeOfFailure(diagnostic, answer.reason);
             lastFailed = true;
         } else {
             answer.outcome = ReadDescribedColumns(recordset, answer.columns);
@@ -182,7 +182,9 @@ void CompleteFromBatch(ProcedureDescription& description, DescriptionResult& res
     result.probeOpened = true;
     description.resultColumns = answer.columns;
     result.described = answer.outcome == DescribeOutcome::Described;
-    if (answer.outcome == DescribeOutcome::Failed)
+    if (answer.outcome == DescribeOutcome::ColumnsUnknown)
+        description.resultSetNote = {true, answer.reason};
+    else if (answer.outcome == DescribeOutcome::Failed)
         result.Fail(answer.diagnostic, "sp_describe_first_result_set");
     description.failed = result.failed;
     description.error = result.error;

@@ -43,6 +43,7 @@ struct BatchedDescribe {
     DescribeOutcome outcome = DescribeOutcome::Failed;
     std::vector<ResultColumnRow> columns;
     DriverDiagnostic diagnostic;  // of a failed statement
+    std::string reason;           // the server's message, when the columns are unknown
 };
 
 std::string DescribeBatchText(const std::vector<std::string>& probes);

@@ -16,7 +16,7 @@ using json = nlohmann::json;
 
 // The keys the format knows.
 enum class Key {
-    Other, Database, Login, Procedures, Name, Owner, Error, Parameters, ResultColumns, Direction, Type, Size, OdbcType
+    Other, Database, Login, Procedures, Name, Owner, Error, ColumnsUnknown, Parameters, ResultColumns, Direction, Type, Size, OdbcType
 };
 
 Key KeyOf(const std::string& k)
@@ -24,6 +24,7 @@ Key KeyOf(const std::string& k)
     static const std::pair<const char*, Key> kKeys[] = {
         {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
         {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters},
+        {"resultColumnsUnknown", Key::ColumnsUnknown},
         {"resultColumns", Key::ResultColumns},
         {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
     };
@@ -36,7 +37,7 @@ Key KeyOf(const std::string& k)
 
 // Where a value of the file belongs.
 enum class Slot {
-    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, Parameters, Parameter,
+    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, ProcColumnsUnknown, Parameters, Parameter,
     ResultColumns, ResultColumn, Text, Size, OdbcType, Ignored
 };
 
@@ -183,6 +184,7 @@ private:
             if (f.known == Key::Name) return Slot::ProcName;
             if (f.known == Key::Owner) return Slot::ProcOwner;
             if (f.known == Key::Error) return Slot::ProcError;
+            if (f.known == Key::ColumnsUnknown) return Slot::ProcColumnsUnknown;
             if (f.known == Key::Parameters) return Slot::Parameters;
             if (f.known == Key::ResultColumns) return Slot::ResultColumns;
             return Slot::Ignored;
@@ -216,6 +218,7 @@ private:
         case Slot::ProcName:
         case Slot::ProcOwner:
         case Slot::ProcError:
+        case Slot::ProcColumnsUnknown:
         case Slot::Text:
             if (kind != Value::String)
                 return Fail(slot);
@@ -244,6 +247,7 @@ private:
         else if (slot == Slot::ProcName) m_record.procedure.name = text;
         else if (slot == Slot::ProcOwner) m_record.procedure.owner = text;
         else if (slot == Slot::ProcError) m_record.error = text;
+        else if (slot == Slot::ProcColumnsUnknown) m_record.resultSetNote = {true, text};
         else if (!m_visit) return;  // checking only: the rows are not kept
         else if (f.slot == Slot::Parameter) {
             ParameterRow& row = m_record.parameters.back();
@@ -287,6 +291,7 @@ private:
         case Slot::ProcName:
         case Slot::ProcOwner:
         case Slot::ProcError:
+        case Slot::ProcColumnsUnknown:
         case Slot::Text: return "a text";
         case Slot::Size: return "a text or an integer";
         case Slot::OdbcType: return "an integer";

@@ -24,6 +24,8 @@ std::string Entry(bool& first, const ProcedureDescription& description)
     text += "      \"owner\": " + Quoted(description.procedure.owner) + ",\n";
     if (!description.error.empty())
         text += "      \"error\": " + Quoted(description.error) + ",\n";
+    if (!description.failed && description.resultSetNote.columnsUnknown)
+        text += "      \"resultColumnsUnknown\": " + Quoted(description.resultSetNote.reason) + ",\n";
     // A failed description has no rows worth keeping.
     static const std::vector<ParameterRow> kNoParameters;
     static const std::vector<ResultColumnRow> kNoColumns;

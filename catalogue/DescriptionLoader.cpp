@@ -7,6 +7,7 @@
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/text/TextSafety.h"
+#include "platform/AsciiCase.h"
 
 #include <cstdlib>
 
@@ -103,6 +104,7 @@ ParameterRow ParameterRowAt(CADORecordset& recordset)
     row.odbcType = std::atol(FieldTextAt(recordset, 5).c_str());
     row.type = FieldTextAt(recordset, 6);
     row.size = FieldTextAt(recordset, 8);
+    DecideDeclaredType(row);
     return row;
 }
 
@@ -127,15 +129,53 @@ std::string ParameterQueryText(const ProcedureName& procedure)
            "', @fUsePattern = 0";
 }
 
-std::string ProbeText(const ProcedureName& procedure, int parameterRows)
+std::string ProbeText(const ProcedureName& procedure, const std::vector<ParameterRow>& parameters)
 {
     std::string probe = "exec " + BracketedName(procedure.owner) + "." + BracketedName(procedure.name);
-    if (parameterRows > 1) {
-        for (int i = 1; i < parameterRows; ++i)
-            probe += " NULL,";
+    if (parameters.size() > 1) {
+        // A table-valued parameter takes no NULL (error 206): it is left to its default, an empty table.
+        for (std::size_t i = 1; i < parameters.size(); ++i)
+            probe += parameters[i].IsTableValued() ? " DEFAULT," : " NULL,";
         probe.pop_back();
     }
     return probe;
+}
+
+void DecideDeclaredType(ParameterRow& row)
+{
+    const std::string type = LowerAscii(row.type);
+    const long dataType = row.odbcType;
+    // LENGTH is in bytes; a parameter is declared, and ADO sized, in characters.
+    // A (max) type has LENGTH 0 and is passed as the long type of its kind.
+    char* end = nullptr;
+    const long length = std::strtol(row.size.c_str(), &end, 10);
+    const bool numeric = !row.size.empty() && end && *end == '\0';
+    if (numeric && (dataType == -8 || dataType == -9 || dataType == -10)) {
+        if (length == 0 || dataType == -10 || type == "xml") {
+            row.odbcType = -10;
+            row.size = "1073741823";
+        } else {
+            row.size = std::to_string(length / 2);
+        }
+    } else if (numeric && length == 0 && (dataType == 12 || dataType == -1)) {
+        row.odbcType = -1;
+        row.size = "2147483647";
+    } else if (numeric && length == 0 && (dataType == -3 || dataType == -4)) {
+        row.odbcType = -4;
+        row.size = "2147483647";
+    }
+    // The server names date and time types SQL_WVARCHAR under ODBC 2: the type name says what they are.
+    if (type == "date")
+        row.odbcType = 91;
+    else if (type == "time")
+        row.odbcType = 92;
+    else if (type == "datetime2")
+        row.odbcType = 93;
+    else if (type == "datetimeoffset") {
+        // ADO has no type with an offset: the text keeps it.
+        row.odbcType = -9;
+        row.size = "34";
+    }
 }
 
 std::string DescribeFirstResultSetText(const std::string& probe)
@@ -150,7 +190,7 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
 {
 
     CADORecordset recordset(&database, 500);
-    const int n = ReadParameters(recordset, procedure, description.parameters, result);
+    ReadParameters(recordset, procedure, description.parameters, result);
 
     if (!recordset.Open("SET NOEXEC ON")) {
         result.Fail(recordset, "SET NOEXEC ON");
@@ -158,7 +198,7 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
     }
     result.noexecAccepted = true;
 
-    const std::string probe = ProbeText(procedure, n);
+    const std::string probe = ProbeText(procedure, description.parameters);
     if (recordset.Open(probe)) {
         result.probeOpened = true;
         ReadProbeColumns(recordset, description.resultColumns, result);
@@ -180,9 +220,12 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
 
     // Servers do not describe results while NOEXEC is on: ask them to describe the probe.
     if (description.resultColumns.empty() && !StillOpen(recordset)) {
-        const DescribeOutcome outcome = DescribeFirstResultSet(recordset, probe, description.resultColumns);
+        std::string reason;
+        const DescribeOutcome outcome = DescribeFirstResultSet(recordset, probe, description.resultColumns, reason);
         result.described = outcome == DescribeOutcome::Described;
-        if (outcome == DescribeOutcome::Failed)
+        if (outcome == DescribeOutcome::ColumnsUnknown)
+            description.resultSetNote = {true, reason};
+        else if (outcome == DescribeOutcome::Failed)
             result.Fail(recordset, "sp_describe_first_result_set");
     }
 }

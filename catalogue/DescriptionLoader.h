@@ -31,7 +31,12 @@ bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure);
 // The command texts, in the order they are sent. The parameter query asks
 // for this one procedure, not for the names its text would match as a pattern.
 std::string ParameterQueryText(const ProcedureName& procedure);
-std::string ProbeText(const ProcedureName& procedure, int parameterRows);
+std::string ProbeText(const ProcedureName& procedure, const std::vector<ParameterRow>& parameters);
+
+// A catalogue row's ODBC type and size as the parameter was declared: sizes in
+// characters for the Unicode types, the long types for (max) and xml, and date
+// and time types by their name (the server reports them as SQL_WVARCHAR).
+void DecideDeclaredType(ParameterRow& row);
 std::string DescribeFirstResultSetText(const std::string& probe);
 
 // Only the parameter query of that description, on a recordset of its own:

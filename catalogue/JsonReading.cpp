@@ -28,10 +28,14 @@ struct TextPosition {
 // The file read in blocks, as the characters the parser asks for one by one;
 // what is read can be copied to a second file on the way. Only the offset of
 // the next character is kept: lines and columns are found when an error needs them.
+// A file that starts with a UTF-16 byte-order mark (as PowerShell 5.1 and
+// Notepad write) is read as its UTF-8 text, which is also what the copy gets.
 class FileChars {
 public:
     FileChars(std::FILE* file, std::FILE* copy) : m_file(file), m_copy(copy), m_buffer(1 << 20) {}
     bool Failed() const { return m_bFailed; }
+    // Why the text is not UTF-16 as its mark says; empty when it is.
+    const std::string& EncodingError() const { return m_encodingError; }
     // How many characters the parser has read.
     std::size_t Offset() const { return m_base + m_pos; }
 
@@ -62,27 +66,130 @@ public:
     };
 
 private:
+    enum class Encoding { Unknown, Utf8, Utf16Le, Utf16Be };
+
     void Fill()
     {
         m_base += m_end;
         m_pos = 0;
+        m_end = 0;
+        if (m_encoding == Encoding::Unknown) {
+            m_end = ReadRaw(m_buffer.data(), m_buffer.size());
+            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(m_buffer[i]); };
+            m_encoding = Encoding::Utf8;
+            if (m_end >= 2 && byte(0) == 0xFF && byte(1) == 0xFE)
+                m_encoding = Encoding::Utf16Le;
+            else if (m_end >= 2 && byte(0) == 0xFE && byte(1) == 0xFF)
+                m_encoding = Encoding::Utf16Be;
+            if (m_encoding != Encoding::Utf8) {
+                m_raw.assign(m_buffer.begin() + 2, m_buffer.begin() + static_cast<std::ptrdiff_t>(m_end));
+                m_rawOffset = 2;
+                m_bRawEnd = m_end < m_buffer.size();
+                m_end = 0;
+                Decode();
+            }
+        } else if (m_encoding == Encoding::Utf8) {
+            m_end = ReadRaw(m_buffer.data(), m_buffer.size());
+        } else {
+            Decode();
+        }
+        if (m_copy && m_end > 0 && std::fwrite(m_buffer.data(), 1, m_end, m_copy) != m_end)
+            m_bFailed = true;
+    }
+
+    std::size_t ReadRaw(char* into, std::size_t size)
+    {
+        std::size_t read = 0;
         for (;;) {
-            m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+            read = std::fread(into, 1, size, m_file);
             if (!std::ferror(m_file))
                 break;
             // A request to stop interrupts a read that waits for a pipe: the
             // reading ends. Any other interruption is read through.
             if (errno != EINTR || StopRequestSignal() != 0) {
-                m_end = 0;
                 m_bFailed = true;
-                break;
+                return 0;
             }
             std::clearerr(m_file);
-            if (m_end > 0)
+            if (read > 0)
                 break;
         }
-        if (m_copy && m_end > 0 && std::fwrite(m_buffer.data(), 1, m_end, m_copy) != m_end)
-            m_bFailed = true;
+        return read;
+    }
+
+    // The next UTF-16 text as UTF-8 into the buffer; nothing at the end, or
+    // at the first code unit that is not part of a character.
+    void Decode()
+    {
+        std::string text;
+        while (text.empty() && !m_bFailed && m_encodingError.empty()) {
+            std::size_t used = 0;
+            const auto unit = [&](std::size_t i) {
+                const auto first = static_cast<unsigned char>(m_raw[i]);
+                const auto second = static_cast<unsigned char>(m_raw[i + 1]);
+                return m_encoding == Encoding::Utf16Le ? static_cast<char32_t>(first | (second << 8))
+                                                       : static_cast<char32_t>((first << 8) | second);
+            };
+            while (used + 2 <= m_raw.size()) {
+                char32_t c = unit(used);
+                std::size_t units = 1;
+                if (c >= 0xD800 && c <= 0xDBFF) {
+                    if (used + 4 > m_raw.size())
+                        break;  // its second half comes with the next block
+                    const char32_t low = unit(used + 2);
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        return NotUtf16(used);
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    units = 2;
+                } else if (c >= 0xDC00 && c <= 0xDFFF) {
+                    return NotUtf16(used);
+                }
+                AppendUtf8(text, c);
+                used += 2 * units;
+            }
+            m_raw.erase(m_raw.begin(), m_raw.begin() + static_cast<std::ptrdiff_t>(used));
+            m_rawOffset += used;
+            if (!text.empty())
+                break;
+            if (m_bRawEnd) {
+                if (!m_raw.empty())
+                    NotUtf16(0);
+                break;
+            }
+            char block[64 * 1024];
+            const std::size_t read = ReadRaw(block, sizeof block);
+            m_bRawEnd = read < sizeof block;
+            m_raw.insert(m_raw.end(), block, block + read);
+        }
+        if (text.size() > m_buffer.size())
+            m_buffer.resize(text.size());
+        std::copy(text.begin(), text.end(), m_buffer.begin());
+        m_end = text.size();
+    }
+
+    void NotUtf16(std::size_t at)
+    {
+        m_encodingError = "the text is not valid UTF-16 (at byte " + std::to_string(m_rawOffset + at + 1) +
+                          "), though it starts with a UTF-16 byte-order mark";
+    }
+
+    static void AppendUtf8(std::string& text, char32_t c)
+    {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
 
     std::FILE* m_file;
@@ -92,6 +199,11 @@ private:
     std::size_t m_end = 0;
     std::size_t m_base = 0;  // the offset of the block's first character
     bool m_bFailed = false;
+    Encoding m_encoding = Encoding::Unknown;
+    std::vector<char> m_raw;      // UTF-16 bytes not yet decoded
+    std::size_t m_rawOffset = 0;  // the file offset of m_raw's first byte
+    bool m_bRawEnd = false;
+    std::string m_encodingError;
 };
 
 // What the reading found wrong, by offsets into the text, to be placed by lines and columns.
@@ -114,28 +226,26 @@ std::vector<TextPosition> Locate(std::FILE* text, long start, const std::vector<
     std::size_t line = 1, lineStart = 0, offset = 0;
     bool inString = false, escaped = false;
     TextPosition stringStart;
-    std::vector<char> block(64 * 1024);
     const auto placeUpTo = [&] {
         while (places.size() < offsets.size() && offsets[places.size()] == offset)
             places.push_back(stringEnds ? stringStart : TextPosition{line, offset - lineStart + 1});
     };
-    for (std::size_t read; places.size() < offsets.size() &&
-                           (read = std::fread(block.data(), 1, block.size(), text)) > 0;) {
-        for (std::size_t i = 0; i < read && places.size() < offsets.size(); ++i, ++offset) {
-            placeUpTo();
-            const char c = block[i];
-            if (c == '\n') {
-                ++line;
-                lineStart = offset + 1;
-            } else if (escaped) {
-                escaped = false;
-            } else if (inString && c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                if (!inString)
-                    stringStart = {line, offset - lineStart + 1};
-                inString = !inString;
-            }
+    // Read as the parser read it: a UTF-16 file as its UTF-8 text.
+    FileChars chars(text, nullptr);
+    for (FileChars::Iterator it(&chars), end; places.size() < offsets.size() && it != end; ++it, ++offset) {
+        placeUpTo();
+        const char c = *it;
+        if (c == '\n') {
+            ++line;
+            lineStart = offset + 1;
+        } else if (escaped) {
+            escaped = false;
+        } else if (inString && c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            if (!inString)
+                stringStart = {line, offset - lineStart + 1};
+            inString = !inString;
         }
     }
     placeUpTo();
@@ -298,6 +408,11 @@ JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
     reading.unreadable = chars.Failed();
     reading.error = checked.Found().kind == Misplaced::Kind::None ? checked.Error()
                                                                    : Describe(checked.Found(), file, start, copy);
+    // The text ended there for the parser, which may have found it complete.
+    if (!chars.EncodingError().empty()) {
+        reading.complete = false;
+        reading.error = chars.EncodingError();
+    }
     return reading;
 }
 

@@ -11,7 +11,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList };
+enum class Kind { Text, TextList, Flag, Columns };
 
 struct KeyRule {
     const char* key;
@@ -22,7 +22,14 @@ const KeyRule kKeys[] = {
     {"dsn", Kind::Text},         {"login", Kind::Text},     {"passwordEnv", Kind::Text},
     {"catalogue", Kind::Text},   {"out", Kind::Text},       {"callStyle", Kind::Text},
     {"include", Kind::TextList}, {"exclude", Kind::TextList}, {"owners", Kind::TextList},
+    {"trusted", Kind::Flag},
+    {"resultColumns", Kind::Columns},
 };
+
+// Depths inside "resultColumns": its object, a procedure's list, a column.
+constexpr int kColumnsObject = 10;
+constexpr int kColumnList = 11;
+constexpr int kColumn = 12;
 
 const KeyRule* RuleFor(const std::string& key)
 {
@@ -47,14 +54,28 @@ public:
     explicit ProjectReader(ProjectSettings& settings) : m_settings(settings) {}
 
     bool null() override { return Other(); }
-    bool boolean(bool) override { return Other(); }
-    bool number_integer(number_integer_t) override { return Other(); }
-    bool number_unsigned(number_unsigned_t) override { return Other(); }
+    bool boolean(bool v) override
+    {
+        if (m_depth != 1 || m_rule->kind != Kind::Flag)
+            return Other();
+        m_settings.trusted = v;
+        return true;
+    }
+    bool number_integer(number_integer_t v) override
+    {
+        return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
+    }
+    bool number_unsigned(number_unsigned_t v) override
+    {
+        return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
+    }
     bool number_float(number_float_t, const string_t&) override { return Other(); }
     bool binary(binary_t&) override { return Other(); }
 
     bool string(string_t& v) override
     {
+        if (m_depth == kColumn)
+            return Guarded([&] { ColumnField(CheckedText(ColumnName() + "." + m_strField, v)); });
         if (m_depth == 0 || (m_depth == 1 && m_rule->kind != Kind::Text) || m_depth > 2)
             return Other();
         return Guarded([&] {
@@ -74,6 +95,15 @@ public:
 
     bool start_object(std::size_t) override
     {
+        if (m_depth == 1 && m_rule->kind == Kind::Columns) {
+            m_depth = kColumnsObject;
+            return true;
+        }
+        if (m_depth == kColumnList) {
+            m_depth = kColumn;
+            m_settings.resultColumns.back().second.emplace_back();
+            return true;
+        }
         if (m_depth != 0)
             return Other();
         m_depth = 1;
@@ -82,6 +112,18 @@ public:
 
     bool key(string_t& k) override
     {
+        if (m_depth == kColumnsObject) {
+            m_strProcedure = CheckedTextOrEmpty(k);
+            if (m_strProcedure.empty())
+                return Fail("resultColumns must name each procedure");
+            return true;
+        }
+        if (m_depth == kColumn) {
+            if (k != "name" && k != "type" && k != "size")
+                return Fail(ColumnName() + "." + k + " is not a key of a column (name, type, size)");
+            m_strField = k;
+            return true;
+        }
         if (k == "password")
             return Fail("password is not kept in a project file; name its environment variable with passwordEnv");
         m_rule = RuleFor(k);
@@ -93,12 +135,17 @@ public:
 
     bool end_object() override
     {
-        m_depth = 0;
+        m_depth = m_depth == kColumn ? kColumnList : m_depth == kColumnsObject ? 1 : 0;
         return true;
     }
 
     bool start_array(std::size_t) override
     {
+        if (m_depth == kColumnsObject) {
+            m_settings.resultColumns.push_back({m_strProcedure, {}});
+            m_depth = kColumnList;
+            return true;
+        }
         if (m_depth != 1 || m_rule->kind != Kind::TextList)
             return Other();
         m_depth = 2;
@@ -108,6 +155,10 @@ public:
 
     bool end_array() override
     {
+        if (m_depth == kColumnList) {
+            m_depth = kColumnsObject;
+            return true;
+        }
         m_depth = 1;
         if (m_strKey == "include") {
             if (m_items.empty())
@@ -127,13 +178,42 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    std::string ColumnName() const
+    {
+        const auto& columns = m_settings.resultColumns.back().second;
+        return "resultColumns." + m_strProcedure + "[" + std::to_string(columns.size() - 1) + "]";
+    }
+
+    bool ColumnField(const std::string& text)
+    {
+        ResultColumnRow& column = m_settings.resultColumns.back().second.back();
+        (m_strField == "name" ? column.name : m_strField == "type" ? column.type : column.size) = text;
+        return true;
+    }
+
+    static std::string CheckedTextOrEmpty(const std::string& text)
+    {
+        return text.find('\0') == std::string::npos ? text : std::string();
+    }
+
     // A value that is not what its place takes.
     bool Other()
     {
         if (m_depth == 0)
             return Fail("the top level must be an object");
+        if (m_depth == kColumnsObject || (m_depth == 1 && m_rule->kind == Kind::Columns))
+            return Fail((m_depth == 1 ? std::string("resultColumns") : "resultColumns." + m_strProcedure) +
+                        (m_depth == 1 ? " must be an object that names procedures" : " must be a list of columns"));
+        if (m_depth == kColumnList)
+            return Fail("resultColumns." + m_strProcedure + "[" +
+                        std::to_string(m_settings.resultColumns.back().second.size()) + "] must be an object");
+        if (m_depth == kColumn)
+            return Fail(ColumnName() + "." + m_strField + (m_strField == "size" ? " must be a text or an integer"
+                                                                               : " must be a text"));
         if (m_depth == 2)
             return Fail(ItemName() + " must be a text");
+        if (m_rule->kind == Kind::Flag)
+            return Fail(m_strKey + " must be true or false");
         return Fail(m_strKey + (m_rule->kind == Kind::Text ? " must be a text" : " must be a list of texts"));
     }
 
@@ -160,6 +240,8 @@ private:
     int m_depth = 0;  // 0 the top, 1 in the object, 2 in a list
     const KeyRule* m_rule = nullptr;
     std::string m_strKey;
+    std::string m_strProcedure;  // the key inside resultColumns
+    std::string m_strField;      // the key inside a declared column
     std::vector<std::string> m_items;
     std::string m_error;
 };
@@ -206,6 +288,8 @@ ProjectSettings ReadProjectFile(const std::string& path)
         throw fail("callStyle must be \"name\" or \"index\"");
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
+    if (settings.trusted.value_or(false) && (settings.login || settings.passwordEnv))
+        throw fail("trusted logs in with the Windows account: give no login or passwordEnv with it");
     if (settings.out && settings.out->empty())
         throw fail("out must name a folder (without out the files go to the current folder)");
 

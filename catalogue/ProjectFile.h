@@ -1,5 +1,7 @@
 #pragma once
 
+#include "description/ProcedureDescription.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,10 @@ struct ProjectSettings {
     std::optional<std::vector<std::string>> include;
     std::optional<std::vector<std::string>> exclude;
     std::optional<std::vector<std::string>> owners;
+    std::optional<bool> trusted;  // the driver's integrated login: no login or password
+    // Result columns the user declares, by procedure as --procedure names it,
+    // in file order: they replace what the server describes.
+    std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> resultColumns;
 };
 
 // A project file that cannot be used; the message names the file and the

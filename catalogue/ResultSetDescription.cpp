@@ -1,5 +1,6 @@
 #include "catalogue/ResultSetDescription.h"
 
+#include "catalogue/DescribeFailure.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoFieldShape.h"
@@ -55,25 +56,49 @@ OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLeng
     return {0, bytes};
 }
 
-DescribeOutcome DescribeOutcomeOfFailure(const DriverDiagnostic& diagnostic)
+ResultColumnRow DescribedColumn(const std::string& name, const std::string& systemTypeName, long maxLength)
 {
-    // A server's refusal is an answer; a lost or timed-out connection is not.
-    return ClassifyFailure(diagnostic) == FailureKind::Refused ? DescribeOutcome::NotDescribable
-                                                               : DescribeOutcome::Failed;
+    const std::string type = LowerAscii(systemTypeName);
+    const std::string base = type.substr(0, type.find('('));
+    const bool isMax = type.find("(max)") != std::string::npos || maxLength == -1;
+    // What the driver's shape does not tell: money is exact, a (max) column is
+    // long, and an offset does not fit ADO's date types.
+    AdoFieldShape shape{};
+    if (base == "money" || base == "smallmoney")
+        shape = {6, 8};
+    else if (isMax && base == "nvarchar")
+        shape = {203, 1073741823};
+    else if (isMax && base == "varchar")
+        shape = {201, 2147483647};
+    else if (isMax && base == "varbinary")
+        shape = {205, 2147483647};
+    else if (base == "datetimeoffset")
+        shape = {202, 34};
+    else {
+        const OdbcColumnType odbc = OdbcColumnTypeFor(systemTypeName, maxLength);
+        shape = AdoFieldShapeFor(odbc.sqlType, static_cast<std::uint64_t>(odbc.columnSize));
+    }
+    return {name, AdoTypeName(shape.type), std::to_string(shape.definedSize)};
+}
+
+DescribeOutcome DescribeOutcomeOfFailure(const DriverDiagnostic& diagnostic, std::string& reason)
+{
+    if (ClassifyDescribeFailure(diagnostic.nativeError, diagnostic.sqlState, diagnostic.message) ==
+        DescribeFailure::ColumnsUnknown) {
+        reason = ServerMessageText(diagnostic.message);
+        return DescribeOutcome::ColumnsUnknown;
+    }
+    return DescribeOutcome::Failed;
 }
 
 DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& columns)
 {
     try {
         while (!recordset.m_pRecordset->IsEOF()) {
-            if (std::atoi(FieldText(recordset, "is_hidden").c_str()) == 0) {
-                const OdbcColumnType odbc = OdbcColumnTypeFor(FieldText(recordset, "system_type_name"),
-                                                              std::atol(FieldText(recordset, "max_length").c_str()));
-                const AdoFieldShape shape =
-                    AdoFieldShapeFor(odbc.sqlType, static_cast<std::uint64_t>(odbc.columnSize));
-                columns.push_back({FieldText(recordset, "name"), AdoTypeName(shape.type),
-                                   std::to_string(shape.definedSize)});
-            }
+            if (std::atoi(FieldText(recordset, "is_hidden").c_str()) == 0)
+                columns.push_back(DescribedColumn(FieldText(recordset, "name"),
+                                                  FieldText(recordset, "system_type_name"),
+                                                  std::atol(FieldText(recordset, "max_length").c_str())));
             if (!recordset.DoAction(rsMoveNext))
                 throw ComError(kE_FAIL);
         }
@@ -86,10 +111,10 @@ DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<Resul
 }
 
 DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
-                                       std::vector<ResultColumnRow>& columns)
+                                       std::vector<ResultColumnRow>& columns, std::string& reason)
 {
     if (!recordset.Open(DescribeFirstResultSetText(probe)))
-        return DescribeOutcomeOfFailure(recordset.m_pDatabase->LastDiagnostic());
+        return DescribeOutcomeOfFailure(recordset.m_pDatabase->LastDiagnostic(), reason);
     const DescribeOutcome outcome = ReadDescribedColumns(recordset, columns);
     try {
         CloseIfOpen(recordset);

@@ -4,6 +4,7 @@
 #include "cli/ErrorOutput.h"
 #include "platform/CommandLine.h"
 #include "platform/FileNames.h"
+#include "platform/PlatformFiles.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -35,18 +36,24 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         if (s.catalogue)
             o.fromFile = *s.catalogue;
     }
-    if (s.login && !given("--login")) {
+    // Each option replaces its own key; --trusted replaces the file's login and
+    // password, and a login or password on the command line the file's trusted.
+    const bool trustedGiven = given("--trusted");
+    if (s.login && !given("--login") && !trustedGiven) {
         o.login = *s.login;
         o.loginGiven = true;
     }
-    if (s.passwordEnv && !given("--password-env"))
+    if (s.passwordEnv && !given("--password-env") && !trustedGiven)
         o.passwordEnv = *s.passwordEnv;
+    if (s.trusted && !trustedGiven && !given("--login") && !given("--password-env"))
+        o.trusted = *s.trusted;
     if (s.out && !given("--out"))
         o.outDir = *s.out;
     if (s.callStyle && !given("--call-style"))
         o.callByName = *s.callStyle == "name";
     if (s.owners && !given("--owner"))
         o.owners = *s.owners;
+    o.declaredColumns = s.resultColumns;
 
     // Procedures named on the command line are taken as named; otherwise the
     // file's patterns choose, each list replaced by the command line's.
@@ -94,6 +101,13 @@ std::string UnexpectedArgumentsMessage(const std::vector<std::string>& words)
 
 int PrepareRun(const Options& options, std::string& password)
 {
+    // Before anything is created: Windows would make and fill another folder.
+    if (!options.outDir.empty()) {
+        if (const std::optional<std::string> refusal = FolderNameRefusal(options.outDir)) {
+            PrintError(*refusal);
+            return kExitUsage;
+        }
+    }
     if (!options.passwordEnv.empty()) {
         const std::optional<std::string> value = Utf8Environment(options.passwordEnv);
         if (!value) {
@@ -106,10 +120,8 @@ int PrepareRun(const Options& options, std::string& password)
     const bool writesWrappers = !options.check && !options.list && options.snapshotFile.empty() &&
                                 !options.dataSources;
     if (writesWrappers && !options.outDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(PathFromUtf8(options.outDir), error);
-        if (error) {
-            PrintError("the output folder " + options.outDir + " cannot be created: " + error.message());
+        if (const std::error_code error = platform::CreateFolders(options.outDir)) {
+            PrintError("the output folder " + options.outDir + " cannot be created: " + platform::ReasonText(error));
             return kExitNotCreated;
         }
     }

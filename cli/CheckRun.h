@@ -12,7 +12,9 @@ namespace tolvane::cli {
 
 // The sink of --check: each procedure's files are rendered in memory and
 // compared with the output folder, which is left untouched. Differences are
-// printed in the order the procedures come.
+// printed in the order the procedures come. A file that differs only in
+// having LF where CR LF is written is up to date (a checkout that converts
+// line ends); they are counted in one line at the end.
 class CheckRun : public ProcedureSink {
 public:
     explicit CheckRun(const RunValues& values) : m_values(values) {}
@@ -29,7 +31,8 @@ private:
     void Compare(const std::string& fileName, const std::string& bytes);
 
     const RunValues m_values;
-    std::set<std::string> m_generated;
+    std::set<std::string> m_generated;  // by FileNameKey
+    std::size_t m_lineEndsOnly = 0;
     FileClaims m_claims;
     bool m_bDiffers = false;
 };

@@ -17,6 +17,25 @@ bool ExactComparison::Take(std::string_view piece)
     return true;
 }
 
+bool LineEndTolerantComparison::Take(std::string_view piece)
+{
+    for (const char c : piece) {
+        if (m_matched == m_expected.size())
+            return false;
+        const char want = m_expected[m_matched];
+        if (c == want) {
+            ++m_matched;
+        } else if (c == '\n' && want == '\r' && m_matched + 1 < m_expected.size() &&
+                   m_expected[m_matched + 1] == '\n') {
+            m_matched += 2;
+            m_bLineEndsDiffer = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 FileMatch CompareFile(const std::string& path, PieceComparison& comparison)
 {
     constexpr std::size_t kPiece = 64 * 1024;

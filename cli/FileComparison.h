@@ -29,6 +29,23 @@ private:
     std::size_t m_matched = 0;
 };
 
+// Byte for byte, but that a CR LF of the expected text may be a bare LF in
+// the file (a checkout that converts line ends). A byte-order mark is
+// compared as any other bytes: MSVC reads a file with one differently.
+class LineEndTolerantComparison : public PieceComparison {
+public:
+    explicit LineEndTolerantComparison(std::string_view expected) : m_expected(expected) {}
+    bool Take(std::string_view piece) override;
+    bool Complete() const override { return m_matched == m_expected.size(); }
+    // Whether the file matched with at least one LF for a CR LF.
+    bool LineEndsDiffer() const { return m_bLineEndsDiffer; }
+
+private:
+    std::string_view m_expected;
+    std::size_t m_matched = 0;
+    bool m_bLineEndsDiffer = false;
+};
+
 enum class FileMatch { Unreadable, Same, Different };
 
 // Reads the file at `path` in pieces of 64 KiB and stops at the first

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/SortedNameList.h"
 #include "cli/CheckRun.h"
+#include "cli/DeclaredColumns.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
@@ -18,8 +19,9 @@ namespace tolvane::cli {
 namespace {
 
 // A snapshot keeps a failed description only to say so: it gets no files.
-void Deliver(ProcedureSink& sink, ProcedureDescription& p)
+void Deliver(ProcedureSink& sink, ProcedureDescription& p, const DeclaredColumns& declared)
 {
+    PrepareDescription(declared, p);
     if (p.failed)
         sink.Failed(p, p.procedure.Text() + ": not generated, its description failed: " + p.error);
     else
@@ -28,12 +30,13 @@ void Deliver(ProcedureSink& sink, ProcedureDescription& p)
 
 // The procedures `taken` picks (by position and description), in file order.
 using Taken = std::function<bool(std::size_t, const ProcedureDescription&)>;
-void DeliverInFileOrder(CatalogueInput& input, const Taken& taken, ProcedureSink& sink)
+void DeliverInFileOrder(CatalogueInput& input, const Taken& taken, ProcedureSink& sink,
+                        const DeclaredColumns& declared)
 {
     std::size_t position = 0;
     input.ForEachProcedure([&](ProcedureDescription& p) {
         if (taken(position++, p))
-            Deliver(sink, p);
+            Deliver(sink, p, declared);
         return !StopRequested();
     });
 }
@@ -45,7 +48,8 @@ void DeliverInFileOrder(CatalogueInput& input, const Taken& taken, ProcedureSink
 }
 
 // --check: the chosen procedures in file order, the order --all reports in.
-int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIndex& index, const RunValues& values)
+int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIndex& index, const RunValues& values,
+                const DeclaredColumns& declared)
 {
     CheckRun check(values);
     const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
@@ -53,14 +57,14 @@ int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIn
     for (const std::size_t at : chosen)
         wanted[at] = true;
     DeliverInFileOrder(input, [&](std::size_t position, const ProcedureDescription&) { return wanted[position]; },
-                       check);
+                       check, declared);
     return check.Finish();
 }
 
 // --all and --include: the whole file is checked first, so nothing is written
 // for a file that is not valid; then it is read again, one procedure at a time.
 int GenerateByPatterns(const Options& options, CatalogueInput& input, const CatalogueIndex& index,
-                       const RunValues& values)
+                       const RunValues& values, const DeclaredColumns& declared)
 {
     if (index.procedureNames.empty())
         throw CatalogueFileError(options.fromFile + ": no procedure found (" +
@@ -78,7 +82,7 @@ int GenerateByPatterns(const Options& options, CatalogueInput& input, const Cata
     try {
         DeliverInFileOrder(input, [&](std::size_t, const ProcedureDescription& p) {
             return TakenByPatterns(options, filter, p.procedure.Text(), p.procedure.owner);
-        }, run);
+        }, run, declared);
     } catch (const CatalogueFileError& e) {
         run.Finish();
         ChangedWhileRead(e);
@@ -88,7 +92,7 @@ int GenerateByPatterns(const Options& options, CatalogueInput& input, const Cata
 
 // --procedure: the named procedures, in the order they were named.
 int GenerateNamed(const Options& options, CatalogueInput& input, const CatalogueIndex& index,
-                  const RunValues& values)
+                  const RunValues& values, const DeclaredColumns& declared)
 {
     const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
 
@@ -116,7 +120,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input, const Catalogue
         const std::unique_ptr<ProcedureDescription>& p = wanted.at(at);
         if (!p)
             ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
-        Deliver(run, *p);
+        Deliver(run, *p, declared);
     }
     return run.Finish();
 }
@@ -130,10 +134,14 @@ int RunFromFile(const Options& options, const std::string& password)
     CatalogueInput input(options.fromFile);
     const CatalogueIndex index = input.Check();
     const RunValues values = ResolveRunValues(options, index.database, index.login, password);
+    DeclaredColumns declared;
+    if (!options.declaredColumns.empty())
+        declared = ResolveDeclaredColumns(options, index.ProcedureTexts(), index.procedureOwners,
+                                          ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners));
     if (options.check)
-        return CheckChosen(options, input, index, values);
-    return ChoosesByPatternsOnly(options) ? GenerateByPatterns(options, input, index, values)
-                                          : GenerateNamed(options, input, index, values);
+        return CheckChosen(options, input, index, values, declared);
+    return ChoosesByPatternsOnly(options) ? GenerateByPatterns(options, input, index, values, declared)
+                                          : GenerateNamed(options, input, index, values, declared);
 }
 
 int ListFromFile(const Options& options)

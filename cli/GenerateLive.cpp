@@ -5,6 +5,7 @@
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
 #include "cli/CheckRun.h"
+#include "cli/DeclaredColumns.h"
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
@@ -36,7 +37,8 @@ void PrintDiagnostic(const CADODatabase& database)
 // The chosen items: each --procedure once, in the order given; for --all
 // and a whole snapshot every procedure but the server's own; and those the
 // patterns choose.
-std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options)
+std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options,
+                                           DeclaredColumns& declared)
 {
     Options choice = options;
     choice.all = options.all ||
@@ -45,8 +47,11 @@ std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, co
     for (int i = 0; i < procedures.GetCount(); ++i)
         owners.push_back(procedures.GetItemData(i).owner);
     std::vector<ProcedureName> chosen;
-    for (const std::size_t at : ChooseProcedures(procedures.Items(), choice, owners))
+    const std::vector<std::size_t> positions = ChooseProcedures(procedures.Items(), choice, owners);
+    for (const std::size_t at : positions)
         chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
+    if (!options.declaredColumns.empty())
+        declared = ResolveDeclaredColumns(options, procedures.Items(), owners, positions);
     return chosen;
 }
 
@@ -64,7 +69,7 @@ int RunLive(const Options& options, const std::string& password)
     SetMessageHandler([](const DatabaseMessage& message) { PrintDatabaseMessage(message.text); });
 
     CADODatabase database;
-    if (!database.Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
+    if (!database.Open(ConnectionStringFor(options.dsn, options.trusted), options.login, password, kProvider,
                        kCursorLocationServer)) {
         if (StopSignal() == 0)
             PrintDiagnostic(database);
@@ -94,8 +99,9 @@ int RunLive(const Options& options, const std::string& password)
     }
 
     std::vector<ProcedureName> chosen;
+    DeclaredColumns declared;
     try {
-        chosen = ChosenProcedures(procedures, options);
+        chosen = ChosenProcedures(procedures, options, declared);
     } catch (const UsageError& e) {
         PrintError(e.what());
         return kExitUsage;
@@ -119,7 +125,7 @@ int RunLive(const Options& options, const std::string& password)
     sink->Expect(chosen.size());
     const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
-        if (!another->Open(ConnectionStringFor(options.dsn), options.login, password, kProvider,
+        if (!another->Open(ConnectionStringFor(options.dsn, options.trusted), options.login, password, kProvider,
                            kCursorLocationServer)) {
             failure = another->LastDiagnostic().ToString();
             return nullptr;
@@ -142,6 +148,7 @@ int RunLive(const Options& options, const std::string& password)
             const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
+            PrepareDescription(declared, described.description);
             if (described.description.failed) {
                 // Half a description would write a wrong wrapper: none is written.
                 sink->Failed(described.description, procedure.Text() + ": " + described.description.error);

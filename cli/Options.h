@@ -1,6 +1,9 @@
 #pragma once
 
+#include "description/ProcedureDescription.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tolvane::cli {
@@ -18,6 +21,8 @@ struct Options {
     std::string login;
     bool loginGiven = false;
     std::string passwordEnv;
+    // The driver's integrated login (the Windows account): no login or password.
+    bool trusted = false;
     bool force = false;
     bool list = false;
     bool dataSources = false;
@@ -33,6 +38,8 @@ struct Options {
     // Describing: procedures per command, or each with its own commands.
     unsigned batchSize = 100;
     bool perProcedure = false;
+    // The project file's resultColumns: by procedure, the columns that replace the described ones.
+    std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> declaredColumns;
 };
 
 // Exit codes.

@@ -326,7 +326,7 @@ private:
                 }
                 if (described.result.parametersRead)
                     m_established = true;
-                probes.push_back(ProbeText(procedure, static_cast<int>(rows.size())));
+                probes.push_back(ProbeText(procedure, rows));
                 probed.push_back(at - begin);
             }
             std::vector<BatchedDescribe> answers;

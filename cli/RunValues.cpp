@@ -10,8 +10,9 @@ RunValues ResolveRunValues(const Options& options, const std::string& catalogueD
     run.destPath = DestinationPrefix(options.outDir);
     run.callByName = options.callByName;
     run.database = options.databaseGiven ? options.database : catalogueDatabase;
-    run.login = options.loginGiven ? options.login : catalogueLogin;
-    run.password = password;
+    // A trusted Connect logs in as whoever runs the wrapper: it gets no login or password.
+    run.login = options.trusted ? std::string() : options.loginGiven ? options.login : catalogueLogin;
+    run.password = options.trusted ? std::string() : password;
     run.force = options.force;
     return run;
 }

@@ -81,13 +81,17 @@ void DeclareOptions(CLI::App& app, Options& o)
                                "(exit 1 when any would)")
                       ->group("Generation");
 
-    app.add_option_function<std::string>(
-           "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },
-           "Login name (default: the file's)")
-        ->group("Login");
-    app.add_option("--password-env", o.passwordEnv,
-                   "Environment variable holding the password (never given on the command line)")
-        ->group("Login");
+    auto* login = app.add_option_function<std::string>(
+                         "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },
+                         "Login name (default: the file's)")
+                      ->group("Login");
+    auto* passwordEnv = app.add_option("--password-env", o.passwordEnv,
+                                       "Environment variable holding the password (never given on the command line)")
+                            ->group("Login");
+    app.add_flag("--trusted", o.trusted,
+                 "Log in with your Windows account (the driver's integrated login); the wrappers' Connect "
+                 "gets an empty login and password")
+        ->group("Login")->excludes(login)->excludes(passwordEnv);
 
     auto* list = app.add_flag("--list", o.list, "List the procedures (with --include, --exclude, --owner: those they let through)")->group("Live");
     auto* snapshot = app.add_option("--snapshot", o.snapshotFile,

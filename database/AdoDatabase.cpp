@@ -89,8 +89,19 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
 
         const ConnectTimeouts timeouts{m_nLoginTimeout, m_nCommandTimeout};
         if (const auto dataSource = FindDataSource(ListOdbcDataSources(), target->dataSource)) {
-            connection.ConnectToDataSource(*dataSource, target->database, userId, password,
-                                           timeouts);
+            if (target->trusted) {
+                // SQLConnect takes no attributes: the data source goes by name in a string.
+                if (const auto refusal = TrustedDataSourceRefusal(*dataSource)) {
+                    SetDiagnostic({"HY000", 0, *refusal});
+                    ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
+                    return false;
+                }
+                connection.ConnectWithString(TrustedDataSourceConnectString(*dataSource), timeouts,
+                                             target->database);
+            } else {
+                connection.ConnectToDataSource(*dataSource, target->database, userId, password,
+                                               timeouts);
+            }
         } else {
             const auto driver = FindSqlServerDriver(ListOdbcDrivers());
             if (!driver)
@@ -143,6 +154,18 @@ bool CADODatabase::DoAction(int action)
     } catch (...) {
     }
     return false;
+}
+
+void CADODatabase::Cancel()
+{
+    if (m_pConnection)
+        m_pConnection->Cancel();
+}
+
+void CADODatabase::ClearCancel()
+{
+    if (m_pConnection)
+        m_pConnection->ClearCancel();
 }
 
 const DriverDiagnostic& CADODatabase::LastDiagnostic() const { return m_diagnostic; }

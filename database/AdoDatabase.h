@@ -36,6 +36,12 @@ public:
               const std::string& password, const std::string& provider, int cursorLocation);
     bool DoAction(int action);
 
+    // Safe from another thread while a call runs on this connection: the
+    // call stops with the driver's cancel, and so does every later command
+    // until ClearCancel.
+    void Cancel();
+    void ClearCancel();
+
     // The driver's diagnostic of the last failed call (password scrubbed).
     const DriverDiagnostic& LastDiagnostic() const;
     // After a failed call: the connection itself is gone, so a fresh one

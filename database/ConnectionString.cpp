@@ -62,6 +62,21 @@ std::string Braced(const std::string& value)
     return braced;
 }
 
+// ODBC's and ADO's spellings of a true value.
+bool IsYes(const std::string& value)
+{
+    return EqualNoCase(value, "yes") || EqualNoCase(value, "true") || value == "1";
+}
+
+std::optional<std::string> BraceRefusal(const char* what, const std::string& value)
+{
+    if (value.find('}') == std::string::npos)
+        return std::nullopt;
+    return std::string("the ") + what +
+           " contains '}', which this driver cannot take without a data source; "
+           "configure a data source";
+}
+
 bool ContainsNoCase(const std::string& text, std::string_view part)
 {
     return LowerAscii(text).find(LowerAscii(part)) != std::string::npos;
@@ -95,6 +110,10 @@ std::optional<ConnectionTarget> ReadConnectionTarget(const std::string& text)
             target.database = value;
         else if (key == "server")
             target.server = value;
+        else if (key == "trusted_connection")
+            target.trusted = IsYes(value);
+        else if (key == "integrated security")
+            target.trusted = EqualNoCase(value, "sspi") || IsYes(value);
     }
     return target;
 }
@@ -134,8 +153,23 @@ std::string DriverConnectString(const std::string& driver, const ConnectionTarge
                        ";SERVER=" + OdbcAttributeValue(ServerHost(target.server)) + ";";
     if (!target.database.empty())
         text += "DATABASE=" + OdbcAttributeValue(target.database) + ";";
+    if (target.trusted)
+        return text + "Trusted_Connection=Yes;";
     text += "UID=" + OdbcAttributeValue(userId) + ";PWD=" + OdbcAttributeValue(password) + ";";
     return text;
+}
+
+std::string TrustedDataSourceConnectString(const std::string& dataSource)
+{
+    return "DSN=" + OdbcAttributeValue(dataSource) + ";Trusted_Connection=Yes;";
+}
+
+std::optional<std::string> TrustedDataSourceRefusal(const std::string& dataSource)
+{
+    if (dataSource.find('}') == std::string::npos)
+        return std::nullopt;
+    return std::string("the data source name contains '}', which cannot be given to the driver "
+                       "for a trusted login; rename the data source");
 }
 
 std::optional<std::string> DriverConnectRefusal(const ConnectionTarget& target,
@@ -147,11 +181,12 @@ std::optional<std::string> DriverConnectRefusal(const ConnectionTarget& target,
         {"login", &userId},
         {"database", &target.database},
         {"server", &target.server}};
+    // A trusted login sends neither login nor password.
     for (const auto& [what, value] : values) {
-        if (value->find('}') != std::string::npos)
-            return std::string("the ") + what +
-                   " contains '}', which this driver cannot take without a data source; "
-                   "configure a data source";
+        if (target.trusted && (value == &password || value == &userId))
+            continue;
+        if (auto refusal = BraceRefusal(what, *value))
+            return refusal;
     }
     return std::nullopt;
 }

@@ -18,6 +18,10 @@ struct ConnectionTarget {
     std::string dataSource;  // "Data Source" or "DSN"
     std::string database;    // "Catalog", "Initial Catalog" or "Database"
     std::string server;      // "Server"
+    // "Trusted_Connection=Yes" (or "Integrated Security=SSPI"): the
+    // driver's integrated login with the user's own account; no user id or
+    // password is sent then.
+    bool trusted = false;
 };
 std::optional<ConnectionTarget> ReadConnectionTarget(const std::string& text);
 
@@ -31,9 +35,15 @@ std::string OdbcAttributeValue(const std::string& value);
 std::string WithClosingBracesDoubled(const std::string& value);
 
 // The SQLDriverConnect string for the road without a data source; always
-// ends with ";". The database is left out when empty.
+// ends with ";". The database is left out when empty. A trusted target gets
+// Trusted_Connection=Yes in place of UID and PWD: Microsoft's drivers then log
+// in with the Windows account, FreeTDS with SSPI on Windows and Kerberos
+// (a ticket from kinit) elsewhere.
 std::string DriverConnectString(const std::string& driver, const ConnectionTarget& target,
                                 const std::string& userId, const std::string& password);
+
+// The SQLDriverConnect string of a trusted login through a configured data source.
+std::string TrustedDataSourceConnectString(const std::string& dataSource);
 
 // Why DriverConnectString cannot carry these values, or nothing. A driver
 // may keep "}}" inside braces as it stands (FreeTDS does) and end the value
@@ -42,6 +52,9 @@ std::string DriverConnectString(const std::string& driver, const ConnectionTarge
 std::optional<std::string> DriverConnectRefusal(const ConnectionTarget& target,
                                                 const std::string& userId,
                                                 const std::string& password);
+// The same for a trusted login through a data source, whose name then
+// travels in the string.
+std::optional<std::string> TrustedDataSourceRefusal(const std::string& dataSource);
 
 // The first installed driver for SQL Server: its name contains "FreeTDS"
 // or "SQL Server" (any case).

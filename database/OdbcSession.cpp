@@ -6,10 +6,13 @@
 #include "database/OdbcError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <exception>
+#include <chrono>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -126,6 +129,12 @@ CommandsInFlight& InFlight()
 void RefuseCancelled()
 {
     Refuse(kE_FAIL, "HY008", "Operation canceled: the program is stopping.");
+}
+
+// The user cancelled what this one connection does.
+[[noreturn]] void RefuseConnectionCancelled()
+{
+    Refuse(kE_FAIL, "HY008", "Operation canceled");
 }
 
 // A call on a statement that the server answers; refused once all are cancelled.
@@ -273,6 +282,19 @@ struct Connection::Impl {
     bool connected = false;
     bool inTransaction = false;
     std::set<Statement::Impl*> statements;
+    // Cancel comes from another thread: it may see the statements only
+    // under this lock, and a handle is freed only under it.
+    std::mutex statementsLock;
+    std::atomic<bool> cancelled{false};
+    // The commands waiting for the server, since when, and those the driver
+    // was told to cancel (under statementsLock).
+    std::map<Statement::Impl*, std::chrono::steady_clock::time_point> running;
+    std::set<Statement::Impl*> cancelSent;
+    // Sends the cancels while the connection is cancelled and commands run.
+    std::thread canceller;
+    std::atomic<bool> cancellerActive{false};
+    void SendCancels();
+    void JoinCanceller();
 
     ~Impl();
     void AllocateConnection();
@@ -294,9 +316,13 @@ struct Statement::Impl {
 
     ~Impl()
     {
+        if (!owner) {
+            Free();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(owner->statementsLock);
         Free();
-        if (owner)
-            owner->statements.erase(this);
+        owner->statements.erase(this);
     }
     void Free()
     {
@@ -310,10 +336,85 @@ struct Statement::Impl {
             Refuse(kAdErrObjectClosed, "08003", "The connection of the statement is closed.");
         return statement;
     }
+    // A cancelled connection runs no further command, so a reader of
+    // several commands stops at the next one.
+    SQLHSTMT HandleToRun() const
+    {
+        if (owner && owner->cancelled)
+            RefuseConnectionCancelled();
+        return Handle();
+    }
 };
+
+// One call of a statement that waits for the server, for Connection::Cancel.
+class RunningCommand {
+public:
+    explicit RunningCommand(Statement::Impl& statement) : m_statement(statement)
+    {
+        Connection::Impl* owner = statement.owner;
+        if (!owner)
+            return;
+        std::lock_guard<std::mutex> lock(owner->statementsLock);
+        // Checked again under the lock: a cancel is either seen here or sees this.
+        if (owner->cancelled)
+            RefuseConnectionCancelled();
+        owner->running[&statement] = std::chrono::steady_clock::now();
+    }
+    ~RunningCommand()
+    {
+        Connection::Impl* owner = m_statement.owner;
+        if (!owner)
+            return;
+        std::lock_guard<std::mutex> lock(owner->statementsLock);
+        owner->running.erase(&m_statement);
+        owner->cancelSent.erase(&m_statement);
+    }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+private:
+    Statement::Impl& m_statement;
+};
+
+// For a moment after a call begins its request is still being written, and
+// FreeTDS's cancel from another thread would write its own packet into the
+// same buffer (or, before the request starts, do nothing): a command is
+// cancelled only once it has run this long.
+constexpr auto kCancelSettle = std::chrono::milliseconds(50);
+
+void Connection::Impl::SendCancels()
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(statementsLock);
+            if (!cancelled || running.empty()) {
+                cancellerActive = false;
+                return;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            for (const auto& [statement, since] : running) {
+                if (cancelSent.count(statement) || now - since < kCancelSettle ||
+                    statement->statement == SQL_NULL_HSTMT)
+                    continue;
+                // The driver tells the server to stop the batch (an attention);
+                // the waiting call then returns HY008.
+                SQLCancel(statement->statement);
+                cancelSent.insert(statement);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Connection::Impl::JoinCanceller()
+{
+    if (canceller.joinable())
+        canceller.join();
+}
 
 Connection::Impl::~Impl()
 {
+    JoinCanceller();
     if (connected) {
         if (inTransaction)
             SQLEndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
@@ -349,6 +450,7 @@ void Connection::Impl::RenewConnection()
 
 void Connection::Impl::FreeStatements()
 {
+    std::lock_guard<std::mutex> lock(statementsLock);
     for (Statement::Impl* statement : statements) {
         statement->Free();
         statement->owner = nullptr;
@@ -373,6 +475,8 @@ void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connec
         if (commands.cancelled)
             RefuseCancelled();
     }
+    if (cancelled)
+        RefuseConnectionCancelled();
     ApplyTimeouts(timeouts);
     auto login = std::make_shared<PendingLogin>();
     auto run = [login, handle = connection, connect = std::forward<Connect>(connect)] {
@@ -404,15 +508,19 @@ void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connec
     }
     if (worker.joinable()) {
         std::unique_lock lock(commands.mutex);
-        commands.loginEnded.wait(lock, [&] { return login->done || commands.cancelled; });
+        commands.loginEnded.wait(
+            lock, [&] { return login->done || commands.cancelled || cancelled; });
         if (!login->done) {
             login->abandoned = true;
             login->environment = environment;
             environment = SQL_NULL_HENV;
             connection = SQL_NULL_HDBC;
+            const bool stopping = commands.cancelled;
             lock.unlock();
             worker.detach();
-            RefuseCancelled();
+            if (stopping)
+                RefuseCancelled();
+            RefuseConnectionCancelled();
         }
         lock.unlock();
         worker.join();
@@ -486,11 +594,17 @@ void Connection::ConnectToDataSource(const std::string& dataSource, const std::s
 }
 
 void Connection::ConnectWithString(const std::string& connectionString,
-                                   const ConnectTimeouts& timeouts)
+                                   const ConnectTimeouts& timeouts, const std::string& database)
 {
     auto secret = std::make_shared<SecretCopy>();
     secret->text = connectionString;
-    m_impl->Attempt(timeouts, [secret](SQLHDBC connection) {
+    m_impl->Attempt(timeouts, [secret, database](SQLHDBC connection) {
+        if (!database.empty()) {
+            WideText catalog(database);
+            Check(SQLSetConnectAttrW(connection, SQL_ATTR_CURRENT_CATALOG, catalog.Data(),
+                                     SQL_NTS),
+                  "SQLSetConnectAttr", SQL_HANDLE_DBC, connection);
+        }
         SecretWideText text(secret->text);
         // The completed string comes back with the password in it: not kept.
         SQLWCHAR completed[1024];
@@ -513,6 +627,35 @@ void Connection::Disconnect()
     m_impl->connected = false;
     m_impl->RenewConnection();
 }
+
+void Connection::Cancel()
+{
+    {
+        // Under the lock a login waits with, so that its wait sees the cancel.
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        m_impl->cancelled = true;
+        commands.loginEnded.notify_all();
+    }
+    Impl& impl = *m_impl;
+    if (impl.cancellerActive)
+        return;
+    impl.JoinCanceller();
+    impl.cancellerActive = true;
+    try {
+        impl.canceller = std::thread([&impl] { impl.SendCancels(); });
+    } catch (const std::system_error&) {
+        impl.cancellerActive = false;  // no thread: the commands run to their end
+    }
+}
+
+void Connection::ClearCancel()
+{
+    m_impl->cancelled = false;
+    m_impl->JoinCanceller();
+}
+
+bool Connection::Cancelled() const { return m_impl->cancelled; }
 
 bool Connection::InTransaction() const { return m_impl->inTransaction; }
 
@@ -552,6 +695,7 @@ std::unique_ptr<Statement> Connection::NewStatement(int queryTimeout)
     // without timeouts says so here and the statement goes ahead.
     SQLSetStmtAttr(impl->statement, SQL_ATTR_QUERY_TIMEOUT, Number(queryTimeout), 0);
     impl->owner = m_impl.get();
+    std::lock_guard<std::mutex> lock(m_impl->statementsLock);
     m_impl->statements.insert(impl.get());
     return std::make_unique<Statement>(std::move(impl));
 }
@@ -564,8 +708,9 @@ bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
 
 bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
-    const SQLHSTMT statement = m_impl->Handle();
+    const SQLHSTMT statement = m_impl->HandleToRun();
     const CommandInFlight inFlight(statement);
+    const RunningCommand running(*m_impl);
     WideText text(commandText);
     if (text.Length() > static_cast<std::size_t>(INT_MAX))
         Refuse(kE_INVALIDARG, "HY090", "The command text is too long.");
@@ -637,8 +782,9 @@ std::vector<ColumnDescription> Statement::DescribeColumns()
 
 bool Statement::Fetch()
 {
-    const SQLHSTMT statement = m_impl->Handle();
+    const SQLHSTMT statement = m_impl->HandleToRun();
     const CommandInFlight inFlight(statement);
+    const RunningCommand running(*m_impl);
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA)
         return false;

@@ -43,10 +43,21 @@ public:
     void ConnectToDataSource(const std::string& dataSource, const std::string& database,
                              const std::string& userId, const std::string& password,
                              const ConnectTimeouts& timeouts);
-    // Through SQLDriverConnect, without prompting.
-    void ConnectWithString(const std::string& connectionString, const ConnectTimeouts& timeouts);
+    // Through SQLDriverConnect, without prompting; the database (if any) is
+    // set as the current catalog before connecting.
+    void ConnectWithString(const std::string& connectionString, const ConnectTimeouts& timeouts,
+                           const std::string& database = {});
     // Ends every statement first; refuses while a transaction is begun.
     void Disconnect();
+
+    // From any thread: stops the command running on this connection
+    // through the driver's cancel, and refuses (HY008) every command and
+    // fetch after it until ClearCancel. A login under way is left to its
+    // own thread (the driver cannot stop one) and the attempt fails at once.
+    // Not from two threads at once.
+    void Cancel();
+    void ClearCancel();
+    bool Cancelled() const;
 
     bool InTransaction() const;
     void BeginTransaction();

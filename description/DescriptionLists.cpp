@@ -51,6 +51,21 @@ std::string ResultColumnList::GetItemText(int row, int column) const
     }
 }
 
+int ResultListWithRemarks::GetItemCount() const
+{
+    return m_columns.GetItemCount() + static_cast<int>(DescriptionRemarks(*m_columns.Description()).size());
+}
+
+std::string ResultListWithRemarks::GetItemText(int row, int column) const
+{
+    const int columns = m_columns.GetItemCount();
+    if (row < columns)
+        return m_columns.GetItemText(row, column);
+    const std::vector<std::string> remarks = DescriptionRemarks(*m_columns.Description());
+    const std::size_t at = static_cast<std::size_t>(row - columns);
+    return column == ResultCell::Name && at < remarks.size() ? remarks[at] : std::string();
+}
+
 const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,
                                                ProcedureDescription& storage)
 {

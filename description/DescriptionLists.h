@@ -39,6 +39,23 @@ private:
     const ProcedureDescription* m_description;
 };
 
+// What the window's Returned Recordset list shows: the result columns, then
+// one row per remark of the description (the reason the columns are unknown,
+// a parameter ADO cannot pass), its text in the Name column. The generator
+// reads ResultColumnList, never these rows.
+class ResultListWithRemarks : public RowList {
+public:
+    explicit ResultListWithRemarks(const ProcedureDescription& description) : m_columns(description) {}
+
+    int GetItemCount() const override;
+    std::string GetItemText(int row, int column) const override;
+    long GetItemData(int) const override { return 0; }
+    void Changed() const { Notify(Change::Reset, -1, -1); }
+
+private:
+    ResultColumnList m_columns;
+};
+
 // The description two lists show: the one they are views of, or else their
 // rows read into `storage` (lists kept by hand, such as a test's).
 const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,

@@ -15,6 +15,10 @@ struct ParameterRow {
     std::string type;       // the server's own type name
     std::string size;       // the length the catalogue reports
     long odbcType = 0;      // the ODBC SQL data type code
+
+    // A table-valued parameter: classic ADO cannot pass a table.
+    bool IsTableValued() const { return odbcType == kSqlSsTable; }
+    static constexpr long kSqlSsTable = -153;
 };
 
 // One column of the procedure's first result set.
@@ -36,8 +40,17 @@ struct ProcedureDescription {
     // (the command and the server's diagnostic) and gets no files.
     bool failed = false;
     std::string error;
-    // A remark on the result set, for what the lists cannot show.
-    std::string resultSetNote;
+    // What the result-column list cannot show: the server could not say
+    // what the first result set holds (the calls still work), and why.
+    struct ResultSetNote {
+        bool columnsUnknown = false;
+        std::string reason;  // the server's message
+    } resultSetNote;
 };
+
+// The remarks a description gives its user, one line each, without the
+// procedure's name: result columns the server could not determine, and
+// parameters ADO cannot pass.
+std::vector<std::string> DescriptionRemarks(const ProcedureDescription& description);
 
 }  // namespace tolvane

@@ -1,6 +1,8 @@
 #include "platform/FileNames.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <cwchar>
 #endif
 
@@ -57,6 +59,64 @@ std::string WithTrailingSeparator(const std::string& folder)
         return folder + '\\';
 #endif
     return folder + '/';
+}
+
+std::string FileNameKey(std::string_view name)
+{
+#ifdef _WIN32
+    const std::wstring wide = PathFromUtf8(name).wstring();
+    if (wide.empty())
+        return {};
+    // The invariant upper case of each letter, as the file system's own table has it.
+    std::wstring upper(wide.size(), L'\0');
+    const int size = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                                     static_cast<int>(wide.size()), upper.data(),
+                                     static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (size <= 0)
+        return std::string(name);
+    upper.resize(static_cast<std::size_t>(size));
+    return Utf8FromPath(std::filesystem::path(upper));
+#else
+    return std::string(name);
+#endif
+}
+
+std::optional<std::string> WindowsFolderNameRefusal(std::string_view folder)
+{
+    const auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    std::string_view rest = folder;
+    while (!rest.empty() && isSeparator(rest.back()))
+        rest.remove_suffix(1);
+    bool last = true;
+    while (!rest.empty()) {
+        std::size_t start = rest.size();
+        while (start > 0 && !isSeparator(rest[start - 1]))
+            --start;
+        const std::string_view part = rest.substr(start);
+        // "." and ".." are the folder itself and its parent; "X:" is a drive.
+        if (!part.empty() && part != "." && part != ".." && (part.back() == ' ' || part.back() == '.')) {
+            const std::string what = part.back() == ' ' ? "a blank" : "a dot";
+            std::string message = "the folder name \"" + std::string(folder) + "\" ";
+            if (!last)
+                message += "has a part (\"" + std::string(part) + "\") that ";
+            return message + "ends with " + what + ", which Windows drops";
+        }
+        rest = rest.substr(0, start);
+        while (!rest.empty() && isSeparator(rest.back()))
+            rest.remove_suffix(1);
+        last = false;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FolderNameRefusal(std::string_view folder)
+{
+#ifdef _WIN32
+    return WindowsFolderNameRefusal(folder);
+#else
+    (void)folder;
+    return std::nullopt;
+#endif
 }
 
 }  // namespace tolvane

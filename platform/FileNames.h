@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,17 @@ std::string WithTrailingSeparator(const std::string& folder);
 // The folder part of a name as written, up to and with its last separator
 // ("" for a bare file name).
 std::string FolderPart(std::string_view path);
+
+// A file name as this platform's file system compares names: on Windows
+// without regard to letter case (as NTFS folds UTF-16 letters), elsewhere
+// byte for byte. Two names with one key name the same file.
+std::string FileNameKey(std::string_view name);
+
+// Why an output folder cannot be used as written, or nothing. Windows drops
+// blanks and dots at the end of each part of a path, so "src\db " would
+// become "src\db"; elsewhere every name is kept as it is.
+std::optional<std::string> FolderNameRefusal(std::string_view folder);
+// The Windows rule itself, on every platform.
+std::optional<std::string> WindowsFolderNameRefusal(std::string_view folder);
 
 }  // namespace tolvane

@@ -304,4 +304,34 @@ PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 
 #endif
 
+#ifdef _WIN32
+// The C runtime's mkdir would leave only errno's words ("No such file or directory").
+std::error_code CreateFolders(const std::string& folder)
+{
+    const std::filesystem::path path = PathFromUtf8(folder);
+    std::filesystem::path made = path.root_path();
+    for (const std::filesystem::path& part : path.relative_path()) {
+        made /= part;
+        if (part.empty() || part == "." || part == "..")
+            continue;
+        if (::CreateDirectoryW(made.c_str(), nullptr))
+            continue;
+        const DWORD code = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(made.c_str());
+        if (code == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        return {static_cast<int>(code), std::system_category()};
+    }
+    return {};
+}
+#else
+std::error_code CreateFolders(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(PathFromUtf8(folder), error);
+    return error;
+}
+#endif
+
 }  // namespace tolvane::platform

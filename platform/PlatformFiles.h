@@ -40,6 +40,11 @@ std::error_code LastSystemError();
 // The system's text for an error ("No space left on device").
 std::string ReasonText(const std::error_code& error);
 
+// Creates the folder and the missing folders above it; the error is the
+// system's own (on Windows GetLastError's, which ReasonText words as
+// Windows does), none when the folder exists.
+std::error_code CreateFolders(const std::string& folder);
+
 // The errors after which no later file will fit either: a full disk or
 // quota, a file size limit, a read-only file system.
 bool IsOutOfRoom(const std::error_code& error);

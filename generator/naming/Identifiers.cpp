@@ -32,7 +32,12 @@ std::string WrapperClassName(std::string_view procName)
 
 std::string RecordSetBaseName(std::string_view className)
 {
-    return className.size() > 1 ? std::string(className.substr(1)) : std::string();
+    if (className.size() <= 1)
+        return std::string();
+    // An identifier cannot start with a digit: such a name keeps the class's "C".
+    if (className[1] >= '0' && className[1] <= '9')
+        return std::string(className);
+    return std::string(className.substr(1));
 }
 
 std::string RecordSetTypeName(std::string_view className) { return RecordSetBaseName(className) + "_RecordSet_Type"; }

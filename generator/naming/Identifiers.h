@@ -15,8 +15,8 @@ std::string CppIdentifier(std::string_view name);
 // The generated class's name for a procedure name whose blanks are removed.
 std::string WrapperClassName(std::string_view procName);
 
-// The record type's name, "<class name without its first character>_RecordSet_Type",
-// and the structure tag's base: the class name without its first character.
+// The record type's name, "<base>_RecordSet_Type", and the structure tag's base: the
+// class name without its first character, or whole when that would start with a digit.
 std::string RecordSetBaseName(std::string_view className);
 std::string RecordSetTypeName(std::string_view className);
 

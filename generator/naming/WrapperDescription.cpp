@@ -5,7 +5,10 @@
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/text/TextSafety.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
+#include <unordered_set>
 
 namespace tolvane {
 
@@ -25,6 +28,8 @@ Parameter ReadParameter(const ParameterRow& row)
     p.type = row.type;
     p.size = row.size;
     p.odbcType = static_cast<int>(row.odbcType);
+    if (row.IsTableValued())
+        p.tableType = row.type;
     return p;
 }
 
@@ -58,9 +63,12 @@ void DescribeColumns(const std::vector<ResultColumnRow>& rows, WrapperDescriptio
 {
     d.columns.reserve(rows.size());
     IdentifierScope members;
+    std::unordered_set<std::string> namesSeen;
     for (const ResultColumnRow& row : rows) {
         ResultColumn c;
         c.name = row.name;
+        if (c.name.empty() || !namesSeen.insert(LowerAscii(c.name)).second)
+            c.position = static_cast<int>(d.columns.size());
         c.member = members.Claim(CppIdentifier(RemoveBlanks(c.name)));
         c.type = row.type;
         c.size = row.size;

@@ -20,6 +20,7 @@ struct Parameter {
     std::string type;
     std::string size;
     int odbcType = 0;
+    std::string tableType;  // a table-valued parameter's table type, which ADO cannot pass
 
     bool IsInput() const { return direction == ParamDirection::Input; }
 };
@@ -30,6 +31,9 @@ struct ResultColumn {
     std::string member;  // follows "v"; unique among the record's members
     std::string type;
     std::string size;
+    // ADO finds a field by name ignoring case, first match first: a column
+    // without a name, or whose name an earlier one has, is read by position.
+    int position = -1;
 };
 
 // One procedure as the writer steps see it: the description with the

@@ -20,9 +20,15 @@ bool IsWindowsDeviceName(std::string_view stem)
         if (EqualNoCase(base, device))
             return true;
     }
-    if (base.size() != 4 || base[3] < '1' || base[3] > '9')
+    if (base.size() < 4 || !(EqualNoCase(base.substr(0, 3), "COM") || EqualNoCase(base.substr(0, 3), "LPT")))
         return false;
-    return EqualNoCase(base.substr(0, 3), "COM") || EqualNoCase(base.substr(0, 3), "LPT");
+    const std::string_view number = base.substr(3);
+    // Windows reads the superscript digits one to three (Latin-1's) as 1 to 3.
+    for (const std::string_view digit : {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}) {
+        if (number == digit)
+            return true;
+    }
+    return number.size() == 1 && number[0] >= '1' && number[0] <= '9';
 }
 }  // namespace
 

@@ -12,10 +12,14 @@ constexpr const char* kCreatedAt = "Wed Jul 29 18:11:24 2009";
 
 bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
 {
+    // Rendered whole before the file is opened, as every generated file is.
+    const WrapperDescription procedure = DescribeWrapper(settings.m_pParamList, settings.m_pResultList);
+    BeginText();
+    WriteHeader(GenerationOptionsOf(settings), procedure);
+    const std::string text = TakeText();
     if (!OpenForWriting(settings.m_strDestPath + settings.m_strHeaderFile))
         return false;
-    const WrapperDescription procedure = DescribeWrapper(settings.m_pParamList, settings.m_pResultList);
-    WriteHeader(GenerationOptionsOf(settings), procedure);
+    WriteText(text);
     // Only a procedure with result columns has a record type.
     if (!procedure.columns.empty())
         settings.m_strRecordSetType = RecordSetTypeName(settings.m_strClassName);

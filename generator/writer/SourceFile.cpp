@@ -16,11 +16,14 @@ std::string IncludeName(const std::string& headerFile)
 
 bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
 {
-    if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
-        return false;
     // The record type is the one the header step left.
+    BeginText();
     WriteSource(GenerationOptionsOf(settings), DescribeWrapper(settings.m_pParamList, settings.m_pResultList),
                 settings.m_strRecordSetType);
+    const std::string text = TakeText();
+    if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
+        return false;
+    WriteText(text);
     return Close();
 }
 
@@ -77,9 +80,12 @@ void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const Wrap
     WriteLine("    bRc &= AdParam( %s adInteger, adParamReturnValue, 4);",
               TextLiteral(returnName) + "," + FillTo(returnName, width));
     for (const Parameter& p : procedure.parameters) {
-        WriteLine("    bRc &= AdParam( %s %s, %s, %s);",
-                  TextLiteral(p.literalName) + "," + FillTo(p.literalName, width), AdoTypeToken(p.odbcType),
-                  p.IsInput() ? "adParamInput" : "adParamOutput", DecimalOrZero(p.size));
+        // The line of a table-valued parameter stays: the positions of the others depend on it.
+        const std::string note =
+            p.tableType.empty() ? "" : " // table type " + CommentText(p.tableType) + ": ADO cannot pass it";
+        WriteLine("    bRc &= AdParam( %s %s, %s, %s",
+                  TextLiteral(p.literalName) + "," + FillTo(p.literalName, width), ParameterTypeToken(p),
+                  p.IsInput() ? "adParamInput" : "adParamOutput", DecimalOrZero(p.size) + ");" + note);
     }
     WriteLine("    return bRc;");
     WriteLine("}");
@@ -145,8 +151,13 @@ void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, cons
     WriteLine("        if (m_pRS->bEOF != VARIANT_TRUE) {");
     WriteLine("            try {");
     for (const ResultColumn& column : procedure.columns) {
-        WriteLine("                recSet.v%s = m_pRS->Fields->GetItem( _T(\"%s\"))->Value;",
-                  column.member + FillTo(column.member, procedure.columnWidth), EscapeForLiteral(column.name));
+        const std::string member = column.member + FillTo(column.member, procedure.columnWidth);
+        if (column.position >= 0)
+            WriteLine("                recSet.v%s = m_pRS->Fields->GetItem( _variant_t(%sL))->Value;", member,
+                      std::to_string(column.position));
+        else
+            WriteLine("                recSet.v%s = m_pRS->Fields->GetItem( _T(\"%s\"))->Value;", member,
+                      EscapeForLiteral(column.name));
     }
     WriteLine("                m_pRS->MoveNext();");
     WriteLine("                return true;");

@@ -5,6 +5,8 @@
 #include "generator/vocabulary/DirectionName.h"
 #include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/text/TextSafety.h"
+#include "generator/text/ByteOrderMark.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,7 +50,11 @@ void WrapperWriter::BeginText()
 std::string WrapperWriter::TakeText()
 {
     m_bText = false;
-    return std::exchange(m_buffer, {});
+    // The text of one file is complete here: its mark depends on all of it.
+    std::string text(ByteOrderMarkFor(m_buffer));
+    text += m_buffer;
+    m_buffer.clear();
+    return text;
 }
 
 bool WrapperWriter::Flush()
@@ -210,5 +216,12 @@ std::string WrapperWriter::SqlTypeWithSize(const std::string& type, const std::s
 }
 
 std::string WrapperWriter::AdoTypeToken(int odbcType) const { return tolvane::AdoTypeToken(odbcType); }
+
+std::string WrapperWriter::ParameterTypeToken(const Parameter& parameter) const
+{
+    if (EqualNoCase(parameter.type, "money") || EqualNoCase(parameter.type, "smallmoney"))
+        return "adCurrency";
+    return AdoTypeToken(parameter.odbcType);
+}
 
 }  // namespace tolvane

@@ -50,7 +50,9 @@ public:
     void HoldUntilPlaced() { m_bHold = true; }
     GroupOutcome PlaceHeldFiles(platform::FolderLock& lock);
 
-    // Lines from now on go into a text, which TakeText returns.
+    // Lines from now on go into a text, which TakeText returns as the file's
+    // bytes: with a UTF-8 byte-order mark first when it is not pure ASCII.
+    // Every generated file is rendered so; a file is written from such bytes.
     void BeginText();
     std::string TakeText();
     // Bytes already rendered, as they are.
@@ -74,6 +76,9 @@ public:
     int MaxNameWidth(const RowList* list, int firstRow, const char* direction) const;
     std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
     std::string AdoTypeToken(int odbcType) const;
+    // The token a parameter is passed with: its ODBC type's, but money by its
+    // type name (the catalogue reports it as SQL_DECIMAL).
+    std::string ParameterTypeToken(const Parameter& parameter) const;
 
     // The header file at m_strDestPath + m_strHeaderFile. When the procedure
     // has result columns it sets m_strRecordSetType, which the source file reads.

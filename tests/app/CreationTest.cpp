@@ -67,6 +67,7 @@ private slots:
     void replacingFilesIsAskedFirst();
     void cancelKeepsTheFolderAndCallStyle();
     void emptyProcedureTextDoesNothing();
+    void aFailedWriteIsReportedAsNotCreated_data();
     void aFailedWriteIsReportedAsNotCreated();
     void aTypedNameIsDescribedBeforeItsWrapperIsMade_data();
     void aTypedNameIsDescribedBeforeItsWrapperIsMade();
@@ -122,6 +123,7 @@ void Creation::replacingFilesIsAskedFirst()
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QVERIFY(stillOpenAfterNo);
 
@@ -147,6 +149,7 @@ void Creation::replacingFilesIsAskedFirst()
     });
     WriteFile(out / "GetCustomer.cpp", "kept");
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*again);
     QCOMPARE(m_prompts->questions.back().text,
              "Following files already exists:\n\n" + folder + "GetCustomer.h\n" + folder +
@@ -174,6 +177,7 @@ void Creation::cancelKeepsTheFolderAndCallStyle()
         Press(wrapper, WrapperClassDialog::kIdCancel);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(names, (QStringList{"COrderTotals", "OrderTotals.h", "OrderTotals.cpp"}));
     QCOMPARE(m_dialog->Settings().m_strProcNameQuoted, std::string("[Order Totals]"));
@@ -194,6 +198,7 @@ void Creation::cancelKeepsTheFolderAndCallStyle()
         wrapper.reject();
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*next);
     QCOMPARE(shown, (QStringList{QString::fromStdString(out.path().string() + "/"), "1"}));
     QCOMPARE(m_dialog->Settings().m_strDestPath, out.path().string() + "/");
@@ -206,30 +211,59 @@ void Creation::emptyProcedureTextDoesNothing()
     Box(*m_dialog, MainDialog::kIdProcedure)->setEditText(QString());
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
-    // The click does all its work before it returns: a dialog would have come and gone in it.
+    QVERIFY(Settle(*m_dialog));
+    // The call over, the command has done all its work: a dialog would have come and gone.
     QApplication::processEvents();
     QVERIFY(!*ran);
     QCOMPARE(settings.m_strProcName, std::string("Before"));
     QVERIFY(m_prompts->messages.empty());
 }
 
+void Creation::aFailedWriteIsReportedAsNotCreated_data()
+{
+    QTest::addColumn<bool>("fileInTheWay");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no such folder") << false << "No such file or directory";
+    QTest::newRow("a file where the folder should be") << true << "Not a directory";
+}
+
 void Creation::aFailedWriteIsReportedAsNotCreated()
 {
+    QFETCH(bool, fileInTheWay);
+    QFETCH(QString, reason);
     TempDir out;
-    const std::string missing = (out / "not-there").string();
-    m_prompts->folderAnswer = missing;
+    TempDir earlier;
+    const std::string kept = earlier.path().string() + "/";
+    m_dialog->Settings().m_strDestPath = kept;
+    const std::string bad = (out / "not-there").string();
+    if (fileInTheWay)
+        WriteFile(bad, "a file");
+    m_prompts->folderAnswer = bad;
     auto ran = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
         Press(wrapper, WrapperClassDialog::kIdChangePath);
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
+    // The report's own text, the system's reason, and a caption that says it failed.
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
-    QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class created"));
-    QCOMPARE(m_prompts->messages[0].text,
-             "Following file could not be created:\n\n" + missing + "/GetCustomer.h\n\n(No such file or directory)\n");
+    QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class not created"));
+    QCOMPARE(m_prompts->messages[0].text, "Following file could not be created:\n\n" + bad +
+                                              "/GetCustomer.h\n\n(" + reason.toStdString() + ")\n");
     QCOMPARE(m_prompts->messages[0].style, 0x10u);
-    QVERIFY(ListTree(out.path()).empty());
+    QCOMPARE(ListTree(out.path()),
+             fileInTheWay ? std::set<std::string>{"not-there"} : std::set<std::string>{});
+    // The folder that failed is not kept: the next dialog offers the earlier one.
+    QCOMPARE(m_dialog->Settings().m_strDestPath, kept);
+    QString shown;
+    auto next = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
+        shown = Text(wrapper, WrapperClassDialog::kIdDestination);
+        wrapper.reject();
+    });
+    Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(*next);
+    QCOMPARE(shown, QString::fromStdString(kept));
 }
 
 void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade_data()
@@ -259,6 +293,7 @@ void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade()
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(shownClassName, "C" + procedure);
     // Described as if picked: the box and both lists show that procedure.
@@ -277,6 +312,7 @@ void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade()
     auto again = WhenModal<WrapperClassDialog>(
         [&](WrapperClassDialog& wrapper) { Press(wrapper, WrapperClassDialog::kIdCreateClass); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*again);
     QCOMPARE(Described(m_endpoint->Batches()), std::size_t(0));
     QVERIFY(ReadFile(out / (name + ".h")) == header);
@@ -300,12 +336,13 @@ void Creation::aNameNoListedProcedureHasWritesNothing()
 
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
-    // The click does all its work before it returns: a dialog would have come and gone in it.
+    QVERIFY(Settle(*m_dialog));
+    // The call over, the command has done all its work: a dialog would have come and gone.
     QApplication::processEvents();
     QVERIFY(!*ran);
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     const RecordingPrompts::Message& box = m_prompts->messages[0];
-    QCOMPARE(box.caption, std::string("Wrapper Class created"));
+    QCOMPARE(box.caption, std::string("Wrapper Class not created"));
     QCOMPARE(box.text, "Following stored procedure is not listed:\n\n" + typed.toStdString() +
                            "\n\nNo file has been created.");
     QCOMPARE(box.style, 0x10u);
@@ -339,13 +376,14 @@ void Creation::aFailedDescriptionWritesNothing()
             Press(wrapper, WrapperClassDialog::kIdCreateClass);
         });
         Button(dialog, MainDialog::kIdCreateWrapper)->click();
-        // The click does all its work before it returns: a dialog would have come and gone in it.
+        QVERIFY(Settle(dialog));
+        // The call over, the command has done all its work: a dialog would have come and gone.
         QApplication::processEvents();
         QVERIFY(!*ran);
         const std::string procedure = typed.empty() ? "GetCustomer" : typed;
         QCOMPARE(m_prompts->messages.size(), std::size_t(1));
         const RecordingPrompts::Message& box = m_prompts->messages[0];
-        QCOMPARE(box.caption, std::string("Wrapper Class created"));
+        QCOMPARE(box.caption, std::string("Wrapper Class not created"));
         QCOMPARE(box.text, "The description of following stored procedure could not be read:\n\n" +
                                procedure + "\n\nNo file has been created.");
         QCOMPARE(box.style, 0x10u);
@@ -372,6 +410,7 @@ void Creation::aDestinationWithoutSeparatorIsTakenAsAFolder()
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(shown, QString::fromStdString(folder + "/"));
     QCOMPARE(ListTree(out.path()), (std::set<std::string>{"gen", "gen/AddOrder.h", "gen/AddOrder.cpp"}));
@@ -391,6 +430,7 @@ void Creation::anotherOwnersProcedureIsDescribedAndCalledUnderItsOwner()
         Press(wrapper, WrapperClassDialog::kIdCancel);
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
+    QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(header, QString("reporting.OrderTotals.h"));
     QCOMPARE(m_dialog->Settings().m_strProcNameQuoted, std::string("[reporting].[Order Totals]"));

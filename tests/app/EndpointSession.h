@@ -26,7 +26,18 @@ inline QPushButton* Button(MainDialog& dialog, int id)
     return dialog.Layout().ControlAs<QPushButton>(id);
 }
 
-// Picks an item from a box's list as the user does; false when absent.
+// Waits until the window's database call (if any) is over; false when
+// it is still running after a generous time.
+inline bool Settle(MainDialog& dialog)
+{
+    return QTest::qWaitFor([&] { return !dialog.Busy(); }, 60000);
+}
+
+// The window that holds the box.
+inline MainDialog& WindowOf(QComboBox* box) { return *qobject_cast<MainDialog*>(box->window()); }
+
+// Picks an item from a box's list as the user does, and waits for what
+// that starts; false when the item is absent.
 inline bool Pick(QComboBox* box, const QString& item)
 {
     const int index = box->findText(item, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -34,7 +45,7 @@ inline bool Pick(QComboBox* box, const QString& item)
         return false;
     box->setCurrentIndex(index);
     emit box->activated(index);
-    return true;
+    return Settle(WindowOf(box));
 }
 
 inline QStringList Items(const QComboBox* box)
@@ -53,6 +64,7 @@ inline void Connect(MainDialog& dialog, const QString& database, const QString& 
     Field(dialog, MainDialog::kIdLogin)->setText(login);
     Field(dialog, MainDialog::kIdPassword)->setText(password);
     Button(dialog, MainDialog::kIdConnect)->click();
+    Settle(dialog);
 }
 
 // The cells of a list view, row by row, columns separated by '|'.

@@ -114,6 +114,7 @@ void UserProfile::aFailedConnectStillChangesTheSavedDatabase()
         dialog.Layout().ControlAs<QComboBox>(MainDialog::kIdDatabase)->setEditText("Typed Name");
         dialog.Layout().ControlAs<QLineEdit>(MainDialog::kIdPassword)->setText(kTypedPassword);
         dialog.Layout().ControlAs<QPushButton>(MainDialog::kIdConnect)->click();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.Busy(); }, 60000));
         QCOMPARE(prompts.messages.size(), std::size_t(1));
     }
     QCOMPARE(SavedValue("SelectedDB"), std::optional<std::string>("Typed Name"));

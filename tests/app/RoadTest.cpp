@@ -70,6 +70,8 @@ void Road::startConnectPickCreate()
 {
     TempDir out;
     QDir().mkpath(QDir::homePath() + "/Desktop");
+    const QString documents = QDir::homePath() + "/Documents";
+    QDir().mkpath(documents);
     WriteProfile({{"SelectedDB", "sa"}, {"UserId", kLogin}, {"CallByName", "1"}});
     RecordingPrompts prompts;
     prompts.folderAnswer = out.path().string();
@@ -90,6 +92,7 @@ void Road::startConnectPickCreate()
         QPushButton* connectButton = Button(dialog, MainDialog::kIdConnect);
         connectButton->setFocus();
         QTest::keyClick(connectButton, Qt::Key_Return);
+        QVERIFY(Settle(dialog));
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QVERIFY(prompts.messages.empty());
@@ -109,7 +112,7 @@ void Road::startConnectPickCreate()
         QCOMPARE(Cells(dialog, MainDialog::kIdParameterList),
                  (QStringList{"0|@RETURN_VALUE|RETURN_VALUE|int|4",
                               "1|@CustomerId|INPUT|int|4",
-                              "2|@Name|OUTPUT|nvarchar|100",
+                              "2|@Name|OUTPUT|nvarchar|50",
                               "3|@Balance|OUTPUT|money|21"}));
         QCOMPARE(Cells(dialog, MainDialog::kIdResultList), QStringList());
         QVERIFY(Pick(procedures, "ListOrders"));
@@ -134,9 +137,11 @@ void Road::startConnectPickCreate()
             wrapper.Layout().ControlAs<QPushButton>(WrapperClassDialog::kIdCreateClass)->click();
         });
         Button(dialog, MainDialog::kIdCreateWrapper)->click();
+        QVERIFY(Settle(dialog));
         QVERIFY(*ran);
         const std::string folder = out.path().string() + "/";
-        QCOMPARE(names, (QStringList{"", "CListOrders", "ListOrders.h", "ListOrders.cpp",
+        // With no folder chosen yet the dialog names the one it would use.
+        QCOMPARE(names, (QStringList{documents + "/", "CListOrders", "ListOrders.h", "ListOrders.cpp",
                                      QString::fromStdString(folder)}));
         QCOMPARE(prompts.folderRequests.size(), std::size_t(1));
         QCOMPARE(prompts.folderRequests[0].title,
@@ -157,14 +162,16 @@ void Road::startConnectPickCreate()
         QVERIFY(!windowSource.empty());
     }
 
-    // The command line writes the same bytes for the same choices.
+    // The command line writes the same bytes for the same choices. ListOrders's probe returns
+    // columns under NOEXEC here (a real server's returns none), which only the window's
+    // commands read: the command line is asked to send those.
     TempDir cliOut;
     ProcessOptions withPassword;
     withPassword.env = {{"TOLVANE_TEST_PASSWORD", kPassword}};
     const ProcessResult cli = RunProcess(
         TOLVANE_GEN,
         {"--dsn", "Sales", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD",
-         "--procedure", "ListOrders", "--call-style", "index", "--out", cliOut.path().string()},
+         "--procedure", "ListOrders", "--call-style", "index", "--per-procedure", "--out", cliOut.path().string()},
         withPassword);
     QVERIFY2(cli.exitCode == 0, cli.Describe().c_str());
     QVERIFY(ReadWholeFile(cliOut.path().string() + "/ListOrders.h") == windowHeader);
@@ -244,6 +251,7 @@ void Road::theWheelChangesOnlyTheFocusedBox()
     procedures->setFocus();
     QVERIFY(procedures->hasFocus());
     TurnWheel(procedures, -1);
+    QVERIFY(Settle(dialog));
     QCOMPARE(procedures->currentText(), QStringLiteral("Archive]Orders"));
     QVERIFY(Sent(m_endpoint->Batches(), "sp_sproc_columns N'Archive]Orders', N'dbo', @fUsePattern = 0"));
     QCOMPARE(Cells(dialog, MainDialog::kIdParameterList).size(), 3);

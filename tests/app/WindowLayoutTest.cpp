@@ -97,7 +97,8 @@ void WindowLayout::windowsFollowTheFontSize()
 
     // A dialog unit is a quarter of the average character width across
     // and an eighth of the character height down.
-    QCOMPARE(main.size(), QSize((467 * units.x + 2) / 4, (237 * units.y + 4) / 8));
+    // The main window's template, and 17 units below it for its status line.
+    QCOMPARE(main.size(), QSize((467 * units.x + 2) / 4, ((237 + 17) * units.y + 4) / 8));
     QCOMPARE(about.size(), QSize((235 * units.x + 2) / 4, (63 * units.y + 4) / 8));
     QCOMPARE(wrapper.size(), QSize((330 * units.x + 2) / 4, (161 * units.y + 4) / 8));
     const QRect exit = main.Layout().Control(MainDialog::kIdExit)->geometry();

@@ -116,8 +116,12 @@ TEST(BatchedDescription, GivesThePerProcedureBytesOnAMixedCatalogue)
         const Outcome alone = RunGen(dir, kPerProcedure, what, "alone");
         const std::size_t aloneCommands = endpoint.Batches().size();
         if (what.back() == "{snapshot}") {
-            // Every kind of procedure is there, and the undescribable ones are no failures.
-            EXPECT_EQ(alone.run.exitCode, 0) << alone.run.Describe();
+            // Every kind of procedure is there; the refused describes fail (exit 1), those
+            // whose columns the server cannot determine are reported only.
+            EXPECT_EQ(alone.run.exitCode, 1) << alone.run.Describe();
+            EXPECT_NE(alone.run.err.find("usp_Item104: result columns could not be determined: "), std::string::npos);
+            EXPECT_NE(alone.run.err.find("usp_Item117: sp_describe_first_result_set failed: [42000] (229)"),
+                      std::string::npos);
             for (const char* name : {"\"usp_Item104\"", "\"Get_8\"", "\"O'Brien [Report]\"", "\"Отчёт\"", "\"C9\""})
                 EXPECT_NE(alone.snapshot.find(name), std::string::npos) << name;
         }

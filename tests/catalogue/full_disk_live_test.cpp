@@ -10,7 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kProcedures = 120;
+// More than the describing runs ahead of the files (a window of a few dozen
+// per connection), so that stopping shows however fast the writes fail.
+constexpr int kProcedures = 300;
 
 std::string Procedures()
 {

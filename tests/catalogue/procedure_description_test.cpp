@@ -33,9 +33,13 @@ TEST(DescriptionCommands, QuotesAndBracketsAreDoubledInsideTheirDelimiters)
     EXPECT_EQ(ParameterQueryText({"dbo", "Customer's Orders"}),
               "sp_sproc_columns N'Customer''s Orders', N'dbo', @fUsePattern = 0");
     EXPECT_EQ(ParameterQueryText({"O'Brien", "x"}), "sp_sproc_columns N'x', N'O''Brien', @fUsePattern = 0");
-    EXPECT_EQ(ProbeText({"dbo", "Archive]Orders"}, 3), "exec [dbo].[Archive]]Orders] NULL, NULL");
-    EXPECT_EQ(ProbeText({"re]port", "x"}, 1), "exec [re]]port].[x]");
-    EXPECT_EQ(ProbeText({"dbo", "x"}, 0), "exec [dbo].[x]");
+    const ParameterRow scalar{"@p", "INPUT", "int", "4", 4};
+    const ParameterRow table{"@t", "INPUT", "OrderList", "0", -153};
+    EXPECT_EQ(ProbeText({"dbo", "Archive]Orders"}, {scalar, scalar, scalar}), "exec [dbo].[Archive]]Orders] NULL, NULL");
+    EXPECT_EQ(ProbeText({"re]port", "x"}, {scalar}), "exec [re]]port].[x]");
+    EXPECT_EQ(ProbeText({"dbo", "x"}, {}), "exec [dbo].[x]");
+    // A table-valued parameter cannot take NULL: it is left to its default.
+    EXPECT_EQ(ProbeText({"dbo", "x"}, {scalar, table, scalar}), "exec [dbo].[x] DEFAULT, NULL");
     EXPECT_EQ(DescribeFirstResultSetText("exec [it's]"), "sp_describe_first_result_set N'exec [it''s]'");
 }
 
@@ -51,11 +55,11 @@ TEST_F(DescriptionTest, APickSendsTheFiveCommandsAndFillsBothLists)
         "sp_describe_first_result_set N'exec [dbo].[Order Totals] NULL, NULL, NULL'"};
     EXPECT_EQ(m_endpoint->Batches(), expectedBatches);
 
-    // As SQL Server reports them (ODBC 2 codes: date shows as -9).
+    // SQL Server reports date as -9 with 20 bytes (ODBC 2): it is kept as a date.
     const Rows params = {{"0", "@RETURN_VALUE", "RETURN_VALUE", "int", "4", "4"},
                          {"1", "@CustomerId", "INPUT", "int", "4", "4"},
                          {"2", "@FromDate", "INPUT", "datetime", "16", "11"},
-                         {"3", "@ToDate", "INPUT", "date", "20", "-9"}};
+                         {"3", "@ToDate", "INPUT", "date", "10", "91"}};
     EXPECT_EQ(Cells(m_params, true), params);
     const Rows columns = {{"0", "Order Date", "DBTimeStamp", "16"},
                           {"1", "Total", "Numeric", "19"},
@@ -70,7 +74,7 @@ TEST_F(DescriptionTest, OutputParametersAndNamesWithQuotesAndBrackets)
     EXPECT_EQ(Cells(m_params, true),
               (Rows{{"0", "@RETURN_VALUE", "RETURN_VALUE", "int", "4", "4"},
                     {"1", "@CustomerId", "INPUT", "int", "4", "4"},
-                    {"2", "@Name", "OUTPUT", "nvarchar", "100", "-9"},
+                    {"2", "@Name", "OUTPUT", "nvarchar", "50", "-9"},
                     {"3", "@Balance", "OUTPUT", "money", "21", "3"}}));
     EXPECT_EQ(m_results.size(), 0u);
 
@@ -123,11 +127,14 @@ TEST_F(DescriptionTest, OddKindsAndCodesFromTheCatalogue)
     EXPECT_EQ(m_params[1].direction, "PARAM_OUTPUT");
     EXPECT_EQ(m_params[2].direction, "Unknown");
     EXPECT_EQ(m_params[3].direction, "UNKNOWN");
-    EXPECT_EQ(m_params[4].odbcType, -155);
+    // Whatever code it comes with, a datetimeoffset is passed as its text.
+    EXPECT_EQ(m_params[4].odbcType, -9);
+    EXPECT_EQ(m_params[4].size, "34");
     EXPECT_EQ(m_params[4].type, "datetimeoffset");
 }
 
-// The describe road must show what the probe itself would show through the driver.
+// The describe road shows what the probe itself would show through the driver,
+// but for the types the header's comments name as they are: money, and the (max) types as long.
 TEST_F(DescriptionTest, DescribedColumnsMatchWhatTheProbeReports)
 {
     const std::string columns = R"J([
@@ -152,7 +159,12 @@ TEST_F(DescriptionTest, DescribedColumnsMatchWhatTheProbeReports)
 
     const DescriptionResult described = Describe("described");
     EXPECT_TRUE(described.described);
-    EXPECT_EQ(Cells(m_results, false), fromProbe);
+    Rows expected = fromProbe;
+    expected[7] = {"7", "vcm", "LongVarChar", "2147483647"};
+    expected[10] = {"10", "nvcm", "LongVarWChar", "1073741823"};
+    expected[15] = {"15", "m", "Currency", "8"};
+    expected[20] = {"20", "vbm", "LongVarBinary", "2147483647"};
+    EXPECT_EQ(Cells(m_results, false), expected);
 }
 
 TEST_F(DescriptionTest, AConnectionLostWhileDescribingIsAFailure)

@@ -1,4 +1,5 @@
 #include "catalogue/ProjectFile.h"
+#include "platform/FileNames.h"
 
 #include "support/TempDir.h"
 
@@ -54,6 +55,71 @@ TEST_F(ProjectFile, EveryKeyIsReadAndPathsAreRelativeToTheFile)
     EXPECT_FALSE(s.dsn.has_value());
 }
 
+// What PowerShell 5.1's Out-File and Notepad's "Unicode" write: UTF-16 with its mark.
+std::string Utf16(const std::string& utf8, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    std::u16string wide;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        char32_t code = c;
+        std::size_t length = 1;
+        if (c >= 0xF0) code = c & 0x07, length = 4;
+        else if (c >= 0xE0) code = c & 0x0F, length = 3;
+        else if (c >= 0xC0) code = c & 0x1F, length = 2;
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (code >= 0x10000) {
+            wide += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            wide += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<char16_t>(code);
+        }
+    }
+    for (const char16_t unit : wide) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+TEST_F(ProjectFile, Utf16WithItsMarkIsReadInBothByteOrders)
+{
+    for (const bool bigEndian : {false, true}) {
+        const ProjectSettings s =
+            Read(Utf16("{\r\n  \"out\": \"gen/Gr\u00F6\u00DFe\",\r\n  \"include\": [\"usp_\U0001F600*\"],\r\n"
+                       "  \"trusted\": true\r\n}\r\n",
+                       bigEndian));
+        // Joined as text: a narrow path is not UTF-8 on Windows.
+        EXPECT_EQ(s.out, FolderPart(m_file.string()) + "gen/Gr\u00F6\u00DFe") << bigEndian;
+        EXPECT_EQ(s.include, (std::vector<std::string>{"usp_\U0001F600*"})) << bigEndian;
+        EXPECT_EQ(s.trusted, true) << bigEndian;
+    }
+    // Its places are those of its UTF-8 text.
+    EXPECT_EQ(ErrorOf(Utf16("{\"out\": \"a\",\n \"out\": \"b\"}", false)),
+              m_file.string() + ": repeated key at line 2, column 2: \"out\" is already at line 1, column 2");
+    // A file without the mark is read as UTF-8: its NUL bytes are a syntax error, shown escaped later.
+    EXPECT_NE(ErrorOf(Utf16("{}", false).substr(2)), "no error");
+}
+
+TEST_F(ProjectFile, DeclaredResultColumnsAreReadInFileOrder)
+{
+    const ProjectSettings s = Read(R"({"resultColumns": {
+      "Integration.GetSaleUpdates": [{"name": "Invoice Date Key", "type": "DBDate", "size": "6"},
+                                     {"name": "Total", "type": "Currency", "size": 8}],
+      "usp_Empty": []}})");
+    ASSERT_EQ(s.resultColumns.size(), 2u);
+    EXPECT_EQ(s.resultColumns[0].first, "Integration.GetSaleUpdates");
+    ASSERT_EQ(s.resultColumns[0].second.size(), 2u);
+    EXPECT_EQ(s.resultColumns[0].second[0].name, "Invoice Date Key");
+    EXPECT_EQ(s.resultColumns[0].second[0].type, "DBDate");
+    EXPECT_EQ(s.resultColumns[0].second[1].size, "8");
+    EXPECT_EQ(s.resultColumns[1].first, "usp_Empty");
+    EXPECT_TRUE(s.resultColumns[1].second.empty());
+}
+
 TEST_F(ProjectFile, AbsentKeysStayEmptyAndAbsolutePathsStay)
 {
     const ProjectSettings s = Read(R"({"dsn": "Sales", "out": "/srv/generated"})");
@@ -66,7 +132,7 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
 {
     struct ErrorCase {
         const char* label;
-        const char* json;
+        std::string json;
         const char* message;  // after "<file>: "
     };
     const ErrorCase cases[] = {
@@ -96,6 +162,26 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
         {"empty include", R"({"include": []})", "include is an empty list: leave include out to take every procedure"},
         {"list in a list", R"({"owners": [["dbo"]]})", "owners[0] must be a text"},
         {"object as text", R"({"login": {"name": "app"}})", "login must be a text"},
+        {"trusted as text", R"({"trusted": "yes"})", "trusted must be true or false"},
+        {"trusted with a login", R"({"trusted": true, "login": "app"})",
+         "trusted logs in with the Windows account: give no login or passwordEnv with it"},
+        {"trusted with a password", R"({"passwordEnv": "PW", "trusted": true})",
+         "trusted logs in with the Windows account: give no login or passwordEnv with it"},
+        {"UTF-16 cut in a character", std::string("\xFF\xFE{\0\"\0o", 7),
+         "the text is not valid UTF-16 (at byte 7), though it starts with a UTF-16 byte-order mark"},
+        {"UTF-16 half a pair", std::string("\xFF\xFE{\0\"\0\x00\xDC\"\0:\0\"\0\"\0}\0", 18),
+         "the text is not valid UTF-16 (at byte 7), though it starts with a UTF-16 byte-order mark"},
+        {"columns as list", R"({"resultColumns": [{"name": "x"}]})",
+         "resultColumns must be an object that names procedures"},
+        {"columns of a procedure", R"({"resultColumns": {"usp_A": {"name": "x"}}})",
+         "resultColumns.usp_A must be a list of columns"},
+        {"column as text", R"({"resultColumns": {"usp_A": ["x"]}})", "resultColumns.usp_A[0] must be an object"},
+        {"column key", R"({"resultColumns": {"usp_A": [{"name": "x", "width": 4}]}})",
+         "resultColumns.usp_A[0].width is not a key of a column (name, type, size)"},
+        {"column type", R"({"resultColumns": {"usp_A": [{"name": "x"}, {"type": 3}]}})",
+         "resultColumns.usp_A[1].type must be a text"},
+        {"repeated procedure", "{\"resultColumns\": {\"a\": [],\n \"a\": []}}",
+         "repeated key at line 2, column 2: \"a\" is already at line 1, column 20"},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(ErrorOf(c.json), m_file.string() + ": " + c.message) << c.label;
@@ -121,10 +207,20 @@ TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
         TempDir dir;
         const std::filesystem::path file = dir / "tolvane.json";
         const bool isList = property.value("type", "") == "array";
-        const std::string good = isList ? R"(["x"])" : property.contains("enum") ? "\"name\"" : "\"x\"";
+        if (property.value("type", "") == "object") {
+            WriteFile(file, "{\"" + key + "\": {\"p\": [{\"name\": \"x\", \"type\": \"Integer\", \"size\": 4}]}}");
+            EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
+            WriteFile(file, "{\"" + key + "\": [\"x\"]}");
+            EXPECT_THROW(ReadProjectFile(file.string()), ProjectFileError) << key;
+            continue;
+        }
+        const bool isFlag = property.value("type", "") == "boolean";
+        const std::string good = isList ? R"(["x"])"
+                                 : isFlag ? "true"
+                                 : property.contains("enum") ? "\"name\"" : "\"x\"";
         WriteFile(file, "{\"" + key + "\": " + good + "}");
         EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
-        WriteFile(file, "{\"" + key + "\": " + (isList ? "\"x\"" : "[\"x\"]") + "}");
+        WriteFile(file, "{\"" + key + "\": " + (isList || isFlag ? "\"x\"" : "[\"x\"]") + "}");
         EXPECT_THROW(ReadProjectFile(file.string()), ProjectFileError) << key;
     }
     std::vector<std::string> read = ProjectFileKeys();

@@ -10,6 +10,16 @@ using namespace tolvane::test;
 
 namespace {
 
+const std::string kLineEndAdvice =
+    " (the generated files use CR LF; mark the folder -text in .gitattributes to keep them byte for byte)\n";
+
+std::string WithLfEnds(std::string bytes)
+{
+    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
+        bytes.erase(at, 1);
+    return bytes;
+}
+
 class Check : public CliTest {
 protected:
     void SetUp() override
@@ -75,14 +85,39 @@ TEST_F(Check, ListsEachDifferenceAndTouchesNothing)
              WriteFile(out / "usp_Ping.h", ReadFile(out / "usp_Ping.h") + std::string(200 * 1024, 'x'));
          },
          1, "would change: {out}/usp_Ping.h\n"},
+        // A checkout that converts line ends (git's text=auto on Linux) is up to date.
         {"the same bytes with LF line ends",
+         [](const fs::path& out) { WriteFile(out / "usp_Ping.cpp", WithLfEnds(ReadFile(out / "usp_Ping.cpp"))); },
+         0, "1 files differ only in line ends" + kLineEndAdvice},
+        {"every file with LF line ends, some lines only",
          [](const fs::path& out) {
-             std::string bytes = ReadFile(out / "usp_Ping.cpp");
-             for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
-                 bytes.erase(at, 1);
+             for (const char* name : {"usp_Ping.h", "usp_Ping.cpp", "OrderTotals.h"})
+                 WriteFile(out / name, WithLfEnds(ReadFile(out / name)));
+             const std::string bytes = ReadFile(out / "OrderTotals.cpp");
+             WriteFile(out / "OrderTotals.cpp", bytes.substr(0, 40) + WithLfEnds(bytes.substr(40)));
+         },
+         0, "4 files differ only in line ends" + kLineEndAdvice},
+        {"LF line ends and a changed byte",
+         [](const fs::path& out) {
+             std::string bytes = WithLfEnds(ReadFile(out / "usp_Ping.h"));
+             bytes[bytes.size() / 2] ^= 1;
+             WriteFile(out / "usp_Ping.h", bytes);
+             WriteFile(out / "usp_Ping.cpp", WithLfEnds(ReadFile(out / "usp_Ping.cpp")));
+         },
+         1, "would change: {out}/usp_Ping.h\n1 files differ only in line ends" + kLineEndAdvice},
+        {"CR without LF, and CR LF LF",
+         [](const fs::path& out) {
+             std::string bytes = ReadFile(out / "usp_Ping.h");
+             bytes.erase(bytes.find("\r\n") + 1, 1);
+             WriteFile(out / "usp_Ping.h", bytes);
+             bytes = ReadFile(out / "usp_Ping.cpp");
+             bytes.insert(bytes.find("\r\n") + 1, "\n");
              WriteFile(out / "usp_Ping.cpp", bytes);
          },
-         1, "would change: {out}/usp_Ping.cpp\n"},
+         1, "would change: {out}/usp_Ping.h\nwould change: {out}/usp_Ping.cpp\n"},
+        {"a byte-order mark on a pure ASCII file",
+         [](const fs::path& out) { WriteFile(out / "usp_Ping.h", "\xEF\xBB\xBF" + ReadFile(out / "usp_Ping.h")); },
+         1, "would change: {out}/usp_Ping.h\n"},
         {"all three",
          [](const fs::path& out) {
              WriteFile(out / "usp_Ping.cpp", ReadFile(out / "usp_Ping.cpp") + "\r\n");
@@ -109,6 +144,40 @@ TEST_F(Check, ListsEachDifferenceAndTouchesNothing)
             expected.replace(at, 5, m_out.string());
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(Snapshot(), changed) << "--check wrote into the folder";
+    }
+}
+
+// MSVC reads a file with the mark and one without it differently: a lost
+// mark is a change, lost CRs alone are not.
+TEST_F(Check, TheByteOrderMarkOfANonAsciiFileCounts)
+{
+    WriteCatalogue(R"({"procedures": [{"name": "usp_Gr\u00f6\u00dfe", "parameters": [
+        {"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "size": "4", "odbcType": 4}]}]})");
+    fs::remove_all(m_out);
+    ASSERT_EQ(Generate({"--all"}).exitCode, 0);
+    const std::string header = "usp_Gr\u00f6\u00dfe.h", source = "usp_Gr\u00f6\u00dfe.cpp";
+    const std::string headerBytes = ReadOut(header), sourceBytes = ReadOut(source);
+    ASSERT_EQ(headerBytes.substr(0, 3), "\xEF\xBB\xBF");
+    ASSERT_EQ(sourceBytes.substr(0, 3), "\xEF\xBB\xBF");
+
+    const struct {
+        const char* label;
+        std::string header;
+        int exitCode;
+        std::string out;
+    } cases[] = {
+        {"the mark lost", headerBytes.substr(3), 1, "would change: " + OutPath(header) + "\n"},
+        {"the mark and the CRs lost", WithLfEnds(headerBytes.substr(3)), 1, "would change: " + OutPath(header) + "\n"},
+        {"the CRs lost", WithLfEnds(headerBytes), 0, "1 files differ only in line ends" + kLineEndAdvice},
+        {"the mark doubled", "\xEF\xBB\xBF" + headerBytes, 1, "would change: " + OutPath(header) + "\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(m_out / header, c.header);
+        const ProcessResult run = Generate({"--all", "--check"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.label << "\n" << run.Describe();
+        EXPECT_EQ(run.out, c.out) << c.label;
+        EXPECT_EQ(ReadOut(header), c.header) << c.label;
+        EXPECT_EQ(ReadOut(source), sourceBytes) << c.label;
     }
 }
 

@@ -281,3 +281,57 @@ TEST_F(CliTest, MalformedJsonNamesLineAndColumn)
 }
 
 }  // namespace
+
+namespace {
+
+// UTF-16 with its mark, as PowerShell 5.1 writes a file (characters of the BMP).
+std::string Utf16Le(const std::string& utf8)
+{
+    std::string out = "\xFF\xFE";
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        unsigned code = length == 3 ? c & 0x0F : length == 2 ? c & 0x1F : c;
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        out += static_cast<char>(code & 0xFF);
+        out += static_cast<char>(code >> 8);
+    }
+    return out;
+}
+
+TEST_F(CliTest, AUtf16CatalogueGivesTheFilesOfItsUtf8Text)
+{
+    const std::string catalogue = R"({"database": "Verkauf", "procedures": [{"name": "usp_Gr)"
+                                  "\u00f6\u00dfe\", \"parameters\": [{\"name\": \"@RETURN_VALUE\", "
+                                  R"("direction": "RETURN_VALUE", "type": "int", "size": "4", "odbcType": 4}]}]})";
+    WriteCatalogue(catalogue);
+    ASSERT_EQ(Generate({"--all"}).exitCode, 0);
+    const std::string header = ReadOut("usp_Gr\u00f6\u00dfe.h"), source = ReadOut("usp_Gr\u00f6\u00dfe.cpp");
+    std::filesystem::remove_all(m_out);
+    WriteCatalogue(Utf16Le(catalogue));
+    const ProcessResult run = Generate({"--all"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(ReadOut("usp_Gr\u00f6\u00dfe.h"), header);
+    EXPECT_EQ(ReadOut("usp_Gr\u00f6\u00dfe.cpp"), source);
+
+    // Its errors are placed in its text; a raw byte of it is never printed.
+    WriteCatalogue(Utf16Le("{\"procedures\": [],\n \"procedures\": []}"));
+    const ProcessResult repeated = Generate({"--all"});
+    EXPECT_EQ(repeated.exitCode, 2);
+    EXPECT_EQ(repeated.err, "tolvane-gen: " + m_catalogue.string() +
+                                ": repeated key at line 2, column 2: \"procedures\" is already at line 1, column 2\n");
+    WriteCatalogue(Utf16Le("{\"procedures\": []}").substr(2));
+    const ProcessResult unmarked = Generate({"--all"});
+    EXPECT_EQ(unmarked.exitCode, 2);
+    EXPECT_EQ(unmarked.err.find('\0'), std::string::npos) << unmarked.Describe();
+    WriteCatalogue(std::string("\xFF\xFE{\x00\x00\xD8}\x00", 8));
+    const ProcessResult broken = Generate({"--all"});
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_EQ(broken.err, "tolvane-gen: " + m_catalogue.string() +
+                              ": the text is not valid UTF-16 (at byte 5), though it starts with a UTF-16 "
+                              "byte-order mark\n");
+}
+
+}  // namespace

@@ -93,3 +93,41 @@ TEST_F(Password, IsNotPrintedWhenFilesFail)
 }
 
 }  // namespace
+
+namespace {
+
+// With the Windows account the wrapper's Connect logs in as whoever runs it:
+// it gets an empty login and password, whatever the catalogue says.
+TEST_F(Password, ATrustedRunWritesAnEmptyLoginAndPassword)
+{
+    const std::string trustedConnect = "        if (Initialize( _T(\"[usp_Ping]\"), _T(\"Sales\"), _T(\"\"), _T(\"\")) ) {";
+    const ProcessResult run = Generate({"--all", "--trusted"}, WithEnv(kVariable, kPassword));
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_TRUE(HasLine(SourceLines(), trustedConnect)) << ReadOut("usp_Ping.cpp");
+
+    // The same from the project file; a login on the command line is the run's own choice.
+    fs::remove_all(m_out);
+    const fs::path project = m_root / "tolvane.json";
+    WriteFile(project, R"({"trusted": true, "catalogue": "catalogue.json"})");
+    const ProcessResult fromProject = Run({"--project", project.string(), "--out", m_out.string()});
+    ASSERT_EQ(fromProject.exitCode, 0) << fromProject.Describe();
+    EXPECT_TRUE(HasLine(SourceLines(), trustedConnect)) << ReadOut("usp_Ping.cpp");
+    fs::remove_all(m_out);
+    const ProcessResult overridden =
+        Run({"--project", project.string(), "--out", m_out.string(), "--login", "me"});
+    ASSERT_EQ(overridden.exitCode, 0) << overridden.Describe();
+    EXPECT_FALSE(HasLine(SourceLines(), trustedConnect)) << ReadOut("usp_Ping.cpp");
+
+    // A password has no place in a trusted run.
+    for (const std::vector<std::string>& both :
+         {std::vector<std::string>{"--trusted", "--password-env", kVariable},
+          std::vector<std::string>{"--trusted", "--login", "app"}}) {
+        std::vector<std::string> args = {"--all"};
+        args.insert(args.end(), both.begin(), both.end());
+        const ProcessResult refused = Generate(args, WithEnv(kVariable, kPassword));
+        EXPECT_EQ(refused.exitCode, 2) << refused.Describe();
+        EXPECT_FALSE(Contains(refused.out + refused.err, kPassword));
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "database/AdoRecordset.h"
 #include "MessageCapture.h"
 #include "OdbcTestSetup.h"
+#include "support/TempDir.h"
 #include "support/TestEndpoint.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,36 @@ TEST_F(AdoDatabaseTest, ConnectsToAUserDataSourceNamedInAnyCase)
     EXPECT_EQ(connects[0].entry.at("User Name"), "[reader][length = 6]");
     // The password as typed: seven characters (the trace masks them).
     EXPECT_EQ(connects[0].entry.at("Authentication"), "[*******][length = 7]");
+}
+
+// The driver's integrated login on both roads: the data source by name in a
+// connection string (SQLConnect takes no attributes), or the driver's string.
+TEST_F(AdoDatabaseTest, ATrustedLoginSendsTrustedConnectionAndNoUserOrPassword)
+{
+    {
+        CADODatabase database;
+        const auto mark = setup.TraceMark();
+        ASSERT_TRUE(database.Open(MainWindowConnectionString(test::kSystemDataSource) + " Trusted_Connection=Yes;", "", "", "MSDASQL", 2));
+        EXPECT_EQ(FirstField(database, "select 40 + 2"), "42");
+        const auto calls = setup.CallsSince(mark);
+        EXPECT_TRUE(CallsNamed(calls, "SQLConnectW").empty());
+        const auto connects = CallsNamed(calls, "SQLDriverConnectW");
+        ASSERT_EQ(connects.size(), 1u);
+        EXPECT_EQ(connects[0].entry.at("Str In"), "[DSN=TolvaneSystem;Trusted_Connection=Yes;][length = 41]");
+    }
+    const std::string file = (setup.folder / "trusted.db").string();
+    CADODatabase database;
+    const auto mark = setup.TraceMark();
+    ASSERT_TRUE(database.Open(MainWindowConnectionString(file) + " Trusted_Connection=Yes;", "login-not-sent", "password-not-sent", "MSDASQL", 2));
+    const auto connects = CallsNamed(setup.CallsSince(mark), "SQLDriverConnectW");
+    ASSERT_EQ(connects.size(), 1u);
+    const std::string sent = "DRIVER={SQL Server Test (SQLite)};SERVER=localhost;DATABASE=" + file +
+                             ";Trusted_Connection=Yes;";
+    EXPECT_EQ(connects[0].entry.at("Str In"), "[" + sent + "][length = " + std::to_string(sent.size()) + "]");
+    // Neither reached the driver manager.
+    const std::string trace = test::ReadFile(setup.trace);
+    EXPECT_EQ(trace.find("password-not-sent"), std::string::npos);
+    EXPECT_EQ(trace.find("login-not-sent"), std::string::npos);
 }
 
 TEST_F(AdoDatabaseTest, WithoutADataSourceConnectsThroughTheSqlServerDriver)

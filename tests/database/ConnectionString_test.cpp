@@ -202,6 +202,42 @@ TEST(DriverConnectStringTest, TakesNothingButTheTargetFromTheConnectionString)
               "DRIVER={FreeTDS};SERVER=db1;DATABASE=Sales;UID=me;PWD=mine;");
 }
 
+TEST(DriverConnectStringTest, ATrustedLoginSendsTheIntegratedLoginAndNoUserOrPassword)
+{
+    const struct {
+        const char* text;
+        bool trusted;
+    } cases[] = {
+        {"Server=db1; Trusted_Connection=Yes", true},  {"Server=db1; trusted_connection=true", true},
+        {"Server=db1; Trusted_Connection=1", true},    {"Server=db1; Integrated Security=SSPI", true},
+        {"Server=db1; Trusted_Connection=No", false},  {"Server=db1; Trusted_Connection=Yes; Trusted_Connection=no", false},
+        {"Server=db1; Trusted_Connection=Yess", false}, {"Server=db1", false},
+    };
+    for (const auto& c : cases) {
+        const auto target = ReadConnectionTarget(c.text);
+        ASSERT_TRUE(target) << c.text;
+        EXPECT_EQ(target->trusted, c.trusted) << c.text;
+        // The login and password given are not sent: the driver uses the account that runs it.
+        EXPECT_EQ(DriverConnectString("FreeTDS", *target, "me", "secret"),
+                  c.trusted ? "DRIVER={FreeTDS};SERVER=db1;Trusted_Connection=Yes;"
+                            : "DRIVER={FreeTDS};SERVER=db1;UID=me;PWD=secret;")
+            << c.text;
+    }
+    ConnectionTarget trusted{"", "Pubs", "(local)\\SQLEXPRESS", true};
+    EXPECT_EQ(DriverConnectString("ODBC Driver 18 for SQL Server", trusted, "", ""),
+              "DRIVER={ODBC Driver 18 for SQL Server};SERVER=localhost\\SQLEXPRESS;DATABASE=Pubs;"
+              "Trusted_Connection=Yes;");
+    // A brace in the unsent login or password refuses nothing; in what is sent it still does.
+    EXPECT_EQ(DriverConnectRefusal(trusted, "b}ob", "p}w"), std::nullopt);
+    trusted.database = "Pu}bs";
+    EXPECT_NE(DriverConnectRefusal(trusted, "", ""), std::nullopt);
+
+    EXPECT_EQ(TrustedDataSourceConnectString("Sales"), "DSN=Sales;Trusted_Connection=Yes;");
+    EXPECT_EQ(TrustedDataSourceConnectString("Sales;UID=sa"), "DSN={Sales;UID=sa};Trusted_Connection=Yes;");
+    EXPECT_EQ(TrustedDataSourceRefusal("Sales"), std::nullopt);
+    EXPECT_NE(TrustedDataSourceRefusal("Sa}les"), std::nullopt);
+}
+
 TEST(FindSqlServerDriverTest, TakesTheFirstDriverNamedForSqlServer)
 {
     using Drivers = std::vector<std::string>;

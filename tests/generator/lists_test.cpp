@@ -29,3 +29,41 @@ TEST(RowTables, CellsOutsideTheRowsReadEmptyAndViewsHearOfChanges)
 
 }  // namespace
 }  // namespace tolvane
+
+#include "description/DescriptionLists.h"
+
+namespace tolvane {
+namespace {
+
+// The window's Returned Recordset list: the columns, then the description's remarks.
+TEST(DescriptionRemarkRows, TheReasonAndTableParametersFollowTheColumns)
+{
+    ProcedureDescription d;
+    d.procedure = {"Website", "InsertCustomerOrders"};
+    d.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4}, {"@Orders", "INPUT", "OrderList", "0", -153}};
+    ResultListWithRemarks shown(d);
+    ResultColumnList columns(d);
+    EXPECT_EQ(shown.GetItemCount(), 1);
+    EXPECT_EQ(shown.GetItemText(0, 0), "");
+    EXPECT_EQ(shown.GetItemText(0, 1), "parameter @Orders is a table-valued parameter (OrderList), which ADO cannot pass");
+
+    d.resultSetNote = {true, "The metadata could not be determined because ... uses a temp table."};
+    EXPECT_EQ(shown.GetItemCount(), 2);
+    EXPECT_EQ(shown.GetItemText(1, 1), "result columns could not be determined: The metadata could not be determined "
+                                       "because ... uses a temp table.; declare them under \"resultColumns\" in the "
+                                       "project file");
+    EXPECT_EQ(shown.GetItemText(2, 1), "");
+    EXPECT_EQ(columns.GetItemCount(), 0);  // what the generator reads has no such rows
+
+    d.resultColumns = {{"Total", "Currency", "8"}};
+    EXPECT_EQ(shown.GetItemText(0, 1), "Total");
+    EXPECT_EQ(shown.GetItemText(0, 0), "0");
+    EXPECT_EQ(shown.GetItemCount(), 3);
+
+    // A failed description has no remarks.
+    d.failed = true;
+    EXPECT_EQ(shown.GetItemCount(), 1);
+}
+
+}  // namespace
+}  // namespace tolvane

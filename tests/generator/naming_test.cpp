@@ -166,6 +166,9 @@ TEST(Naming, FileStemsCannotLeaveTheFolder)
         // Windows device names, whatever follows the first dot.
         {"CON", "_CON"}, {"nul", "_nul"}, {"Aux.Report", "_Aux.Report"}, {"com1", "_com1"},
         {"LPT9 ", "_LPT9 "}, {"CONOUT$", "_CONOUT$"},
+        // ... and with the superscript digits that Windows takes for 1 to 3.
+        {"COM\u00B9", "_COM\u00B9"}, {"lpt\u00B3.x", "_lpt\u00B3.x"}, {"COM\u00B2 ", "_COM\u00B2 "},
+        {"COM\u2074", "COM\u2074"}, {"COM\u00B9\u00B9", "COM\u00B9\u00B9"}, {"COM\xC2", "COM\xC2"},
         {"CONSOLE", "CONSOLE"}, {"COM0", "COM0"}, {"LPT10", "LPT10"}, {"xCON", "xCON"},
     };
     for (const auto& c : cases)

@@ -38,6 +38,48 @@ TEST(FileNames, FolderPartEndsAtTheLastSeparator)
         EXPECT_EQ(FolderPart(c.path), c.folder) << "path " << c.path;
 }
 
+// Windows drops blanks and dots at the end of each part of a path: such an
+// output folder would be another folder. Only Windows refuses it.
+TEST(FileNames, AFolderNameWindowsWouldChangeIsRefusedThere)
+{
+    const struct {
+        const char* folder;
+        const char* refusal;  // nullptr: fine
+    } cases[] = {
+        {"src\\db ", "the folder name \"src\\db \" ends with a blank, which Windows drops"},
+        {"src\\db.", "the folder name \"src\\db.\" ends with a dot, which Windows drops"},
+        {"src/db . /", "the folder name \"src/db . /\" ends with a blank, which Windows drops"},
+        {"src \\db", "the folder name \"src \\db\" has a part (\"src \") that ends with a blank, which Windows drops"},
+        {"C:\\out\\gen\\", nullptr},
+        {"..\\gen", nullptr},
+        {".", nullptr},
+        {"./gen/..", nullptr},
+        {"my db\\.hidden x", nullptr},
+        {"gen", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> refusal = WindowsFolderNameRefusal(c.folder);
+        EXPECT_EQ(refusal, c.refusal ? std::optional<std::string>(c.refusal) : std::nullopt) << c.folder;
+#ifdef _WIN32
+        EXPECT_EQ(FolderNameRefusal(c.folder), refusal) << c.folder;
+#else
+        EXPECT_EQ(FolderNameRefusal(c.folder), std::nullopt) << c.folder;
+#endif
+    }
+}
+
+TEST(FileNames, NamesAreComparedAsTheFileSystemDoes)
+{
+#ifdef _WIN32
+    EXPECT_EQ(FileNameKey("usp_Ping.cpp"), FileNameKey("USP_PING.CPP"));
+    EXPECT_EQ(FileNameKey("Gr\u00f6\u00dfe.h"), FileNameKey("GR\u00d6\u00dfE.H"));
+    EXPECT_NE(FileNameKey("usp_Ping.cpp"), FileNameKey("usp_Ping.cp"));
+#else
+    EXPECT_NE(FileNameKey("usp_Ping.cpp"), FileNameKey("USP_PING.cpp"));
+    EXPECT_EQ(FileNameKey("Gr\u00f6\u00dfe.h"), "Gr\u00f6\u00dfe.h");
+#endif
+}
+
 TEST(FileNames, AUtf8NameOpensTheFileOfThatName)
 {
     // Letters outside every ANSI code page, which a narrow Windows call would lose.

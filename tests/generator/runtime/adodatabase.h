@@ -63,6 +63,7 @@ class _variant_t {
 public:
     _variant_t();
     _variant_t(const _variant_t& other);
+    _variant_t(long value);  // VT_I4, as comutil.h has it
     _variant_t& operator=(const _variant_t& other);
     ~_variant_t();
 };
@@ -80,6 +81,7 @@ struct Field {
 
 struct FieldCollection {
     Field* GetItem(const TCHAR* name);
+    Field* GetItem(const _variant_t& index);  // a name, or a zero-based position
 };
 
 struct Recordset {

@@ -89,7 +89,7 @@ bool Cusp_AdjustStock::GetNextRecordSet(usp_AdjustStock_RecordSet_Type &recSet)
     if (m_pRS) {
         if (m_pRS->bEOF != VARIANT_TRUE) {
             try {
-                recSet.v      = m_pRS->Fields->GetItem( _T(""))->Value;
+                recSet.v      = m_pRS->Fields->GetItem( _variant_t(0L))->Value;
                 recSet.vLevel = m_pRS->Fields->GetItem( _T("Level"))->Value;
                 m_pRS->MoveNext();
                 return true;

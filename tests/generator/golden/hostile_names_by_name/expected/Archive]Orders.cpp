@@ -54,7 +54,7 @@ bool CArchive_Orders::GetNextRecordSet(Archive_Orders_RecordSet_Type &recSet)
         if (m_pRS->bEOF != VARIANT_TRUE) {
             try {
                 recSet.vId = m_pRS->Fields->GetItem( _T("Id"))->Value;
-                recSet.vId_2 = m_pRS->Fields->GetItem( _T("Id"))->Value;
+                recSet.vId_2 = m_pRS->Fields->GetItem( _variant_t(1L))->Value;
                 m_pRS->MoveNext();
                 return true;
             }

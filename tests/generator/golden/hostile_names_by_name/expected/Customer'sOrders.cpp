@@ -83,10 +83,10 @@ bool CCustomer_sOrders::GetNextRecordSet(Customer_sOrders_RecordSet_Type &recSet
     if (m_pRS) {
         if (m_pRS->bEOF != VARIANT_TRUE) {
             try {
-                recSet.v                = m_pRS->Fields->GetItem( _T(""))->Value;
-                recSet.v_2              = m_pRS->Fields->GetItem( _T(""))->Value;
+                recSet.v                = m_pRS->Fields->GetItem( _variant_t(0L))->Value;
+                recSet.v_2              = m_pRS->Fields->GetItem( _variant_t(1L))->Value;
                 recSet.vId              = m_pRS->Fields->GetItem( _T("Id"))->Value;
-                recSet.vId_2            = m_pRS->Fields->GetItem( _T("Id"))->Value;
+                recSet.vId_2            = m_pRS->Fields->GetItem( _variant_t(3L))->Value;
                 recSet.vOrderId         = m_pRS->Fields->GetItem( _T("Order Id"))->Value;
                 recSet.vOrderId_2       = m_pRS->Fields->GetItem( _T("OrderId"))->Value;
                 recSet.vTotal_EUR_      = m_pRS->Fields->GetItem( _T("Total (EUR)"))->Value;

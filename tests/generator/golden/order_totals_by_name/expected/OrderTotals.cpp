@@ -32,7 +32,7 @@ bool COrderTotals::AdAllParam()
     bRc &= AdParam( _T("Region"),        adVarChar, adParamInput, 50);
     bRc &= AdParam( _T("FromDate"),      adDBTimeStamp, adParamInput, 16);
     bRc &= AdParam( _T("OrderCount"),    adInteger, adParamOutput, 4);
-    bRc &= AdParam( _T("TotalAmount"),   adDecimal, adParamOutput, 8);
+    bRc &= AdParam( _T("TotalAmount"),   adCurrency, adParamOutput, 8);
     return bRc;
 }
 

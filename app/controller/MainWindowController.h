@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/controller/DatabaseMessageRoute.h"
+#include "app/controller/MainWindowFace.h"
+#include "app/controller/ProcedureFinder.h"
+#include "app/controller/StatusText.h"
+#include "catalogue/SortedNameList.h"
+#include "database/AdoDatabase.h"
+#include "description/DescriptionLists.h"
+#include "description/ProcedureDescription.h"
+#include "generator/settings/WrapperSettings.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tolvane {
+
+class Profile;
+
+// The main window's behaviour, with no window toolkit in it: the data
+// sources, Connect To DB, the procedure list, the description of the
+// picked procedure, Create Wrapper Class with its questions and reports,
+// and the profile. A face (MainWindowFace) shows it and passes the user's
+// events in. The database calls run on a thread of their own; the face
+// holds the user's input meanwhile and Cancel stops the call.
+class MainWindowController {
+public:
+    // The profile must outlive the controller. Building the controller
+    // loads the settings from it; destroying it closes the connection and
+    // then saves them.
+    MainWindowController(MainWindowFace& face, Profile* profile);
+    ~MainWindowController();
+
+    MainWindowController(const MainWindowController&) = delete;
+    MainWindowController& operator=(const MainWindowController&) = delete;
+
+    // Events of the face. While a call runs, only OnCancel, OnExit and
+    // OnOK act; the others are ignored.
+    void OnInitDialog();
+    void OnConnectToDb();
+    void OnSelchangeDatabase();
+    void OnSelchangeProcedure();
+    // The procedure box's edit text changed (typed or picked).
+    void OnProcedureTextChanged();
+    void OnCreateWrapperClass();
+    void OnCancel();
+    // Exit, Escape and closing the window: a running call is cancelled
+    // first, then the window ends.
+    void OnExit();
+    // Enter: the fields are taken, then the window ends as by OnExit.
+    void OnOK();
+
+    // Dialog data exchange: true copies the two edit fields into the
+    // login and password texts, false shows the texts in the fields.
+    void UpdateData(bool saveAndValidate);
+
+    void FillDatabaseCombo();
+    // Describes the item picked in the procedure box (off the window's thread).
+    void LoadProcedureDescription();
+
+    // The procedure box's items that contain the typed text (letter case
+    // ignored, owners included), in list order.
+    const std::vector<int>& ProcedureMatches(const std::string& typed);
+
+    bool Busy() const { return m_call != nullptr; }
+    const std::string& StatusText() const { return m_strStatus; }
+    bool ListsStale() const { return m_bListsStale; }
+
+    WrapperSettings& Settings() { return m_settings; }
+    CADODatabase& Database() { return *m_pDatabase; }
+    // The views of the description the list views show.
+    ParameterList& ParameterRows() { return m_parameterRows; }
+    ResultColumnList& ResultRows() { return m_resultRows; }
+    // What the Returned Recordset list shows: the columns, then the
+    // description's remarks.
+    ResultListWithRemarks& ResultShown() { return m_resultShown; }
+    const ProcedureDescription& Description() const { return m_description; }
+    SortedNameList& DatabaseNames() { return m_databaseNames; }
+    SortedNameList& ProcedureNames() { return m_procedureNames; }
+    const std::string& LoginText() const { return m_strLogin; }
+    const std::string& PasswordText() const { return m_strPassword; }
+
+private:
+    struct Call;
+    struct ConnectCall;
+    struct DescribeCall;
+
+    void EndRun(bool accepted);
+    void StartCall(std::shared_ptr<Call> call, const std::string& status);
+    // Back on the window's thread: true when the call is the running one,
+    // which is then over.
+    bool EndCall(const Call* call);
+    void JoinCall();
+    // From the call's thread: what it is doing now, for the status line.
+    void PostCallStatus(const std::weak_ptr<Call>& call, std::string text);
+
+    void FinishConnect(ConnectCall* call);
+    void FinishDescribe(DescribeCall* call);
+    void DescribeListedProcedure(int item, bool thenCreate);
+    void CreateFromDescription(std::string procedure);
+
+    // The item that the text names; -1 when no item does.
+    int ListedProcedure(const std::string& text) const;
+    // True when the lists show the description of the item with that text.
+    bool ShowsDescriptionOf(const std::string& text) const;
+    void ForgetDescription();
+    // Tells the list views that the description changed.
+    void ShowDescription();
+    void ShowStatus();
+
+    MainWindowFace& m_face;
+    // Declared first: the database layer's boxes are routed from the start
+    // to the very end.
+    DatabaseMessageRoute m_messageRoute;
+
+    // The description of the procedure picked last; the two list views
+    // show it through two views of it.
+    ProcedureDescription m_description;
+    ResultColumnList m_resultRows{m_description};
+    ResultListWithRemarks m_resultShown{m_description};
+    ParameterList m_parameterRows{m_description};
+    // What the two combo boxes show.
+    SortedNameList m_procedureNames;
+    SortedNameList m_databaseNames;
+    ProcedureFinder m_procedureFilter;
+    bool m_bFilterCurrent = false;  // false once the procedure items changed
+    std::string m_strLogin;
+    std::string m_strPassword;
+    WrapperSettings m_settings;
+    // Destroyed before the settings: the connection is closed before the
+    // profile is written.
+    std::unique_ptr<CADODatabase> m_pDatabase;
+
+    // The item whose description the lists show (-1: none).
+    int m_nDescribedItem = -1;
+
+    std::string m_strConnection;    // where the window is connected, for the status line
+    std::string m_strProcedure;     // how the described procedure's description went
+    std::string m_strStatus;
+    bool m_bListsStale = false;
+
+    // The call running off the window's thread, if any.
+    std::shared_ptr<Call> m_call;
+    std::thread m_worker;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "creation/CreationCommand.h"
+
+#include <optional>
+#include <string>
+
+namespace tolvane {
+
+class WrapperSettings;
+
+// Control numbers of the "Create Wrapper Class" dialog's template.
+namespace wrapper_controls {
+inline constexpr int kCancel = 2;
+inline constexpr int kChangePath = 1003;
+inline constexpr int kCreateClass = 1005;
+inline constexpr int kByIndex = 1008;
+inline constexpr int kByName = 1009;
+inline constexpr int kDestination = 1010;
+inline constexpr int kClassName = 1001;
+inline constexpr int kHeaderFile = 1002;
+inline constexpr int kSourceFile = 1007;
+}  // namespace wrapper_controls
+
+// What the wrapper-class dialog's controller needs of a window toolkit.
+class WrapperClassFace {
+public:
+    virtual ~WrapperClassFace() = default;
+
+    virtual std::string ControlText(int id) const = 0;
+    virtual void SetControlText(int id, const std::string& text) = 0;
+    // Checks one radio button (the other of its group is left as it is).
+    virtual void CheckButton(int id) = 0;
+    // A Yes/No box owned by the dialog; true for Yes.
+    virtual bool AskYesNo(const std::string& caption, const std::string& text, unsigned style) = 0;
+    // The folder chooser, starting at `startFolder`; empty when cancelled.
+    virtual std::optional<std::string> ChooseFolder(const std::string& title,
+                                                    const std::string& startFolder) = 0;
+    // Where the chooser starts (the desktop), and the destination when none
+    // has been chosen (the Documents folder, else the current one).
+    virtual std::string StartFolder() const = 0;
+    virtual std::string DefaultFolder() const = 0;
+    // Ends the dialog: accepted only through Create Class.
+    virtual void EndDialog(bool accepted) = 0;
+};
+
+// "Create Wrapper Class": shows the class and file names, lets the user
+// choose the destination folder and the call style, and asks before
+// existing files are replaced.
+class WrapperClassController {
+public:
+    explicit WrapperClassController(WrapperClassFace& face) : m_face(face) {}
+
+    // Must be set before the dialog starts.
+    WrapperSettings* m_pSettings = nullptr;
+
+    std::string m_strDialogClassName;
+    std::string m_strDialogHeaderFile;
+    std::string m_strDialogSourceFile;
+    std::string m_strDialogDestination;
+    // The existing files the user agreed to overwrite: the creation replaces them.
+    ExistingFiles m_replace;
+
+    // Dialog data exchange with the four boxes.
+    void UpdateData(bool saveAndValidate);
+
+    void OnInitDialog();
+    void OnChangePath();
+    void OnCreateClass();
+    void OnCallStyle(int command);
+    bool ConfirmOverwrite();
+
+private:
+    WrapperClassFace& m_face;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,251 @@
+// The main window's behaviour without a toolkit: the controller driven
+// through a fake face against the SQL Server stand-in.
+#include "FakeFace.h"
+
+#include "support/TempDir.h"
+#include "support/TestEndpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tolvane {
+namespace {
+
+using namespace main_controls;
+using test::FakeFace;
+
+constexpr const char* kUser = "app";
+constexpr const char* kSecret = "s3cret;{x}";
+const std::string kDots = "\xE2\x80\xA6";
+const std::string kDash = " \xE2\x80\x94 ";
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A controller over a fake face, started as the window starts.
+struct Window {
+    FakeFace face;
+    test::MemoryProfile profile;
+    std::unique_ptr<MainWindowController> controller;
+
+    Window()
+    {
+        controller = std::make_unique<MainWindowController>(face, &profile);
+        face.controller = controller.get();
+        controller->OnInitDialog();
+    }
+    void StartConnect(const std::string& dataSource = "Sales")
+    {
+        face.Type(kDatabase, dataSource);
+        face.Type(kLogin, kUser);
+        face.Type(kPassword, kSecret);
+        controller->OnConnectToDb();
+    }
+};
+
+TEST(MainWindowControllerTest, SaysWhatItDoesAndWhatThePickedProcedureGave)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    Window window;
+    FakeFace& face = window.face;
+    MainWindowController& controller = *window.controller;
+    EXPECT_EQ(face.texts[kStatus], "Not connected.");
+    EXPECT_FALSE(face.enabled[kCancel]);
+
+    window.StartConnect();
+    // Under way: input held, Cancel offered, the other commands ignored.
+    EXPECT_TRUE(controller.Busy());
+    EXPECT_TRUE(face.holding);
+    EXPECT_TRUE(face.enabled[kCancel]);
+    EXPECT_EQ(face.texts[kStatus], "Connecting to Sales " + kDots);
+    controller.OnConnectToDb();
+    controller.OnCreateWrapperClass();
+    ASSERT_TRUE(face.Settle());
+    EXPECT_FALSE(face.holding);
+    EXPECT_FALSE(face.enabled[kCancel]);
+    EXPECT_TRUE(face.messages.empty());
+    EXPECT_TRUE(Contains(face.statuses, "Reading procedures " + kDots));
+    EXPECT_TRUE(face.enabled[kProcedure]);
+    EXPECT_EQ(controller.ProcedureNames().GetCount(), 10);
+    const std::string connected = "Connected to Sales, database Sales: 10 procedures.";
+    EXPECT_EQ(face.texts[kStatus], connected);
+    const std::vector<std::string> batches = endpoint.Batches();
+    EXPECT_EQ(std::count(batches.begin(), batches.end(), "sp_stored_procedures"), 1);
+    EXPECT_EQ(controller.Settings().m_strUserId, kUser);
+
+    struct Case {
+        const char* procedure;
+        int parameters;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"GetCustomer", 4, connected + kDash + "GetCustomer: no result set"},
+        {"ListOrders", 3, connected + kDash + "ListOrders: 7 result columns"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(face.Pick(kProcedure, c.procedure)) << c.procedure;
+        EXPECT_EQ(face.texts[kStatus], "Describing " + std::string(c.procedure) + " " + kDots);
+        EXPECT_TRUE(face.holding);
+        ASSERT_TRUE(face.Settle());
+        EXPECT_EQ(controller.ParameterRows().GetItemCount(), c.parameters) << c.procedure;
+        EXPECT_EQ(face.texts[kStatus], c.status);
+        EXPECT_FALSE(face.stale);
+    }
+
+    // Another name typed: the lists are marked as the other procedure's.
+    face.Type(kProcedure, "GetCust");
+    EXPECT_TRUE(face.stale);
+    EXPECT_EQ(face.texts[kStatus],
+              connected + kDash + "the lists show ListOrders, not the procedure named in the box");
+    face.Type(kProcedure, "ListOrders");
+    EXPECT_FALSE(face.stale);
+    EXPECT_EQ(face.texts[kStatus], cases[1].status);
+}
+
+TEST(MainWindowControllerTest, AFailedDescriptionGivesItsReasonInTheStatusLine)
+{
+    test::EndpointOptions failing;
+    failing.failParameterQuery = true;
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"), failing);
+    Window window;
+    window.StartConnect();
+    ASSERT_TRUE(window.face.Settle());
+    ASSERT_TRUE(window.face.Pick(kProcedure, "GetCustomer"));
+    ASSERT_TRUE(window.face.Settle());
+    const std::string status = window.face.texts[kStatus];
+    EXPECT_TRUE(status.find(kDash + "GetCustomer: description failed: sp_sproc_columns failed: [") !=
+                std::string::npos)
+        << status;
+    EXPECT_TRUE(window.face.messages.empty());
+}
+
+TEST(MainWindowControllerTest, ResultColumnsTheServerCouldNotDetermineSayWhy)
+{
+    // A procedure that fills a temporary table: the server cannot tell its result.
+    test::TestEndpoint endpoint(test::FixturePath("samples.json"));
+    Window window;
+    window.StartConnect("Samples");
+    ASSERT_TRUE(window.face.Settle());
+    std::string name;
+    for (const std::string& item : window.controller->ProcedureNames().Items())
+        if (item.ends_with("GetSaleUpdates"))
+            name = item;
+    ASSERT_TRUE(window.face.Pick(kProcedure, name)) << name;
+    ASSERT_TRUE(window.face.Settle());
+    const std::string status = window.face.texts[kStatus];
+    EXPECT_NE(status.find(kDash + name + ": result columns could not be determined: "),
+              std::string::npos)
+        << status;
+    EXPECT_TRUE(window.face.messages.empty());
+}
+
+TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBack)
+{
+    // A server that accepts the connection and never answers: the driver
+    // cannot stop a login, so the attempt is left to its own thread.
+    test::EndpointOptions silent;
+    silent.neverAnswer = true;
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"), silent);
+    Window window;
+    FakeFace& face = window.face;
+    window.StartConnect();
+    ASSERT_TRUE(window.controller->Busy());
+    window.controller->OnCancel();
+    EXPECT_EQ(face.texts[kStatus], "Cancelling " + kDots);
+    ASSERT_TRUE(face.Settle());
+    EXPECT_FALSE(face.holding);
+    EXPECT_FALSE(face.enabled[kCancel]);
+    EXPECT_EQ(face.texts[kStatus], "Not connected: the connection to Sales was cancelled.");
+    EXPECT_FALSE(face.enabled[kProcedure]);
+    EXPECT_FALSE(window.controller->Database().IsOpen());
+    EXPECT_EQ(window.controller->Settings().m_strSelectedDB, "Sales");
+    EXPECT_TRUE(face.messages.empty());
+
+    // The window works on: another attempt, ended by Exit.
+    window.controller->OnConnectToDb();
+    EXPECT_TRUE(window.controller->Busy());
+    window.controller->OnExit();
+    EXPECT_EQ(face.ended, std::optional<bool>(false));
+    EXPECT_FALSE(window.controller->Busy());
+    EXPECT_TRUE(face.messages.empty());
+}
+
+TEST(MainWindowControllerTest, CancelDuringTheListingStopsTheServersCommand)
+{
+    // Every command waits two minutes; the login does not.
+    test::EndpointOptions slow;
+    slow.latencyMs = 120000;
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"), slow);
+    Window window;
+    FakeFace& face = window.face;
+    window.StartConnect();
+    ASSERT_TRUE(face.RunUntil([&] { return face.texts[kStatus] == "Reading procedures " + kDots; }));
+    window.controller->OnCancel();
+    EXPECT_TRUE(window.controller->Busy());
+    EXPECT_EQ(face.texts[kStatus], "Cancelling " + kDots);
+    ASSERT_TRUE(face.Settle());
+    // Connected, with nothing listed: the box stays as a failed listing leaves it.
+    EXPECT_TRUE(window.controller->Database().IsOpen());
+    EXPECT_EQ(window.controller->ProcedureNames().GetCount(), 0);
+    EXPECT_FALSE(face.enabled[kProcedure]);
+    EXPECT_EQ(face.texts[kStatus],
+              "Connected to Sales, database Sales: 0 procedures (the list is incomplete).");
+    EXPECT_TRUE(face.messages.empty());
+}
+
+TEST(MainWindowControllerTest, ExitDuringADescriptionCancelsItThenEnds)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    Window window;
+    FakeFace& face = window.face;
+    window.StartConnect();
+    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(face.Pick(kProcedure, "ListOrders"));
+    ASSERT_TRUE(window.controller->Busy());
+    window.controller->OnExit();
+    EXPECT_EQ(face.ended, std::optional<bool>(false));
+    EXPECT_FALSE(window.controller->Busy());
+    EXPECT_FALSE(face.holding);
+    EXPECT_TRUE(face.messages.empty());
+}
+
+TEST(MainWindowControllerTest, CreateDescribesATypedNameFirstThenRunsTheDialog)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    test::TempDir out;
+    Window window;
+    FakeFace& face = window.face;
+    window.StartConnect();
+    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(face.Pick(kProcedure, "GetCustomer"));
+    ASSERT_TRUE(face.Settle());
+
+    std::vector<std::string> seen;
+    face.wrapperDialog = [&](WrapperSettings& settings, ExistingFiles&) {
+        seen.push_back(settings.m_strProcName);
+        seen.push_back(std::to_string(settings.m_pParamList->GetItemCount()));
+        settings.m_strDestPath = out.path().string() + "/";
+        settings.m_strHeaderFile = "ListRegions.h";
+        settings.m_strSourceFile = "ListRegions.cpp";
+        return true;
+    };
+    face.Type(kProcedure, "listregions");
+    window.controller->OnCreateWrapperClass();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(face.texts[kStatus], "Describing ListRegions " + kDots);
+    ASSERT_TRUE(face.RunUntil([&] { return !face.messages.empty(); }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ListRegions", "1"}));
+    EXPECT_EQ(face.texts[kProcedure], "ListRegions");
+    ASSERT_EQ(face.messages.size(), 1u);
+    EXPECT_EQ(face.messages[0].text, "Following files has been created:\n\n" + out.path().string() +
+                                         "/ListRegions.h\n" + out.path().string() +
+                                         "/ListRegions.cpp\n");
+    EXPECT_TRUE(face.messages[0].owned);
+}
+
+}  // namespace
+}  // namespace tolvane
