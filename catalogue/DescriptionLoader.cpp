@@ -34,13 +34,6 @@ std::string FieldTextAt(CADORecordset& recordset, int position)
     return text;
 }
 
-// A catalogue row of this procedure itself (owner, then name;group).
-bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure)
-{
-    return FieldTextAt(recordset, 1) == procedure.owner &&
-           ProcedureItemText(FieldTextAt(recordset, 2)) == procedure.name;
-}
-
 // Command 1: one parameter row per catalogue row. Returns the rows read.
 int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure,
                    std::vector<ParameterRow>& parameters, DescriptionResult& result)
@@ -53,14 +46,7 @@ int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure,
     try {
         // Rows of any other procedure end the list: they would give it foreign parameters.
         while (!recordset.m_pRecordset->IsEOF() && RowIsOf(recordset, procedure)) {
-            ParameterRow row;
-            row.name = FieldTextAt(recordset, 3);
-            row.direction = DirectionName(FieldTextAt(recordset, 4));
-            row.odbcType = std::atol(FieldTextAt(recordset, 5).c_str());
-            row.type = FieldTextAt(recordset, 6);
-            row.size = FieldTextAt(recordset, 8);
-            DecideDeclaredType(row);
-            parameters.push_back(std::move(row));
+            parameters.push_back(ParameterRowAt(recordset));
             ++n;
             // A failed move would read the same row again.
             if (!recordset.DoAction(rsMoveNext)) {
@@ -103,11 +89,35 @@ bool StillOpen(CADORecordset& recordset)
 
 }  // namespace
 
+// A catalogue row of this procedure itself (owner, then name;group).
+bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure)
+{
+    return FieldTextAt(recordset, 1) == procedure.owner &&
+           ProcedureItemText(FieldTextAt(recordset, 2)) == procedure.name;
+}
+
+ParameterRow ParameterRowAt(CADORecordset& recordset)
+{
+    ParameterRow row;
+    row.name = FieldTextAt(recordset, 3);
+    row.direction = DirectionName(FieldTextAt(recordset, 4));
+    row.odbcType = std::atol(FieldTextAt(recordset, 5).c_str());
+    row.type = FieldTextAt(recordset, 6);
+    row.size = FieldTextAt(recordset, 8);
+    DecideDeclaredType(row);
+    return row;
+}
+
 void DescriptionResult::Fail(const CADORecordset& recordset, const std::string& command)
 {
+    Fail(recordset.m_pDatabase ? recordset.m_pDatabase->LastDiagnostic() : DriverDiagnostic{}, command);
+}
+
+void DescriptionResult::Fail(const DriverDiagnostic& diagnostic, const std::string& command)
+{
     if (!failed) {
-        const std::string diagnostic = recordset.m_pDatabase ? recordset.m_pDatabase->LastDiagnostic().ToString() : "";
-        error = command + " failed" + (diagnostic.empty() ? "" : ": " + diagnostic);
+        const std::string text = diagnostic.ToString();
+        error = command + " failed" + (text.empty() ? "" : ": " + text);
     }
     failed = true;
 }
@@ -221,6 +231,14 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
 }
 
 }  // namespace
+
+bool LoadParameterRows(CADODatabase& database, const ProcedureName& procedure, std::vector<ParameterRow>& rows,
+                       DescriptionResult& result)
+{
+    CADORecordset recordset(&database, 500);
+    ReadParameters(recordset, procedure, rows, result);
+    return result.parametersRead;
+}
 
 DescriptionResult LoadProcedureDescription(CADODatabase& database, const ProcedureName& procedure,
                                            ProcedureDescription& description)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/DriverDiagnostic.h"
 #include "description/ProcedureDescription.h"
 
 #include <string>
@@ -19,7 +20,13 @@ struct DescriptionResult {
     std::string error;             // the first failure: command and driver diagnostic
 
     void Fail(const CADORecordset& recordset, const std::string& command);
+    void Fail(const DriverDiagnostic& diagnostic, const std::string& command);
 };
+
+// One row of sp_sproc_columns, as the current row of its answer gives it.
+ParameterRow ParameterRowAt(CADORecordset& recordset);
+// Whether the current row of sp_sproc_columns's answer is one of this procedure's.
+bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure);
 
 // The command texts, in the order they are sent. The parameter query asks
 // for this one procedure, not for the names its text would match as a pattern.
@@ -31,6 +38,11 @@ std::string ProbeText(const ProcedureName& procedure, const std::vector<Paramete
 // and time types by their name (the server reports them as SQL_WVARCHAR).
 void DecideDeclaredType(ParameterRow& row);
 std::string DescribeFirstResultSetText(const std::string& probe);
+
+// Only the parameter query of that description, on a recordset of its own:
+// true when it ran to its end.
+bool LoadParameterRows(CADODatabase& database, const ProcedureName& procedure, std::vector<ParameterRow>& rows,
+                       DescriptionResult& result);
 
 // Describes the procedure from the catalogue, over this one connection, into
 // `description` (its rows, and its failure if any). An empty name sends

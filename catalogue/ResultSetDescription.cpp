@@ -81,18 +81,18 @@ ResultColumnRow DescribedColumn(const std::string& name, const std::string& syst
     return {name, AdoTypeName(shape.type), std::to_string(shape.definedSize)};
 }
 
-DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
-                                       std::vector<ResultColumnRow>& columns, std::string& reason)
+DescribeOutcome DescribeOutcomeOfFailure(const DriverDiagnostic& diagnostic, std::string& reason)
 {
-    if (!recordset.Open(DescribeFirstResultSetText(probe))) {
-        const DriverDiagnostic& diagnostic = recordset.m_pDatabase->LastDiagnostic();
-        if (ClassifyDescribeFailure(diagnostic.nativeError, diagnostic.sqlState, diagnostic.message) ==
-            DescribeFailure::ColumnsUnknown) {
-            reason = ServerMessageText(diagnostic.message);
-            return DescribeOutcome::ColumnsUnknown;
-        }
-        return DescribeOutcome::Failed;
+    if (ClassifyDescribeFailure(diagnostic.nativeError, diagnostic.sqlState, diagnostic.message) ==
+        DescribeFailure::ColumnsUnknown) {
+        reason = ServerMessageText(diagnostic.message);
+        return DescribeOutcome::ColumnsUnknown;
     }
+    return DescribeOutcome::Failed;
+}
+
+DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& columns)
+{
     try {
         while (!recordset.m_pRecordset->IsEOF()) {
             if (std::atoi(FieldText(recordset, "is_hidden").c_str()) == 0)
@@ -102,13 +102,25 @@ DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::stri
             if (!recordset.DoAction(rsMoveNext))
                 throw ComError(kE_FAIL);
         }
-        CloseIfOpen(recordset);
     } catch (const ComError&) {
         // Half a description would generate a wrong record type.
         columns.clear();
         return DescribeOutcome::Failed;
     }
     return DescribeOutcome::Described;
+}
+
+DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
+                                       std::vector<ResultColumnRow>& columns, std::string& reason)
+{
+    if (!recordset.Open(DescribeFirstResultSetText(probe)))
+        return DescribeOutcomeOfFailure(recordset.m_pDatabase->LastDiagnostic(), reason);
+    const DescribeOutcome outcome = ReadDescribedColumns(recordset, columns);
+    try {
+        CloseIfOpen(recordset);
+    } catch (const ComError&) {
+    }
+    return outcome;
 }
 
 }  // namespace tolvane

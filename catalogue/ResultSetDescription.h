@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/DriverDiagnostic.h"
 #include "description/ProcedureDescription.h"
 
 #include <string>
@@ -29,5 +30,14 @@ ResultColumnRow DescribedColumn(const std::string& name, const std::string& syst
 enum class DescribeOutcome { Described, ColumnsUnknown, Failed };
 DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::string& probe,
                                        std::vector<ResultColumnRow>& columns, std::string& reason);
+
+// What a failed sp_describe_first_result_set means for the description,
+// whether it was sent alone or in a batch (ClassifyDescribeFailure's rule;
+// the server's message in `reason` when the columns are unknown).
+DescribeOutcome DescribeOutcomeOfFailure(const DriverDiagnostic& diagnostic, std::string& reason);
+
+// The columns of the open answer of sp_describe_first_result_set, read to
+// its end (left open: a batch's next answers follow); Failed (and no columns) when it could not be read.
+DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& columns);
 
 }  // namespace tolvane

@@ -136,7 +136,12 @@ int RunLive(const Options& options, const std::string& password)
     {
         Progress progress("describing procedures");
         std::size_t done = 0;
-        end = DescribeProcedures(database, openAnother, chosen, options.jobs, [&](DescribedProcedure& described) {
+        DescriptionPlan plan;
+        plan.batched = !options.perProcedure;
+        plan.batchSize = options.batchSize;
+        for (int i = 0; i < procedures.GetCount(); ++i)
+            ++plan.listedPerOwner[procedures.GetItemData(i).owner];
+        end = DescribeProcedures(database, openAnother, chosen, options.jobs, plan, [&](DescribedProcedure& described) {
             // A description the stop cancelled is no failure of its own.
             if (StopSignal() != 0)
                 return;

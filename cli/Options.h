@@ -35,6 +35,9 @@ struct Options {
     std::vector<std::string> owners;
     bool check = false;
     unsigned jobs = 4;
+    // Describing: procedures per command, or each with its own commands.
+    unsigned batchSize = 100;
+    bool perProcedure = false;
     // The project file's resultColumns: by procedure, the columns that replace the described ones.
     std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> declaredColumns;
 };

@@ -1,5 +1,6 @@
 #include "cli/ParallelDescription.h"
 
+#include "catalogue/BatchedDescription.h"
 #include "cli/ErrorOutput.h"
 #include "cli/Interruption.h"
 #include "database/AdoDatabase.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -33,11 +35,15 @@ void InstallCapturingHandler()
     });
 }
 
+using Described = std::vector<std::unique_ptr<DescribedProcedure>>;
+
 // Descriptions waiting for their turn, and the positions still to hand out.
+// A position is a run of procedures described together (one procedure on
+// the per-procedure path).
 class DescriptionQueue {
 public:
-    DescriptionQueue(std::size_t total, std::size_t window, unsigned workers)
-        : m_total(total), m_window(window), m_workers(workers)
+    DescriptionQueue(std::size_t total, std::size_t procedures, std::size_t window, unsigned workers)
+        : m_total(total), m_procedures(procedures), m_window(window), m_workers(workers)
     {
     }
 
@@ -67,7 +73,7 @@ public:
         return true;
     }
 
-    void Finished(std::size_t position, std::unique_ptr<DescribedProcedure> described)
+    void Finished(std::size_t position, Described described)
     {
         std::lock_guard lock(m_mutex);
         m_done.emplace(position, std::move(described));
@@ -110,9 +116,16 @@ public:
     }
 
     // The next description in order; null once all, or after a stop or the
-    // loss of every connection all that were finished in order, have been taken.
+    // loss of every connection all that were finished in order, have been
+    // taken. Called by one thread only.
     std::unique_ptr<DescribedProcedure> Take()
     {
+        if (m_taking < m_current.size()) {
+            ++m_taken;
+            return std::move(m_current[m_taking++]);
+        }
+        m_current.clear();
+        m_taking = 0;
         std::unique_lock lock(m_mutex);
         m_ready.wait(lock, [&] {
             return m_delivered >= m_total || m_done.count(m_delivered) > 0 ||
@@ -123,15 +136,17 @@ public:
         auto node = m_done.extract(m_delivered);
         ++m_delivered;
         m_space.notify_all();
-        return std::move(node.mapped());
+        lock.unlock();
+        m_current = std::move(node.mapped());
+        return Take();
     }
 
     DescriptionEnd End()
     {
         std::lock_guard lock(m_mutex);
         DescriptionEnd end;
-        end.serverAway = m_away && m_delivered < m_total;
-        end.undescribed = m_total - m_delivered;
+        end.serverAway = m_away && m_taken < m_procedures;
+        end.undescribed = m_procedures - m_taken;
         end.failure = m_failure;
         return end;
     }
@@ -145,7 +160,11 @@ private:
     }
 
     const std::size_t m_total;
+    const std::size_t m_procedures;
     const std::size_t m_window;
+    Described m_current;  // the run being taken, outside the lock
+    std::size_t m_taking = 0;
+    std::size_t m_taken = 0;
     std::mutex m_mutex;
     std::condition_variable m_space;
     std::condition_variable m_ready;
@@ -157,17 +176,25 @@ private:
     bool m_away = false;
     std::string m_failure;
     std::set<std::size_t> m_returned;
-    std::map<std::size_t, std::unique_ptr<DescribedProcedure>> m_done;
+    std::map<std::size_t, Described> m_done;
 };
 
 constexpr int kReopensInARow = 2;
 constexpr std::chrono::milliseconds kReopenPause{500};
 
+// The positions of the procedures each run covers, and the parameters read for all.
+struct Runs {
+    std::vector<std::size_t> starts;  // run i: [starts[i], starts[i + 1])
+    const OwnerParameters* parameters = nullptr;
+    bool batched = false;
+};
+
 // One worker: describes on its connection, and reopens it when it is lost.
 class Describer {
 public:
-    Describer(DescriptionQueue& queue, const ConnectionOpener& open, const std::vector<ProcedureName>& procedures)
-        : m_queue(queue), m_open(open), m_procedures(procedures)
+    Describer(DescriptionQueue& queue, const ConnectionOpener& open, const std::vector<ProcedureName>& procedures,
+              const Runs& runs)
+        : m_queue(queue), m_open(open), m_procedures(procedures), m_runs(runs)
     {
     }
 
@@ -176,40 +203,64 @@ public:
     {
         m_database = database;
         m_established = established;
-        std::size_t position = 0;
-        while (m_queue.Claim(position)) {
-            if (!DescribeAt(position)) {
-                m_queue.Leave(&position, true, m_failure);
+        std::size_t run = 0;
+        while (m_queue.Claim(run)) {
+            Described described;
+            const std::size_t begin = m_runs.starts[run], end = m_runs.starts[run + 1];
+            const bool done = m_runs.batched ? DescribeBatched(begin, end, described)
+                                             : DescribeAlone(begin, 0, described);
+            if (!done) {
+                m_queue.Leave(&run, true, m_failure);
                 return;
             }
+            m_queue.Finished(run, std::move(described));
         }
         m_queue.Leave(nullptr, false, {});
     }
 
 private:
-    std::unique_ptr<DescribedProcedure> DescribeOnce(std::size_t position)
+    std::unique_ptr<DescribedProcedure> Start(std::size_t position)
     {
         auto described = std::make_unique<DescribedProcedure>();
         described->procedure = m_procedures[position];
         described->description.procedure = described->procedure;
+        return described;
+    }
+
+    static void FailWith(DescribedProcedure& described, const std::string& what)
+    {
+        described.result.failed = true;
+        described.result.error = what;
+        described.description.failed = true;
+        described.description.error = what;
+    }
+
+    std::unique_ptr<DescribedProcedure> DescribeOnce(std::size_t position)
+    {
+        std::unique_ptr<DescribedProcedure> described = Start(position);
         t_messages = &described->messages;
         try {
             described->result = LoadProcedureDescription(*m_database, described->procedure, described->description);
         } catch (const std::exception& e) {
             // On a worker thread nothing may escape: the procedure's description failed.
-            described->result.failed = true;
-            described->result.error = e.what();
-            described->description.failed = true;
-            described->description.error = e.what();
+            FailWith(*described, e.what());
         }
         t_messages = nullptr;
         return described;
     }
 
-    // False when the connection is gone and could not be reopened.
-    bool DescribeAt(std::size_t position)
+    void Lose()
     {
-        int cutOff = 0;
+        m_failure = m_database->LastDiagnostic().ToString();
+        m_database = nullptr;
+        m_owned.reset();
+    }
+
+    // The per-procedure path for one procedure. `cutOff`: the times its
+    // description was cut off already. False when the connection is gone and
+    // could not be reopened.
+    bool DescribeAlone(std::size_t position, int cutOff, Described& into)
+    {
         for (;;) {
             if (!m_database && !Reopen())
                 return false;
@@ -217,22 +268,127 @@ private:
             if (!described->result.failed || !m_database->ConnectionLost()) {
                 m_established = true;
                 m_reopens = 0;
-                m_queue.Finished(position, std::move(described));
+                into.push_back(std::move(described));
                 return true;
             }
             // A connection closed before it answered anything (a server that
             // limits sessions) cut nothing off: it was never usable.
             const DescriptionResult& result = described->result;
             const bool answered = m_established || result.parametersRead || result.noexecAccepted;
-            m_failure = m_database->LastDiagnostic().ToString();
-            m_database = nullptr;
-            m_owned.reset();
+            Lose();
             if (answered && ++cutOff == 2) {
                 // Lost again on a fresh connection: it fails as any failed description.
-                m_queue.Finished(position, std::move(described));
+                into.push_back(std::move(described));
                 return true;
             }
         }
+    }
+
+    // The parameters of the procedures at [begin, end) (from the owners'
+    // query, else asked here) and their result sets in one batch. Whatever
+    // the batch leaves unanswered goes the per-procedure path.
+    bool DescribeBatched(std::size_t begin, std::size_t end, Described& into)
+    {
+        if (!m_database && !Reopen())
+            return false;
+        Described batch;
+        std::vector<std::size_t> alone;  // offsets in the run
+        // The procedure whose command the lost connection cut off, and whether
+        // that counts as its first cut (the connection had answered before).
+        std::size_t cutAt = end - begin;
+        bool cutCounts = false;
+        std::vector<std::string> probes;
+        std::vector<std::size_t> probed;
+        std::vector<std::string> messages;
+        t_messages = &messages;
+        bool lost = false;
+        try {
+            for (std::size_t at = begin; at < end; ++at) {
+                batch.push_back(Start(at));
+                DescribedProcedure& described = *batch.back();
+                const ProcedureName& procedure = described.procedure;
+                const OwnerParameters& bulk = *m_runs.parameters;
+                std::vector<ParameterRow>& rows = described.description.parameters;
+                if (bulk.ownersRead.count(procedure.owner)) {
+                    const auto found = bulk.rows.find({procedure.owner, procedure.name});
+                    if (found != bulk.rows.end())
+                        rows = found->second;
+                } else if (lost || !LoadParameterRows(*m_database, procedure, rows, described.result)) {
+                    // A failed parameter query is described as the per-procedure path describes it.
+                    if (!lost && m_database->ConnectionLost()) {
+                        lost = true;
+                        cutAt = at - begin;
+                        cutCounts = m_established || described.result.parametersRead;
+                    }
+                    rows.clear();
+                    alone.push_back(at - begin);
+                    continue;
+                }
+                if (described.result.parametersRead)
+                    m_established = true;
+                probes.push_back(ProbeText(procedure, rows));
+                probed.push_back(at - begin);
+            }
+            std::vector<BatchedDescribe> answers;
+            bool opened = false;
+            if (!lost && !probes.empty())
+                answers = DescribeInOneBatch(*m_database, probes, opened);
+            bool anyAnswered = opened;
+            std::size_t firstUnanswered = end - begin;
+            for (std::size_t i = 0; i < answers.size(); ++i) {
+                DescribedProcedure& described = *batch[probed[i]];
+                if (answers[i].answered) {
+                    CompleteFromBatch(described.description, described.result, answers[i]);
+                    anyAnswered = true;
+                } else {
+                    firstUnanswered = std::min(firstUnanswered, probed[i]);
+                    alone.push_back(probed[i]);
+                }
+            }
+            if (answers.empty() && lost) {
+                for (const std::size_t offset : probed)
+                    alone.push_back(offset);
+            }
+            if (!answers.empty()) {
+                if (firstUnanswered < end - begin && m_database->ConnectionLost()) {
+                    // The batch was cut off in the description of its first unanswered procedure.
+                    lost = true;
+                    cutAt = firstUnanswered;
+                    cutCounts = m_established || anyAnswered;
+                } else {
+                    m_established = true;
+                }
+            }
+        } catch (const std::exception&) {
+            // Nothing of a batch that raised is kept: each goes alone.
+            alone.clear();
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                alone.push_back(i);
+        }
+        t_messages = nullptr;
+        if (!batch.empty())
+            batch.front()->messages = std::move(messages);
+        if (lost)
+            Lose();
+        else
+            m_reopens = 0;
+        std::sort(alone.begin(), alone.end());
+        for (const std::size_t offset : alone) {
+            if (StopRequested()) {
+                // Not delivered after a stop; nothing more is sent.
+                FailWith(*batch[offset], "stopped");
+                continue;
+            }
+            Described single;
+            const int cutOff = (offset == cutAt && cutCounts) ? 1 : 0;
+            if (!DescribeAlone(begin + offset, cutOff, single))
+                return false;
+            single.front()->messages.insert(single.front()->messages.begin(), batch[offset]->messages.begin(),
+                                            batch[offset]->messages.end());
+            batch[offset] = std::move(single.front());
+        }
+        into = std::move(batch);
+        return true;
     }
 
     bool Reopen()
@@ -260,12 +416,30 @@ private:
     DescriptionQueue& m_queue;
     const ConnectionOpener& m_open;
     const std::vector<ProcedureName>& m_procedures;
+    const Runs& m_runs;
     CADODatabase* m_database = nullptr;
     std::unique_ptr<CADODatabase> m_owned;
     bool m_established = false;
     int m_reopens = 0;  // reopenings since a description last went through
     std::string m_failure;
 };
+
+// The chosen procedures' owners that have enough of them to be asked about whole.
+std::vector<std::string> OwnersAskedWhole(const std::vector<ProcedureName>& procedures,
+                                          const std::map<std::string, std::size_t>& listed)
+{
+    std::map<std::string, std::size_t> counts;
+    for (const ProcedureName& procedure : procedures)
+        ++counts[procedure.owner];
+    std::vector<std::string> owners;
+    for (const auto& [owner, count] : counts) {
+        const auto has = listed.find(owner);
+        const std::size_t all = has == listed.end() ? count : std::max(has->second, count);
+        if (count >= kOwnerQueryThreshold && count * kOwnerQueryShare >= all)
+            owners.push_back(owner);
+    }
+    return owners;
+}
 
 }  // namespace
 
@@ -281,12 +455,56 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
                                   const std::vector<ProcedureName>& procedures, unsigned connections,
                                   const std::function<void(DescribedProcedure&)>& deliver)
 {
+    return DescribeProcedures(first, open, procedures, connections, DescriptionPlan{}, deliver);
+}
+
+DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
+                                  const std::vector<ProcedureName>& procedures, unsigned connections,
+                                  const DescriptionPlan& plan,
+                                  const std::function<void(DescribedProcedure&)>& deliver)
+{
     InstallCapturingHandler();
     const unsigned count = std::max(1u, std::min<unsigned>(connections, static_cast<unsigned>(procedures.size())));
-    DescriptionQueue queue(procedures.size(), 8 * static_cast<std::size_t>(count) + 16, count);
+
+    // Runs of about an equal share per connection, at most a batch each.
+    Runs runs;
+    runs.batched = plan.batched;
+    const std::size_t share = (procedures.size() + count - 1) / count;
+    const std::size_t length = plan.batched ? std::clamp<std::size_t>(share, 1, std::max<std::size_t>(plan.batchSize, 1)) : 1;
+    for (std::size_t at = 0; at < procedures.size(); at += length)
+        runs.starts.push_back(at);
+    runs.starts.push_back(procedures.size());
+    const std::size_t total = runs.starts.size() - 1;
+
+    // The owners' parameters are read on the first connection while the others are opened;
+    // no worker describes before they are in.
+    OwnerParameters parameters;
+    runs.parameters = &parameters;
+    std::promise<void> parametersRead;
+    const std::shared_future<void> parametersIn = parametersRead.get_future().share();
+    auto readParameters = [&] {
+        try {
+            if (plan.batched) {
+                std::set<std::pair<std::string, std::string>> chosen;
+                for (const ProcedureName& procedure : procedures)
+                    chosen.insert({procedure.owner, procedure.name});
+                parameters = LoadParametersOfOwners(first, OwnersAskedWhole(procedures, plan.listedPerOwner), chosen);
+            }
+        } catch (const std::exception&) {
+            parameters = OwnerParameters{};  // each procedure's own query then
+        }
+        parametersRead.set_value();
+    };
+
+    // The finished runs that may wait for their turn: as many procedures as before, or a few batches.
+    const std::size_t window = plan.batched ? 2 * static_cast<std::size_t>(count) + 1 : 8 * static_cast<std::size_t>(count) + 16;
+    DescriptionQueue queue(total, procedures.size(), window, count);
 
     std::vector<std::thread> workers;
-    workers.emplace_back([&] { Describer(queue, open, procedures).Run(&first, true); });
+    workers.emplace_back([&] {
+        readParameters();
+        Describer(queue, open, procedures, runs).Run(&first, true);
+    });
     for (unsigned i = 1; i < count; ++i) {
         workers.emplace_back([&] {
             // A connection that cannot be opened leaves its share to the others, silently:
@@ -296,8 +514,9 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
             std::string failure;
             std::unique_ptr<CADODatabase> database = open(failure);
             t_messages = nullptr;
+            parametersIn.wait();
             if (database)
-                Describer(queue, open, procedures).Run(database.get(), false);
+                Describer(queue, open, procedures, runs).Run(database.get(), false);
             else
                 queue.Leave(nullptr, false, {});
         });

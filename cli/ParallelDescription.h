@@ -4,6 +4,7 @@
 #include "description/ProcedureDescription.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,36 @@ struct DescriptionEnd {
 // descriptions under way.
 DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
                                   const std::vector<ProcedureName>& procedures, unsigned connections,
+                                  const std::function<void(DescribedProcedure&)>& deliver);
+
+// How the descriptions are asked for. Batched: the parameters of the
+// owners with many chosen procedures in one query on `first` before
+// anything else, then the result sets of up to `batchSize` procedures per
+// command, spread over the connections; a procedure a batch leaves
+// unanswered (an error that ended the batch, a lost connection) is
+// described again on its own, as the per-procedure path describes it, so
+// each gets the description and the failure it would get there.
+struct DescriptionPlan {
+    bool batched = false;
+    std::size_t batchSize = 100;
+    // The procedures each owner has in the server's list (to weigh asking
+    // about an owner whole); an owner not in it counts its chosen ones only.
+    std::map<std::string, std::size_t> listedPerOwner;
+};
+
+// An owner's parameters are read whole when at least this many of its
+// procedures are chosen and at least one in kOwnerQueryShare of those it
+// has; below, by the exact query about each, which is fewer bytes and less
+// time. Measured on the stand-in at 2 ms per round trip (--jobs 4): the
+// whole query about an owner of 4,500 procedures took 0.37-0.44 s however
+// many were chosen, each procedure's own query about 1 ms more per
+// procedure; 8 chosen took 0.07 s in all.
+inline constexpr std::size_t kOwnerQueryThreshold = 8;
+inline constexpr std::size_t kOwnerQueryShare = 16;
+
+DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
+                                  const std::vector<ProcedureName>& procedures, unsigned connections,
+                                  const DescriptionPlan& plan,
                                   const std::function<void(DescribedProcedure&)>& deliver);
 
 }  // namespace tolvane::cli

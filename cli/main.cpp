@@ -100,6 +100,11 @@ void DeclareOptions(CLI::App& app, Options& o)
     app.add_flag("--data-sources", o.dataSources, "List the configured ODBC data sources")->group("Live");
     app.add_option("--jobs", o.jobs, "Connections that describe procedures at once (default 4)")
         ->check(CLI::Range(1, 64))->group("Live");
+    app.add_option("--batch-size", o.batchSize, "Procedures whose result sets one command describes (default 100)")
+        ->check(CLI::Range(1, 1000))->group("Live");
+    app.add_flag("--per-procedure", o.perProcedure,
+                 "Describe each procedure with commands of its own, as the window does")
+        ->group("Live");
     list->excludes(snapshot);
     check->excludes(list);
     check->excludes(snapshot);

@@ -79,6 +79,21 @@ bool CADORecordset::DoAction(int action)
     }
 }
 
+CADORecordset::NextResult CADORecordset::NextRecordset()
+{
+    try {
+        if (!m_pRecordset)
+            throw ComError(kE_POINTER);
+        return m_pRecordset->NextRecordset() ? NextResult::Opened : NextResult::None;
+    } catch (const OdbcError& error) {
+        if (m_pDatabase)
+            m_pDatabase->SetDiagnostic(error.Diagnostic());
+        return NextResult::Failed;
+    } catch (...) {
+        return NextResult::Failed;
+    }
+}
+
 bool CADORecordset::GetFieldValue(const std::string& name, FieldValue& value)
 {
     try {

@@ -40,6 +40,10 @@ public:
     virtual void Close();
     // The columns of the result; 0 when closed.
     virtual long FieldCount();
+    // The batch's next result set (ADO's NextRecordset); false, and closed,
+    // when none is left. A statement's error raises, leaving the recordset
+    // open without a row, so that the results after it can still be read.
+    bool NextRecordset();
 
 private:
     friend class CADORecordset;
@@ -77,6 +81,9 @@ public:
 
     bool Open(std::string commandText);
     bool DoAction(int action);
+    // After an Open of a batch: on to its next result set.
+    enum class NextResult { Opened, Failed, None };
+    NextResult NextRecordset();
     bool GetFieldValue(const std::string& name, FieldValue& value);
     bool GetFieldText(const std::string& name, std::string& text);
     bool GetFieldTextAt(int position, std::string& text);

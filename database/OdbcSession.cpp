@@ -732,6 +732,23 @@ bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
     }
 }
 
+bool Statement::MoveToNextResultSet()
+{
+    const SQLHSTMT statement = m_impl->Handle();
+    const CommandInFlight inFlight(statement);
+    for (;;) {
+        const SQLRETURN more = SQLMoreResults(statement);
+        if (more == SQL_NO_DATA)
+            return false;
+        Check(more, "SQLMoreResults", SQL_HANDLE_STMT, statement);
+        SQLSMALLINT columns = 0;
+        Check(SQLNumResultCols(statement, &columns), "SQLNumResultCols", SQL_HANDLE_STMT,
+              statement);
+        if (columns > 0)
+            return true;
+    }
+}
+
 std::vector<ColumnDescription> Statement::DescribeColumns()
 {
     const SQLHSTMT statement = m_impl->Handle();

@@ -84,6 +84,10 @@ public:
     // Runs the text as it stands and goes on to the first result that has
     // columns; false when no result has any.
     bool ExecuteToFirstResultSet(const std::string& commandText);
+    // Goes on to the batch's next result that has columns; false when none
+    // is left. A statement's error raises, and the results after it can
+    // still be read by calling again.
+    bool MoveToNextResultSet();
     std::vector<ColumnDescription> DescribeColumns();
     // False past the last row.
     bool Fetch();

@@ -102,6 +102,25 @@ void Recordset::Open(Connection& connection, const std::string& commandText, int
     m_impl->moves = 0;
 }
 
+bool Recordset::NextRecordset()
+{
+    m_impl->RequireOpen();
+    Impl& impl = *m_impl;
+    impl.columns.clear();
+    impl.row.clear();
+    impl.eof = true;
+    impl.moves = 0;
+    if (!impl.statement->MoveToNextResultSet()) {
+        impl.Reset();
+        return false;
+    }
+    impl.columns = impl.statement->DescribeColumns();
+    impl.eof = !impl.statement->Fetch();
+    if (!impl.eof)
+        impl.row = impl.statement->ReadRow(impl.columns);
+    return true;
+}
+
 void Recordset::MoveNext()
 {
     m_impl->RequireCurrentRow();

@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""Times tolvane-gen describing procedures of the stand-in over one connection and over several.
+"""Times tolvane-gen describing procedures of the stand-in, per procedure and in batches.
 
-Starts the stand-in on 127.0.0.1 with a fixed latency per command, serving a generated fixture,
-then runs tolvane-gen --snapshot with --jobs 1 and with --jobs N on the same procedures, and
-prints both times, their ratio and each run's peak resident memory. The two snapshots must be
+By default: a generated fixture (5,000 procedures, mean 10.7 parameters and 9.3 result columns,
+one in ten of a second owner, five that the server cannot describe), the stand-in on 127.0.0.1
+waiting 0, 2, 10 and 30 ms before each answer (one round trip per SQL batch), and at each
+latency tolvane-gen --snapshot with its default options, once with --per-procedure and once
+in batches. Prints wall time, the commands sent (SQL batches in the stand-in's log; logins not
+counted), the connections that sent them, and peak resident memory; the two snapshots must be
 the same bytes.
+
+--compare-jobs: the earlier table instead, --jobs 1 against --jobs N on the per-procedure path.
 """
 import argparse
 import filecmp
+import json
 import os
 import shutil
 import subprocess
@@ -30,23 +36,108 @@ def run(command, env):
     return elapsed, usage.ru_maxrss / 1024.0
 
 
+class Endpoint:
+    """The stand-in serving a fixture with a latency, logging each SQL batch."""
+
+    def __init__(self, fixture, work, latency_ms):
+        self.config = os.path.join(work, f"odbc-{latency_ms}")
+        self.log = os.path.join(work, f"batches-{latency_ms}.log")
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(ENDPOINT, "tds_endpoint.py"), "--fixture", fixture,
+             "--odbc-config", self.config, "--latency-ms", str(latency_ms), "--log", self.log,
+             "--ignore-stdin"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+        if not self.process.stdout.readline().startswith("PORT "):
+            raise SystemExit("the stand-in did not start")
+        self.env = dict(os.environ, ODBCINI=os.path.join(self.config, "odbc.ini"),
+                        ODBCSYSINI=self.config, TOLVANE_BENCH_PASSWORD="s3cret;{x}")
+
+    seen = 0
+
+    def batches(self):
+        """(commands, connections) logged since the last call."""
+        if not os.path.exists(self.log):
+            return 0, 0
+        with open(self.log, encoding="utf-8") as log:
+            lines = [json.loads(line) for line in log if line.strip()][self.seen:]
+        self.seen += len(lines)
+        return len(lines), len({line["conn"] for line in lines})
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def compare_paths(args, work):
+    fixture = os.path.join(work, "fixture.json")
+    subprocess.run([sys.executable, os.path.join(ENDPOINT, "make_fixture.py"), "--procedures",
+                    str(args.procedures), "--parameters", str(args.parameters), "--columns",
+                    str(args.columns), "--vary", "--undescribable", str(args.undescribable),
+                    "--out", fixture], check=True)
+    # Read in a process of its own: a fork of this one would count its memory as the child's peak.
+    subprocess.run([sys.executable, "-c", """if True:
+        import json, sys
+        procedures = json.load(open(sys.argv[1], encoding="utf-8"))["databases"][0]["procedures"]
+        mean = lambda key: sum(len(p[key]) for p in procedures) / len(procedures)
+        print(f"{len(procedures)} procedures, mean {mean('parameters'):.2f} parameters and "
+              f"{mean('resultColumns'):.2f} result columns, "
+              f"{sum(p['owner'] != 'dbo' for p in procedures)} of a second owner, "
+              f"{sum('body' in p for p in procedures)} not describable; default options (--jobs 4)")
+        """, fixture], check=True)
+    print(f"{'ms/trip':>7} {'path':<14} {'seconds':>8} {'commands':>9} {'connections':>11} "
+          f"{'peak MiB':>9}")
+    failed = False
+    for latency in args.latencies:
+        endpoint = Endpoint(fixture, work, latency)
+        try:
+            snapshots = []
+            for path, extra in (("per procedure", ["--per-procedure"]), ("batched", [])):
+                snapshot = os.path.join(work, f"snapshot-{latency}-{len(extra)}.json")
+                seconds, peak = run([args.tolvane_gen, "--dsn", "Big", "--login", "app",
+                                     "--password-env", "TOLVANE_BENCH_PASSWORD", "--snapshot",
+                                     snapshot, *extra, *args.extra], endpoint.env)
+                commands, connections = endpoint.batches()
+                snapshots.append(snapshot)
+                print(f"{latency:>7} {path:<14} {seconds:>8.2f} {commands:>9} {connections:>11} "
+                      f"{peak:>9.1f}", flush=True)
+            if not filecmp.cmp(snapshots[0], snapshots[1], shallow=False):
+                print(f"{latency:>7} snapshots DIFFER")
+                failed = True
+        finally:
+            endpoint.stop()
+    print("snapshots of the two paths " + ("DIFFER" if failed else "identical at every latency"))
+    return 1 if failed else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tolvane-gen", required=True)
-    parser.add_argument("--procedures", type=int, default=2000)
-    parser.add_argument("--parameters", type=int, default=10)
-    parser.add_argument("--columns", type=int, default=5)
+    parser.add_argument("--compare-jobs", action="store_true")
+    parser.add_argument("--procedures", type=int)
+    parser.add_argument("--parameters", type=float)
+    parser.add_argument("--columns", type=float)
+    parser.add_argument("--undescribable", type=int, default=5)
+    parser.add_argument("--latencies", type=int, nargs="+", default=[0, 2, 10, 30])
     parser.add_argument("--latency-ms", type=int, default=2)
     parser.add_argument("--jobs", type=int, default=8)
+    parser.add_argument("--extra", nargs="*", default=[], help="more tolvane-gen words")
     args = parser.parse_args()
+    defaults = (2000, 10, 5) if args.compare_jobs else (5000, 10.7, 9.3)
+    args.procedures = args.procedures or defaults[0]
+    args.parameters = args.parameters or defaults[1]
+    args.columns = args.columns or defaults[2]
 
     work = tempfile.mkdtemp(prefix="tolvane-bench-describe-")
+    if not args.compare_jobs:
+        try:
+            raise SystemExit(compare_paths(args, work))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
     endpoint = None
     try:
         fixture = os.path.join(work, "fixture.json")
         subprocess.run([sys.executable, os.path.join(ENDPOINT, "make_fixture.py"), "--procedures",
-                        str(args.procedures), "--parameters", str(args.parameters), "--columns",
-                        str(args.columns), "--out", fixture], check=True)
+                        str(args.procedures), "--parameters", str(int(args.parameters)),
+                        "--columns", str(int(args.columns)), "--out", fixture], check=True)
         config = os.path.join(work, "odbc")
         endpoint = subprocess.Popen(
             [sys.executable, os.path.join(ENDPOINT, "tds_endpoint.py"), "--fixture", fixture,
@@ -65,7 +156,8 @@ def main():
         for jobs in (1, args.jobs):
             snapshot = os.path.join(work, f"snapshot-{jobs}.json")
             seconds, peak = run([args.tolvane_gen, "--dsn", "Big", "--login", "app", "--password-env",
-                                 "TOLVANE_BENCH_PASSWORD", "--snapshot", snapshot, "--jobs", str(jobs)], env)
+                                 "TOLVANE_BENCH_PASSWORD", "--snapshot", snapshot, "--jobs", str(jobs),
+                                 "--per-procedure"], env)
             results[jobs] = (seconds, snapshot)
             print(f"{jobs:>5} {seconds:>8.2f} {args.procedures / seconds:>13.0f} {peak:>9.1f}", flush=True)
         serial, parallel = results[1], results[args.jobs]

@@ -66,6 +66,7 @@ def main():
     parser.add_argument("--parameters", type=int, default=20)
     parser.add_argument("--columns", type=int, default=10)
     parser.add_argument("--work", default=None, help="folder for the catalogues and output")
+    parser.add_argument("--runs", type=int, default=1, help="runs per size; ranges are printed")
     args = parser.parse_args()
 
     work = args.work or tempfile.mkdtemp(prefix="tolvane-bench-")
@@ -77,17 +78,24 @@ def main():
             out = os.path.join(work, f"out-{size}")
             copy = os.path.join(work, f"copy-{size}")
             write_catalogue(catalogue, size, args.parameters, args.columns)
-            for folder in (out, copy):
-                shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(out)
-            subprocess.run(["sync"], check=False)
-            gen_s, peak = run([args.tolvane_gen, "--from", catalogue, "--all", "--out", out])
-            subprocess.run(["sync"], check=False)
-            cp_s, _ = run(["cp", "-r", out, copy])
-            size_bytes, files = folder_size(out)
-            check_s, check_peak = run([args.tolvane_gen, "--from", catalogue, "--all", "--out", out, "--check"])
-            print(f"{size:>10} {gen_s:>11.2f} {cp_s:>8.2f} {gen_s / cp_s:>6.2f} {size_bytes / 1e6:>10.1f} "
-                  f"{files:>7} {peak:>9.1f} {check_s:>8.2f} {check_peak:>10.1f}", flush=True)
+            figures = []
+            for _ in range(args.runs):
+                for folder in (out, copy):
+                    shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(out)
+                subprocess.run(["sync"], check=False)
+                gen_s, peak = run([args.tolvane_gen, "--from", catalogue, "--all", "--out", out])
+                subprocess.run(["sync"], check=False)
+                cp_s, _ = run(["cp", "-r", out, copy])
+                size_bytes, files = folder_size(out)
+                check_s, check_peak = run([args.tolvane_gen, "--from", catalogue, "--all", "--out", out,
+                                           "--check"])
+                figures.append((gen_s, cp_s, gen_s / cp_s, peak, check_s, check_peak))
+            span = lambda i, digits: (f"{min(f[i] for f in figures):.{digits}f}" if len(figures) == 1 else
+                                      f"{min(f[i] for f in figures):.{digits}f}-"
+                                      f"{max(f[i] for f in figures):.{digits}f}")
+            print(f"{size:>10} {span(0, 2):>11} {span(1, 2):>8} {span(2, 2):>6} {size_bytes / 1e6:>10.1f} "
+                  f"{files:>7} {span(3, 1):>9} {span(4, 2):>8} {span(5, 1):>10}", flush=True)
             for folder in (out, copy):
                 shutil.rmtree(folder, ignore_errors=True)
             os.remove(catalogue)

@@ -162,14 +162,16 @@ void Road::startConnectPickCreate()
         QVERIFY(!windowSource.empty());
     }
 
-    // The command line writes the same bytes for the same choices.
+    // The command line writes the same bytes for the same choices. ListOrders's probe returns
+    // columns under NOEXEC here (a real server's returns none), which only the window's
+    // commands read: the command line is asked to send those.
     TempDir cliOut;
     ProcessOptions withPassword;
     withPassword.env = {{"TOLVANE_TEST_PASSWORD", kPassword}};
     const ProcessResult cli = RunProcess(
         TOLVANE_GEN,
         {"--dsn", "Sales", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD",
-         "--procedure", "ListOrders", "--call-style", "index", "--out", cliOut.path().string()},
+         "--procedure", "ListOrders", "--call-style", "index", "--per-procedure", "--out", cliOut.path().string()},
         withPassword);
     QVERIFY2(cli.exitCode == 0, cli.Describe().c_str());
     QVERIFY(ReadWholeFile(cliOut.path().string() + "/ListOrders.h") == windowHeader);

@@ -29,15 +29,18 @@ struct SnapshotRun {
     std::string snapshot;  // the snapshot file's bytes afterwards; empty when there is none
 };
 
-// tolvane-gen --snapshot over `jobs` connections into a file that holds `before` (if any).
-SnapshotRun Snapshot(const TempDir& dir, const std::string& jobs, const std::string& before = {})
+// tolvane-gen --snapshot over `jobs` connections into a file that holds `before` (if any),
+// with the describing's own options (the per-procedure path, a batch size).
+SnapshotRun Snapshot(const TempDir& dir, const std::string& jobs, const std::string& before = {},
+                     const std::vector<std::string>& path = {})
 {
     const fs::path file = dir / ("snapshot-" + jobs + ".json");
     fs::remove(file);
     if (!before.empty())
         WriteFile(file, before);
-    const std::vector<std::string> args = {"--dsn", "Test", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD",
-                                           "--jobs", jobs, "--snapshot", file.string(), "--force"};
+    std::vector<std::string> args = {"--dsn", "Test", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD",
+                                     "--jobs", jobs, "--snapshot", file.string(), "--force"};
+    args.insert(args.end(), path.begin(), path.end());
     SnapshotRun run{RunProcess(TOLVANE_GEN, args, WithEnv("TOLVANE_TEST_PASSWORD", kPassword)), {}};
     if (fs::exists(file))
         run.snapshot = ReadFile(file);
@@ -53,13 +56,20 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-class ConnectionLoss : public ::testing::Test {
+// Each case on the per-procedure path and in batches, a batch of ten and the default; the
+// undisturbed snapshot is the per-procedure path's.
+class ConnectionLoss : public ::testing::TestWithParam<std::vector<std::string>> {
 protected:
+    SnapshotRun Snapshot(const TempDir& dir, const std::string& jobs, const std::string& before = {})
+    {
+        return tolvane::test::Snapshot(dir, jobs, before, GetParam());
+    }
+
     void SetUp() override
     {
         m_fixture = WriteFixture(m_dir, FortyProcedures());
         TestEndpoint endpoint(m_fixture);
-        const SnapshotRun undisturbed = Snapshot(m_dir, "1");
+        const SnapshotRun undisturbed = tolvane::test::Snapshot(m_dir, "1", {}, {"--per-procedure"});
         ASSERT_EQ(undisturbed.process.exitCode, 0) << undisturbed.process.Describe();
         ASSERT_NE(undisturbed.snapshot.find("\"Value39\""), std::string::npos);
         m_undisturbed = undisturbed.snapshot;
@@ -72,7 +82,7 @@ protected:
 
 const char* const kJobs[] = {"1", "8", "32"};
 
-TEST_F(ConnectionLoss, ADroppedConnectionOrALimitOnSessionsChangesNoByteOfTheSnapshot)
+TEST_P(ConnectionLoss, ADroppedConnectionOrALimitOnSessionsChangesNoByteOfTheSnapshot)
 {
     struct Case {
         const char* what;
@@ -101,14 +111,14 @@ TEST_F(ConnectionLoss, ADroppedConnectionOrALimitOnSessionsChangesNoByteOfTheSna
                 // The description that was cut off was sent again, on a connection of its own.
                 int described = 0;
                 for (const std::string& batch : endpoint.Batches())
-                    described += batch.rfind("sp_describe_first_result_set N'exec [dbo].[usp_Proc120]", 0) == 0;
+                    described += batch.find("sp_describe_first_result_set N'exec [dbo].[usp_Proc120]") != std::string::npos;
                 EXPECT_EQ(described, 2);
             }
         }
     }
 }
 
-TEST_F(ConnectionLoss, ADescriptionCutOffTwiceFailsAloneAndTheOthersGoOn)
+TEST_P(ConnectionLoss, ADescriptionCutOffTwiceFailsAloneAndTheOthersGoOn)
 {
     EndpointOptions options;
     options.dropDescribing = kCutOff;
@@ -139,7 +149,7 @@ TEST_F(ConnectionLoss, ADescriptionCutOffTwiceFailsAloneAndTheOthersGoOn)
     }
 }
 
-TEST_F(ConnectionLoss, AServerThatStaysAwayEndsTheRunWithOneMessageAndKeepsTheOldSnapshot)
+TEST_P(ConnectionLoss, AServerThatStaysAwayEndsTheRunWithOneMessageAndKeepsTheOldSnapshot)
 {
     EndpointOptions options;
     options.dropDescribing = kCutOff;
@@ -160,7 +170,7 @@ TEST_F(ConnectionLoss, AServerThatStaysAwayEndsTheRunWithOneMessageAndKeepsTheOl
     }
 }
 
-TEST_F(ConnectionLoss, AListingBrokenOffOrFailedUsesNoNameAndKeepsTheOldSnapshot)
+TEST_P(ConnectionLoss, AListingBrokenOffOrFailedUsesNoNameAndKeepsTheOldSnapshot)
 {
     const std::string before = "{\"an old snapshot\": true}\n";
     for (const int rows : {0, 25}) {
@@ -195,6 +205,14 @@ TEST_F(ConnectionLoss, AListingBrokenOffOrFailedUsesNoNameAndKeepsTheOldSnapshot
         EXPECT_EQ(listed.out, "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConnectionLoss,
+                         ::testing::Values(std::vector<std::string>{"--per-procedure"}, std::vector<std::string>{},
+                                           std::vector<std::string>{"--batch-size", "10"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                             return info.param.empty() ? std::string("Batched")
+                                    : info.param.size() == 1 ? std::string("PerProcedure") : std::string("BatchesOfTen");
+                         });
 
 }  // namespace
 }  // namespace tolvane::test

@@ -5,6 +5,8 @@
 
 #include "support/RunProcess.h"
 
+#include <set>
+
 namespace tolvane::test {
 namespace {
 
@@ -85,7 +87,7 @@ TEST(ParallelDescription, UsesSeveralConnectionsEachRunningADescriptionInOrder)
     EndpointOptions options;
     options.holdDescriptionsUntilSessions = 4;
     TestEndpoint endpoint(WriteFixture(dir, ManyProcedures(-1)), options);
-    const Outcome run = Describe("4", {"--snapshot", "{snapshot}"}, dir);
+    const Outcome run = Describe("4", {"--snapshot", "{snapshot}", "--per-procedure"}, dir);
     ASSERT_EQ(run.run.exitCode, 0) << run.run.Describe();
     // Each connection's own batches: a description's commands follow one another on it.
     std::map<std::string, std::vector<std::string>> byConnection;
@@ -108,6 +110,29 @@ TEST(ParallelDescription, UsesSeveralConnectionsEachRunningADescriptionInOrder)
     }
     EXPECT_EQ(describing, 40);
     EXPECT_GE(byConnection.size(), 4u);
+}
+
+TEST(ParallelDescription, InBatchesSendsTheParametersOnceAndAShareOfTheResultSetsPerConnection)
+{
+    TempDir dir;
+    // The parameter query waits until all four connections are in: they are opened meanwhile.
+    EndpointOptions options;
+    options.holdDescriptionsUntilSessions = 4;
+    TestEndpoint endpoint(WriteFixture(dir, ManyProcedures(-1)), options);
+    const Outcome run = Describe("4", {"--snapshot", "{snapshot}"}, dir);
+    ASSERT_EQ(run.run.exitCode, 0) << run.run.Describe();
+    const std::vector<std::string> batches = endpoint.Batches();
+    // The listing, the owner's parameters, and four batches of ten.
+    ASSERT_EQ(batches.size(), 6u);
+    EXPECT_NE(batches[1].find("; EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'dbo'"),
+              std::string::npos) << batches[1];
+    std::set<std::string> described;
+    for (std::size_t i = 2; i < batches.size(); ++i) {
+        EXPECT_EQ(batches[i].rfind("EXEC sp_describe_first_result_set N'SET NOCOUNT ON'; ", 0), 0u);
+        for (std::size_t at = 0; (at = batches[i].find("N'exec [dbo].[", at)) != std::string::npos; ++at)
+            described.insert(batches[i].substr(at + 14, 11));
+    }
+    EXPECT_EQ(described.size(), 40u);
 }
 
 TEST(LiveChoice, PatternsAndOwnersChooseFromTheServersList)

@@ -1,0 +1,193 @@
+#include "catalogue/BatchedDescription.h"
+
+#include "catalogue/ProcedureList.h"
+#include "catalogue/RecordsetReading.h"
+#include "database/AdoRecordset.h"
+#include "database/ConnectionLoss.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr long kDeadlockVictim = 1205;
+
+std::string Doubled(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out;
+}
+
+// A LIKE pattern that matches this one name only (the comparison ignores case as the server's).
+std::string ExactPattern(const std::string& name)
+{
+    std::string out;
+    for (const char c : name) {
+        if (c == '_' || c == '%' || c == '[')
+            out += std::string("[") + c + "]";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string FieldTextAt(CADORecordset& recordset, int position)
+{
+    std::string text;
+    recordset.GetFieldTextAt(position, text);
+    return text;
+}
+
+// Reads the open answer of one owner's sp_sproc_columns; false when it broke off.
+bool ReadOwnerRows(CADORecordset& recordset, const std::set<std::pair<std::string, std::string>>& chosen,
+                   OwnerParameters& into)
+{
+    std::map<std::pair<std::string, std::string>, std::vector<ParameterRow>> rows;
+    try {
+        while (!recordset.m_pRecordset->IsEOF()) {
+            std::pair<std::string, std::string> key{FieldTextAt(recordset, 1),
+                                                    ProcedureItemText(FieldTextAt(recordset, 2))};
+            if (chosen.count(key))
+                rows[key].push_back(ParameterRowAt(recordset));
+            if (!recordset.DoAction(rsMoveNext))
+                return false;
+        }
+    } catch (const ComError&) {
+        return false;
+    }
+    // An owner's rows are taken whole or not at all.
+    for (auto& [key, list] : rows)
+        into.rows[key] = std::move(list);
+    return true;
+}
+
+}  // namespace
+
+std::string BatchOpeningText()
+{
+    // A batch without a result: described as an empty result set, which every server sends.
+    return "EXEC sp_describe_first_result_set N'SET NOCOUNT ON'";
+}
+
+std::string OwnerParameterQueryText(const std::string& owner)
+{
+    return "EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'" + Doubled(ExactPattern(owner)) +
+           "'";
+}
+
+OwnerParameters LoadParametersOfOwners(CADODatabase& database, const std::vector<std::string>& owners,
+                                       const std::set<std::pair<std::string, std::string>>& chosen)
+{
+    OwnerParameters result;
+    if (owners.empty())
+        return result;
+    std::string text = BatchOpeningText();
+    for (const std::string& owner : owners)
+        text += "; " + OwnerParameterQueryText(owner);
+    CADORecordset recordset(&database, 500);
+    if (!recordset.Open(text))
+        return result;
+    // An owner's answer counts only when every answer before it came as expected.
+    for (const std::string& owner : owners) {
+        if (recordset.NextRecordset() != CADORecordset::NextResult::Opened)
+            break;
+        if (!ReadOwnerRows(recordset, chosen, result))
+            break;
+        result.ownersRead.insert(owner);
+    }
+    try {
+        CloseIfOpen(recordset);
+    } catch (const ComError&) {
+    }
+    return result;
+}
+
+std::string DescribeBatchText(const std::vector<std::string>& probes)
+{
+    // Each statement carries EXEC: a bare procedure name is taken only first in a batch.
+    std::string text = BatchOpeningText();
+    for (const std::string& probe : probes)
+        text += "; EXEC " + DescribeFirstResultSetText(probe);
+    return text;
+}
+
+std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const std::vector<std::string>& probes,
+                                                bool& opened)
+{
+    std::vector<BatchedDescribe> answers(probes.size());
+    CADORecordset recordset(&database, 500);
+    opened = !probes.empty() && recordset.Open(DescribeBatchText(probes));
+    if (!opened)
+        return answers;  // the batch failed whole: nothing was answered
+    std::size_t next = 0;
+    bool lastFailed = false;
+    // Where the answers that stand end: all that came when the stream broke off (a lost
+    // connection, a timeout, a cancel), for the driver's end after all were read.
+    std::size_t keep = answers.size();
+    for (;;) {
+        const CADORecordset::NextResult step = recordset.NextRecordset();
+        if (step == CADORecordset::NextResult::None) {
+            // Ended short: after an error, that error may have ended the batch (it is asked
+            // again); after a result set nothing says which answer went missing.
+            if (next < answers.size())
+                keep = lastFailed ? next - 1 : 0;
+            break;
+        }
+        if (next == answers.size()) {
+            keep = 0;  // more answers than statements: none can be placed
+            break;
+        }
+        BatchedDescribe& answer = answers[next];
+        if (step == CADORecordset::NextResult::Failed) {
+            const DriverDiagnostic& diagnostic = database.LastDiagnostic();
+            // A lost connection, a timeout or a cancel is no answer about the procedure, nor
+            // is being chosen as a deadlock's victim: asked alone, it may well be answered.
+            if (ClassifyFailure(diagnostic) != FailureKind::Refused || diagnostic.sqlState == "HY008" ||
+                diagnostic.nativeError == kDeadlockVictim || database.ConnectionLost()) {
+                keep = next;
+                break;
+            }
+            answer.diagnostic = diagnostic;
+            answer.outcome = DescribeOutcomeOfFailure(diagnostic, answer.reason);
+            lastFailed = true;
+        } else {
+            answer.outcome = ReadDescribedColumns(recordset, answer.columns);
+            if (answer.outcome == DescribeOutcome::Failed) {
+                keep = next;  // its rows broke off
+                break;
+            }
+            lastFailed = false;
+        }
+        answer.answered = true;
+        ++next;
+    }
+    for (std::size_t i = keep; i < answers.size(); ++i)
+        answers[i] = BatchedDescribe{};
+    try {
+        CloseIfOpen(recordset);
+    } catch (const ComError&) {
+    }
+    return answers;
+}
+
+void CompleteFromBatch(ProcedureDescription& description, DescriptionResult& result, const BatchedDescribe& answer)
+{
+    // As the per-procedure path records it: the probe showed no columns, then the describe.
+    result.parametersRead = true;
+    result.noexecAccepted = true;
+    result.probeOpened = true;
+    description.resultColumns = answer.columns;
+    result.described = answer.outcome == DescribeOutcome::Described;
+    if (answer.outcome == DescribeOutcome::ColumnsUnknown)
+        description.resultSetNote = {true, answer.reason};
+    else if (answer.outcome == DescribeOutcome::Failed)
+        result.Fail(answer.diagnostic, "sp_describe_first_result_set");
+    description.failed = result.failed;
+    description.error = result.error;
+}
+
+}  // namespace tolvane
