@@ -1,0 +1,540 @@
+#include "app/win32/Win32MainWindow.h"
+
+#include "app/HandlerGuard.h"
+#include "app/controller/WindowPlacement.h"
+#include "app/win32/DialogTemplateBuilder.h"
+#include "app/win32/Win32WrapperClassDialog.h"
+#include "app/win32/WideText.h"
+#include "resources/DialogTemplates.h"
+#include "resources/ResourceIds.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace tolvane {
+
+using namespace main_controls;
+
+namespace {
+
+constexpr UINT kRunTasks = WM_APP + 1;
+constexpr UINT kProcedureTextChanged = WM_APP + 2;
+constexpr int kCopyCommand = 1;
+
+// The status area below the lists, in dialog units: the window grows by
+// its height. Not in the template: the window's own, as in the Qt window.
+constexpr int kStatusTop = 236;
+constexpr int kStatusHeight = 14;
+constexpr int kStatusGrowth = 17;
+
+// The window whose held input the message filter drops (one main window).
+Win32MainWindow* g_holding = nullptr;
+
+const char* const kParameterHeadings[] = {"No", "Name", "Direction", "Type", "Size"};
+const char* const kResultHeadings[] = {"No", "Name", "Type", "Size"};
+
+std::vector<std::string> Headings(int id)
+{
+    if (id == kParameterList)
+        return {std::begin(kParameterHeadings), std::end(kParameterHeadings)};
+    return {std::begin(kResultHeadings), std::end(kResultHeadings)};
+}
+
+std::string WindowText(HWND control)
+{
+    if (!control)
+        return {};
+    std::vector<wchar_t> text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1);
+    const int length = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
+    return Narrow(text.data(), static_cast<std::size_t>(length));
+}
+
+// The n-th child in template order (the order the system creates them in).
+HWND NthChild(HWND window, int n)
+{
+    HWND child = GetWindow(window, GW_CHILD);
+    for (int i = 0; child && i < n; ++i)
+        child = GetWindow(child, GW_HWNDNEXT);
+    return child;
+}
+
+RECT ChildRect(HWND window, HWND child)
+{
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+}  // namespace
+
+Win32MainWindow::Win32MainWindow(std::filesystem::path profileFile)
+    : m_profile(std::move(profileFile), "tolvane"), m_controller(*this, &m_profile)
+{
+}
+
+Win32MainWindow::~Win32MainWindow()
+{
+    if (m_hook)
+        UnhookWindowsHookEx(m_hook);
+    if (g_holding == this)
+        g_holding = nullptr;
+}
+
+void Win32MainWindow::Run()
+{
+    const int width = resources::MainDialogTemplate().cx;
+    const resources::ControlTemplate statusArea[] = {
+        {kStatus, resources::ControlKind::Label, "", 5, kStatusTop + 3, width - 75, 8,
+         resources::kStyleNoPrefix},
+        {kCancel, resources::ControlKind::PushButton, "Cancel", width - 65, kStatusTop, 58,
+         kStatusHeight, resources::kStyleDisabled},
+    };
+    const BuiltTemplate built = BuildDialogTemplate(
+        resources::MainDialogTemplate(),
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | DS_CENTER,
+        statusArea, kStatusGrowth);
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                            reinterpret_cast<LPCDLGTEMPLATEW>(built.words.data()), nullptr,
+                            &Win32MainWindow::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK Win32MainWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        reinterpret_cast<Win32MainWindow*>(lParam)->m_window = window;
+    }
+    auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+    return self ? self->Handle(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        RunHandler("OnInitDialog", [this] { OnInitDialog(); });
+        return TRUE;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CONTEXTMENU: {
+        const HWND from = reinterpret_cast<HWND>(wParam);
+        for (int id : {kParameterList, kResultList})
+            if (from == GetDlgItem(m_window, id)) {
+                ShowListMenu(id, lParam);
+                return TRUE;
+            }
+        return FALSE;
+    }
+    case WM_SIZE:
+        LayOut();
+        return TRUE;
+    case WM_GETMINMAXINFO:
+        if (m_baseSize.cx > 0) {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {m_baseSize.cx, m_baseSize.cy};
+        }
+        return TRUE;
+    case kRunTasks:
+        RunPostedTasks();
+        return TRUE;
+    case kProcedureTextChanged:
+        RunHandler("OnProcedureTextChanged", [this] { m_controller.OnProcedureTextChanged(); });
+        return TRUE;
+    case WM_DESTROY: {
+        RunHandler("SavePlacement", [this] {
+            WindowPlacement placement = WindowPlacement::Load(m_profile);
+            RECT rect{};
+            GetWindowRect(m_window, &rect);
+            const SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+            if (size.cx != m_baseSize.cx || size.cy != m_baseSize.cy) {
+                placement.width = size.cx;
+                placement.height = size.cy;
+            }
+            placement.Save(m_profile);
+        });
+        const std::lock_guard lock(m_tasksMutex);
+        m_window = nullptr;  // tasks posted from now on are dropped
+        m_tasks.clear();
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+void Win32MainWindow::OnInitDialog()
+{
+    m_icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                           MAKEINTRESOURCEW(resources::kIconMain), IMAGE_ICON, 0,
+                                           0, LR_DEFAULTSIZE | LR_SHARED));
+    if (m_icon) {
+        SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+        SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    }
+    // Cancel is for the mouse while a call runs (Escape cancels too).
+    HWND cancel = GetDlgItem(m_window, kCancel);
+    SetWindowLongPtrW(cancel, GWL_STYLE, GetWindowLongPtrW(cancel, GWL_STYLE) & ~WS_TABSTOP);
+
+    RECT window{};
+    GetWindowRect(m_window, &window);
+    m_baseSize = {window.right - window.left, window.bottom - window.top};
+    m_baseRects[0] = ChildRect(m_window, GetDlgItem(m_window, kParameterList));
+    m_baseRects[1] = ChildRect(m_window, GetDlgItem(m_window, kResultList));
+    m_baseRects[2] = ChildRect(m_window, GetDlgItem(m_window, kStatus));
+    m_baseRects[3] = ChildRect(m_window, cancel);
+    // The result list's label has no id of its own: found by its place in the template.
+    const auto& controls = resources::MainDialogTemplate().controls;
+    for (std::size_t at = 0; at < controls.size(); ++at)
+        if (std::strcmp(controls[at].text, "Returned Recordset:") == 0)
+            m_resultLabel = NthChild(m_window, static_cast<int>(at));
+    if (m_resultLabel)
+        m_baseRects[4] = ChildRect(m_window, m_resultLabel);
+
+    SetUpLists();
+    ObserveNames(kDatabase, m_controller.DatabaseNames());
+    ObserveNames(kProcedure, m_controller.ProcedureNames());
+    m_controller.OnInitDialog();
+
+    const WindowPlacement placement = WindowPlacement::Load(m_profile);
+    if (placement.width >= m_baseSize.cx && placement.height >= m_baseSize.cy)
+        SetWindowPos(m_window, nullptr, 0, 0, placement.width, placement.height,
+                     SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void Win32MainWindow::SetUpLists()
+{
+    for (int id : {kParameterList, kResultList}) {
+        HWND list = GetDlgItem(m_window, id);
+        ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        const std::vector<std::string> headings = Headings(id);
+        for (std::size_t column = 0; column < headings.size(); ++column) {
+            std::wstring heading = Wide(headings[column]);
+            LVCOLUMNW entry{};
+            entry.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+            entry.pszText = heading.data();
+            entry.cx = column == 0 ? 30 : 80;
+            entry.iSubItem = static_cast<int>(column);
+            ListView_InsertColumn(list, static_cast<int>(column), &entry);
+        }
+        ObserveRows(id, Rows(id));
+    }
+}
+
+const RowList& Win32MainWindow::Rows(int id)
+{
+    // What the list shows, the result list's remarks included.
+    if (id == kParameterList)
+        return m_controller.ParameterRows();
+    return m_controller.ResultShown();
+}
+
+void Win32MainWindow::ObserveRows(int id, const RowList& rows)
+{
+    // The lists hold no items of their own: they ask for each cell shown.
+    const_cast<RowList&>(rows).SetObserver([this, id, &rows](const RowList::Change&) {
+        HWND list = GetDlgItem(m_window, id);
+        ListView_SetItemCountEx(list, rows.GetItemCount(), LVSICF_NOSCROLL);
+        InvalidateRect(list, nullptr, FALSE);
+    });
+}
+
+void Win32MainWindow::ObserveNames(int id, SortedNameList& names)
+{
+    names.SetObserver([this, id, &names](const SortedNameList::Change& change) {
+        HWND box = GetDlgItem(m_window, id);
+        if (change.kind == SortedNameList::Change::Reset) {
+            SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+            const std::string text = WindowText(box);
+            SendMessageW(box, CB_RESETCONTENT, 0, 0);
+            for (const std::string& item : names.Items())
+                SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+            SetWindowTextW(box, Wide(text).c_str());
+            SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(box, nullptr, TRUE);
+        } else {
+            SendMessageW(box, CB_INSERTSTRING, static_cast<WPARAM>(change.index),
+                         reinterpret_cast<LPARAM>(Wide(names.GetText(change.index)).c_str()));
+        }
+    });
+}
+
+void Win32MainWindow::OnCommand(int id, int notification)
+{
+    switch (id) {
+    case IDCANCEL:  // Exit, Escape, the close box
+        RunHandler("OnExit", [this] { m_controller.OnExit(); });
+        return;
+    case IDOK:  // Enter with no button focused
+        RunHandler("OnOK", [this] { m_controller.OnOK(); });
+        return;
+    case kConnect:
+        if (notification == BN_CLICKED)
+            RunHandler("OnConnectToDb", [this] { m_controller.OnConnectToDb(); });
+        return;
+    case kCreateWrapper:
+        if (notification == BN_CLICKED)
+            RunHandler("OnCreateWrapperClass", [this] { m_controller.OnCreateWrapperClass(); });
+        return;
+    case kCancel:
+        if (notification == BN_CLICKED)
+            RunHandler("OnCancel", [this] { m_controller.OnCancel(); });
+        return;
+    case kDatabase:
+        if (notification == CBN_SELCHANGE)
+            RunHandler("OnSelchangeDatabase", [this] { m_controller.OnSelchangeDatabase(); });
+        return;
+    case kProcedure:
+        if (notification == CBN_SELCHANGE) {
+            RunHandler("OnSelchangeProcedure", [this] { m_controller.OnSelchangeProcedure(); });
+            // The edit field shows the picked name only after this notification.
+            PostMessageW(m_window, kProcedureTextChanged, 0, 0);
+        } else if (notification == CBN_EDITCHANGE) {
+            RunHandler("OnProcedureTextChanged", [this] { m_controller.OnProcedureTextChanged(); });
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+INT_PTR Win32MainWindow::OnNotify(const NMHDR& header)
+{
+    const int id = static_cast<int>(header.idFrom);
+    if (id != kParameterList && id != kResultList)
+        return FALSE;
+    if (header.code == LVN_GETDISPINFOW) {
+        auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
+        if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
+            const std::wstring text =
+                Wide(Rows(id).GetItemText(info.item.iItem, info.item.iSubItem));
+            const std::size_t length =
+                std::min(text.size(), static_cast<std::size_t>(info.item.cchTextMax - 1));
+            std::memcpy(info.item.pszText, text.data(), length * sizeof(wchar_t));
+            info.item.pszText[length] = 0;
+        }
+        return TRUE;
+    }
+    if (header.code == LVN_KEYDOWN) {
+        const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+        if (key.wVKey == 'C' && (GetKeyState(VK_CONTROL) & 0x8000))
+            CopyRows(id);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void Win32MainWindow::ShowListMenu(int id, LPARAM at)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kCopyCommand, L"&Copy\tCtrl+C");
+    POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    if (at == -1) {  // from the keyboard: at the list's corner
+        RECT rect{};
+        GetWindowRect(GetDlgItem(m_window, id), &rect);
+        point = {rect.left, rect.top};
+    }
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0,
+                                      m_window, nullptr);
+    DestroyMenu(menu);
+    if (chosen == kCopyCommand)
+        RunHandler("CopyRows", [this, id] { CopyRows(id); });
+}
+
+void Win32MainWindow::CopyRows(int id)
+{
+    HWND list = GetDlgItem(m_window, id);
+    std::vector<int> rows;
+    for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(list, row, LVNI_SELECTED))
+        rows.push_back(row);
+    const std::wstring text = Wide(ListText(Rows(id), Headings(id), rows, "\r\n"));
+    if (!OpenClipboard(m_window))
+        return;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_UNICODETEXT, memory))
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+void Win32MainWindow::LayOut()
+{
+    if (m_baseSize.cx == 0)
+        return;
+    RECT window{};
+    GetWindowRect(m_window, &window);
+    const int dx = std::max(0L, window.right - window.left - m_baseSize.cx);
+    const int dy = std::max(0L, window.bottom - window.top - m_baseSize.cy);
+    const int half = dx / 2;
+    auto place = [this](HWND control, RECT rect) {
+        MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    };
+    RECT rect = m_baseRects[0];
+    rect.right += half;
+    rect.bottom += dy;
+    place(GetDlgItem(m_window, kParameterList), rect);
+    rect = m_baseRects[1];
+    OffsetRect(&rect, half, 0);
+    rect.right += dx - half;
+    rect.bottom += dy;
+    place(GetDlgItem(m_window, kResultList), rect);
+    rect = m_baseRects[2];
+    OffsetRect(&rect, 0, dy);
+    rect.right += dx;
+    place(GetDlgItem(m_window, kStatus), rect);
+    rect = m_baseRects[3];
+    OffsetRect(&rect, dx, dy);
+    place(GetDlgItem(m_window, kCancel), rect);
+    if (m_resultLabel) {
+        rect = m_baseRects[4];
+        OffsetRect(&rect, half, 0);
+        place(m_resultLabel, rect);
+    }
+    InvalidateRect(m_window, nullptr, TRUE);
+}
+
+std::string Win32MainWindow::ControlText(int id) const { return WindowText(GetDlgItem(m_window, id)); }
+
+void Win32MainWindow::SetControlText(int id, const std::string& text)
+{
+    SetDlgItemTextW(m_window, id, Wide(text).c_str());
+    if (id == kProcedure)
+        PostMessageW(m_window, kProcedureTextChanged, 0, 0);
+}
+
+void Win32MainWindow::EnableControl(int id, bool enable)
+{
+    EnableWindow(GetDlgItem(m_window, id), enable);
+}
+
+int Win32MainWindow::SelectedItem(int id) const
+{
+    return static_cast<int>(SendDlgItemMessageW(m_window, id, CB_GETCURSEL, 0, 0));
+}
+
+void Win32MainWindow::SelectItem(int id, int item)
+{
+    SendDlgItemMessageW(m_window, id, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    if (id == kProcedure)
+        PostMessageW(m_window, kProcedureTextChanged, 0, 0);
+}
+
+void Win32MainWindow::ShowMessage(const UserMessage& message)
+{
+    std::string text = message.text;
+    MessageBoxW(message.owned ? m_window : nullptr, Wide(text).c_str(),
+                Wide(message.caption).c_str(), message.style);
+}
+
+bool Win32MainWindow::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace)
+{
+    Win32WrapperClassDialog dialog;
+    if (!dialog.Run(m_window, settings))
+        return false;
+    replace = dialog.Replace();
+    return true;
+}
+
+LRESULT CALLBACK Win32MainWindow::HeldInputFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code >= 0 && g_holding && g_holding->DropsHeldInput(*reinterpret_cast<const MSG*>(lParam)))
+        return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool Win32MainWindow::DropsHeldInput(const MSG& message)
+{
+    const bool key = message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST;
+    const bool mouse = message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST;
+    if (!key && !mouse)
+        return false;
+    if (!message.hwnd || GetAncestor(message.hwnd, GA_ROOT) != m_window)
+        return false;  // another window's (a box shown meanwhile)
+    if (message.hwnd == GetDlgItem(m_window, kCancel) || message.hwnd == GetDlgItem(m_window, kExit))
+        return false;
+    // Escape cancels and ends, as Exit does; every other key and click is
+    // dropped, not kept for after the call.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE)
+        return false;
+    return true;
+}
+
+void Win32MainWindow::HoldInput(bool hold)
+{
+    if (hold == m_bHolding)
+        return;
+    m_bHolding = hold;
+    if (hold) {
+        g_holding = this;
+        m_hook = SetWindowsHookExW(WH_MSGFILTER, &Win32MainWindow::HeldInputFilter, nullptr,
+                                   GetCurrentThreadId());
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+    } else {
+        if (m_hook)
+            UnhookWindowsHookEx(m_hook);
+        m_hook = nullptr;
+        g_holding = nullptr;
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    }
+}
+
+void Win32MainWindow::MarkListsStale(bool stale)
+{
+    for (int id : {kParameterList, kResultList}) {
+        HWND list = GetDlgItem(m_window, id);
+        ListView_SetTextColor(list, GetSysColor(stale ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+        InvalidateRect(list, nullptr, TRUE);
+    }
+}
+
+void Win32MainWindow::ListFilled(int id)
+{
+    HWND list = GetDlgItem(m_window, id);
+    if (ListView_GetItemCount(list) == 0)
+        return;
+    const int columns = static_cast<int>(Headings(id).size());
+    for (int column = 0; column < columns; ++column)
+        ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+void Win32MainWindow::PostToWindow(std::function<void()> task)
+{
+    const std::lock_guard lock(m_tasksMutex);
+    if (!m_window)
+        return;
+    m_tasks.push_back(std::move(task));
+    PostMessageW(m_window, kRunTasks, 0, 0);
+}
+
+void Win32MainWindow::RunPostedTasks()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            const std::lock_guard lock(m_tasksMutex);
+            if (m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        RunHandler("PostToWindow", task);
+    }
+}
+
+void Win32MainWindow::EndWindow(bool accepted)
+{
+    EndDialog(m_window, accepted ? IDOK : IDCANCEL);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,346 @@
+// Drives tolvane.exe as a user would, through its controls found by id:
+// a wrong password, then Connect To DB, a procedure picked, and a wrapper
+// created in both call styles with an overwrite answered No, then Yes. The
+// files of each creation are copied aside for the harness to compare with
+// tolvane-gen.exe's. Every wait is for the window's own state, with a
+// generous limit. Prints "FAIL: ..." per failed check; exits 1 if any.
+//
+//   window_driver.exe TOLVANE_EXE DSN LOGIN PASSWORD WRONG_PASSWORD PROCEDURE OUT_DIR COPY_DIR
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr auto kLimit = std::chrono::seconds(90);
+int g_failures = 0;
+DWORD g_process = 0;
+HANDLE g_processHandle = nullptr;
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+void Note(const std::string& text) { std::printf("   %s\n", text.c_str()); std::fflush(stdout); }
+
+void Check(bool ok, const std::string& what)
+{
+    if (!ok) {
+        std::printf("FAIL: %s\n", what.c_str());
+        std::fflush(stdout);
+        ++g_failures;
+    }
+}
+
+// Waits until `ready` gives a window (or true); ends the run when it never does.
+template <class Found>
+Found WaitFor(const std::string& what, const std::function<Found()>& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kLimit;
+    while (std::chrono::steady_clock::now() < until) {
+        if (Found found = ready())
+            return found;
+        if (WaitForSingleObject(g_processHandle, 0) == WAIT_OBJECT_0) {
+            std::printf("FAIL: tolvane.exe ended while waiting for %s\n", what.c_str());
+            std::exit(1);
+        }
+        Sleep(50);
+    }
+    std::printf("FAIL: no %s within %lld s\n", what.c_str(),
+                static_cast<long long>(kLimit.count()));
+    TerminateProcess(g_processHandle, 1);
+    std::exit(1);
+}
+
+std::wstring Text(HWND window)
+{
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+// The program's visible dialogs and boxes (top-level windows of class #32770).
+std::vector<HWND> Dialogs()
+{
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == g_process && IsWindowVisible(window) && ClassOf(window) == L"#32770")
+                reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND DialogCaptioned(const std::wstring& caption)
+{
+    for (HWND window : Dialogs())
+        if (Text(window) == caption)
+            return window;
+    return nullptr;
+}
+
+HWND WaitForDialog(const std::wstring& caption)
+{
+    return WaitFor<HWND>("a window captioned \"" + Utf8(caption) + "\"",
+                         [&caption] { return DialogCaptioned(caption); });
+}
+
+void WaitGone(HWND window, const std::string& what)
+{
+    WaitFor<bool>(what + " closed", [window] { return !IsWindow(window) || !IsWindowVisible(window); });
+}
+
+// A message box's text: its static controls with text.
+std::wstring BoxText(HWND box)
+{
+    std::wstring text;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (ClassOf(child) == L"Static")
+            text += Text(child);
+    return text;
+}
+
+// Posted, not sent: the click may open a modal box, which a sent message would wait for.
+void Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+void SetText(HWND control, const std::wstring& text)
+{
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The rows of a list-view in report mode, cells joined by tabs; read through
+// memory in the program's process, where the control writes the text.
+std::vector<std::wstring> ListRows(HWND list, int columns)
+{
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    constexpr int kChars = 512;
+    void* remote = VirtualAllocEx(g_processHandle, nullptr, sizeof(LVITEMW) + kChars * sizeof(wchar_t),
+                                  MEM_COMMIT, PAGE_READWRITE);
+    if (!remote)
+        return rows;
+    auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(LVITEMW));
+    for (int row = 0; row < count; ++row) {
+        std::wstring line;
+        for (int column = 0; column < columns; ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = remoteText;
+            item.cchTextMax = kChars;
+            WriteProcessMemory(g_processHandle, remote, &item, sizeof(item), nullptr);
+            const LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+            std::wstring cell(static_cast<std::size_t>(length), L'\0');
+            ReadProcessMemory(g_processHandle, remoteText, cell.data(), cell.size() * sizeof(wchar_t), nullptr);
+            line += (column > 0 ? L"\t" : L"") + cell;
+        }
+        rows.push_back(line);
+    }
+    VirtualFreeEx(g_processHandle, remote, 0, MEM_RELEASE);
+    return rows;
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
+// Answers the box captioned so with the button, after checking its text holds `expected`.
+std::wstring Answer(const std::wstring& caption, int button, const std::wstring& expected)
+{
+    HWND box = WaitForDialog(caption);
+    const std::wstring text = BoxText(box);
+    Check(text.find(expected) != std::wstring::npos,
+          "box \"" + Utf8(caption) + "\" says \"" + Utf8(text) + "\", not \"" + Utf8(expected) + "\"");
+    Click(GetDlgItem(box, button));
+    WaitGone(box, "the box \"" + Utf8(caption) + "\"");
+    return text;
+}
+
+std::filesystem::path KnownFolder(int folder)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+// Create Wrapper Class in the call style given by the radio button.
+HWND OpenWrapperDialog(HWND main, int callStyle, const std::wstring& destination)
+{
+    Click(GetDlgItem(main, 1005));
+    HWND dialog = WaitForDialog(L"Create Wrapper Class");
+    Check(Text(GetDlgItem(dialog, 1010)) == destination,
+          "the destination shown is " + Utf8(Text(GetDlgItem(dialog, 1010))));
+    Click(GetDlgItem(dialog, callStyle));
+    WaitFor<bool>("the call style checked", [dialog, callStyle] {
+        return SendMessageW(GetDlgItem(dialog, callStyle), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    return dialog;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc != 9) {
+        std::fputs("usage: window_driver TOLVANE_EXE DSN LOGIN PASSWORD WRONG_PASSWORD PROCEDURE OUT_DIR COPY_DIR\n", stderr);
+        return 2;
+    }
+    const std::wstring program = argv[1], dsn = argv[2], login = argv[3], password = argv[4],
+                       wrongPassword = argv[5], procedure = argv[6];
+    const std::filesystem::path out = argv[7], copies = argv[8];
+    const std::wstring destination = out.wstring() + L"\\";
+
+    // An earlier version's profile in the Windows folder: read once, as the new one is missing.
+    wchar_t windowsFolder[MAX_PATH] = {};
+    GetWindowsDirectoryW(windowsFolder, MAX_PATH);
+    const std::filesystem::path earlier = std::filesystem::path(windowsFolder) / L"tolvane.ini";
+    const std::filesystem::path profile = KnownFolder(CSIDL_APPDATA) / L"Tolvane" / L"tolvane.ini";
+    std::filesystem::remove(profile);
+    {
+        std::ofstream file(earlier, std::ios::binary);
+        file << "[tolvane]\r\nDestPath=" << Utf8(destination) << "\r\nCallByName=0\r\n";
+    }
+
+    STARTUPINFOW startup{sizeof(startup)};
+    PROCESS_INFORMATION started{};
+    std::wstring command = L"\"" + program + L"\"";
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        std::printf("FAIL: tolvane.exe did not start (%lu)\n", GetLastError());
+        return 1;
+    }
+    g_process = started.dwProcessId;
+    g_processHandle = started.hProcess;
+
+    HWND main = WaitForDialog(L"Tolvane");
+    Note("the window is up");
+    struct Expected {
+        int id;
+        const wchar_t* text;
+        bool enabled;
+    };
+    for (const Expected& control : {Expected{2, L"Exit", true}, Expected{1003, L"Connect To DB", true},
+                                    Expected{1005, L"Create Wrapper Class ...", true},
+                                    Expected{1004, L"", false}}) {
+        HWND window = GetDlgItem(main, control.id);
+        Check(window != nullptr, "no control " + std::to_string(control.id));
+        Check(Text(window) == control.text, "control " + std::to_string(control.id) + " says " + Utf8(Text(window)));
+        Check(bool(IsWindowEnabled(window)) == control.enabled, "control " + std::to_string(control.id) + " enabled state");
+    }
+
+    // A wrong password: the connection error box, the password masked.
+    SetText(GetDlgItem(main, 1000), dsn);
+    SetText(GetDlgItem(main, 1001), login);
+    SetText(GetDlgItem(main, 1002), wrongPassword);
+    Click(GetDlgItem(main, 1003));
+    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: ");
+    Check(error.find(L"PWD      = *****") != std::wstring::npos, "the error box does not mask the password");
+    Check(error.find(wrongPassword) == std::wstring::npos, "the error box shows the password");
+    Note("wrong password: " + Utf8(error.substr(0, error.find(L'\n'))));
+    Check(!IsWindowEnabled(GetDlgItem(main, 1004)), "the procedure box is enabled after a failed connect");
+
+    // Connect To DB.
+    SetText(GetDlgItem(main, 1002), password);
+    Click(GetDlgItem(main, 1003));
+    HWND procedures = GetDlgItem(main, 1004);
+    WaitFor<bool>("the procedure list", [procedures] {
+        return IsWindowEnabled(procedures) && SendMessageW(procedures, CB_GETCOUNT, 0, 0) > 0;
+    });
+    WaitFor<bool>("the connect to end", [main] { return IsWindowEnabled(GetDlgItem(main, 1003)) &&
+                                                        !IsWindowEnabled(GetDlgItem(main, 1101)); });
+    Note("connected: " + std::to_string(SendMessageW(procedures, CB_GETCOUNT, 0, 0)) + " procedures; status: " +
+         Utf8(Text(GetDlgItem(main, 1100))));
+
+    // Pick the procedure, as from the drop-down.
+    const LRESULT item = SendMessageW(procedures, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(procedure.c_str()));
+    Check(item >= 0, Utf8(procedure) + " is not listed");
+    SendMessageW(procedures, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(1004, CBN_SELCHANGE), reinterpret_cast<LPARAM>(procedures));
+    HWND parameters = GetDlgItem(main, 1006);
+    WaitFor<bool>("the parameters listed", [parameters, main] {
+        return SendMessageW(parameters, LVM_GETITEMCOUNT, 0, 0) > 0 &&
+               !IsWindowEnabled(GetDlgItem(main, 1101));
+    });
+    for (const std::wstring& row : ListRows(parameters, 5))
+        Note("parameter: " + Utf8(row));
+    for (const std::wstring& row : ListRows(GetDlgItem(main, 1007), 4))
+        Note("result: " + Utf8(row));
+    Check(ListRows(parameters, 5).front().starts_with(L"0\t"), "the first parameter row is not numbered 0");
+
+    // By index: written, reported.
+    HWND dialog = OpenWrapperDialog(main, 1008, destination);
+    Click(GetDlgItem(dialog, 1005));
+    WaitGone(dialog, "Create Wrapper Class");
+    const std::wstring report = Answer(L"Wrapper Class created", IDOK, L"Following files has been created:");
+    CopyFolder(out, copies / L"index");
+    Note("by index: " + std::to_string(std::distance(std::filesystem::directory_iterator(out),
+                                                     std::filesystem::directory_iterator())) + " files");
+
+    // By name: the overwrite answered No leaves the files and the dialog; Yes replaces them.
+    dialog = OpenWrapperDialog(main, 1009, destination);
+    Click(GetDlgItem(dialog, 1005));
+    Answer(L"Files exists", IDNO, L"");
+    Check(IsWindowVisible(dialog) != FALSE, "the dialog ended on No");
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        Check(ReadFile(entry.path()) == ReadFile(copies / L"index" / entry.path().filename()),
+              Utf8(entry.path().filename().wstring()) + " changed although the overwrite was answered No");
+    Click(GetDlgItem(dialog, 1005));
+    Answer(L"Files exists", IDYES, L"");
+    WaitGone(dialog, "Create Wrapper Class");
+    Answer(L"Wrapper Class created", IDOK, L"Following files has been created:");
+    CopyFolder(out, copies / L"name");
+
+    // Exit: the profile is in the application-data folder, without the password.
+    Click(GetDlgItem(main, 2));
+    Check(WaitForSingleObject(g_processHandle, 90000) == WAIT_OBJECT_0, "tolvane.exe did not end on Exit");
+    DWORD code = 1;
+    GetExitCodeProcess(g_processHandle, &code);
+    Check(code == 0, "tolvane.exe ended with " + std::to_string(code));
+    const std::string saved = ReadFile(profile);
+    Check(saved.find("CallByName=1") != std::string::npos, "the profile does not hold CallByName=1: " + saved);
+    Check(saved.find("DestPath=" + Utf8(destination)) != std::string::npos, "the profile lost the earlier DestPath: " + saved);
+    Check(saved.find(Utf8(password)) == std::string::npos, "the profile holds the password");
+    Note("profile " + Utf8(profile.wstring()) + ": " + std::to_string(saved.size()) + " bytes");
+    return g_failures == 0 ? 0 : 1;
+}
