@@ -59,7 +59,9 @@ Found WaitFor(const std::string& what, const std::function<Found()>& ready)
         if (Found found = ready())
             return found;
         if (WaitForSingleObject(g_processHandle, 0) == WAIT_OBJECT_0) {
-            std::printf("FAIL: tolvane.exe ended while waiting for %s\n", what.c_str());
+            DWORD code = 0;
+            GetExitCodeProcess(g_processHandle, &code);
+            std::printf("FAIL: tolvane.exe ended (exit %lu) while waiting for %s\n", code, what.c_str());
             std::exit(1);
         }
         Sleep(50);
@@ -203,6 +205,51 @@ std::filesystem::path KnownFolder(int folder)
     return path;
 }
 
+// With TOLVANE_SCREENSHOTS naming a folder: the window as the screen shows
+// it, as NAME.bmp there (scripts/screenshots makes the pictures in docs/).
+void Shoot(HWND window, const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"TOLVANE_SCREENSHOTS", folder, MAX_PATH) == 0)
+        return;
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Once the window's thread answers, what it was asked to paint is painted.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(header) + sizeof(info);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream file(std::filesystem::path(folder) / (std::wstring(name) + L".bmp"), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(&header), sizeof(header));
+    file.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    file.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
 // Create Wrapper Class in the call style given by the radio button.
 HWND OpenWrapperDialog(HWND main, int callStyle, const std::wstring& destination)
 {
@@ -241,7 +288,8 @@ int wmain(int argc, wchar_t** argv)
         file << "[tolvane]\r\nDestPath=" << Utf8(destination) << "\r\nCallByName=0\r\n";
     }
 
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
     std::wstring command = L"\"" + program + L"\"";
     if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -307,9 +355,11 @@ int wmain(int argc, wchar_t** argv)
     for (const std::wstring& row : ListRows(GetDlgItem(main, 1007), 4))
         Note("result: " + Utf8(row));
     Check(ListRows(parameters, 5).front().starts_with(L"0\t"), "the first parameter row is not numbered 0");
+    Shoot(main, L"windows-main-window");
 
     // By index: written, reported.
     HWND dialog = OpenWrapperDialog(main, 1008, destination);
+    Shoot(dialog, L"windows-wrapper-dialog");
     Click(GetDlgItem(dialog, 1005));
     WaitGone(dialog, "Create Wrapper Class");
     const std::wstring report = Answer(L"Wrapper Class created", IDOK, L"Following files has been created:");
