@@ -67,7 +67,9 @@ void PutClass(std::vector<std::uint16_t>& words, ControlKind kind)
 DWORD ControlStyle(const ControlTemplate& control, bool firstRadio)
 {
     using namespace resources;
-    DWORD style = WS_CHILD;
+    // Overlapping controls (the wrapper dialog's picture behind Create Class)
+    // paint in template order, the first on top.
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     if (!(control.style & kStyleHidden))
         style |= WS_VISIBLE;
     if (control.style & kStyleDisabled)

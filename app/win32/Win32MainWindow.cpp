@@ -432,9 +432,41 @@ void Win32MainWindow::SelectItem(int id, int item)
 
 void Win32MainWindow::ShowMessage(const UserMessage& message)
 {
-    std::string text = message.text;
-    MessageBoxW(message.owned ? m_window : nullptr, Wide(text).c_str(),
-                Wide(message.caption).c_str(), message.style);
+    HWND owner = message.owned ? m_window : nullptr;
+    const std::wstring text = Wide(message.text);
+    const std::wstring caption = Wide(message.caption);
+    if (message.detail.empty()) {
+        MessageBoxW(owner, text.c_str(), caption.c_str(), message.style);
+        return;
+    }
+    // The same box, with the detail behind Show Details (a task dialog of
+    // the common controls 6 the manifest asks for).
+    const std::wstring detail = Wide(message.detail);
+    TASKDIALOGCONFIG box{};
+    box.cbSize = sizeof(box);
+    box.hwndParent = owner;
+    box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    box.dwCommonButtons = TDCBF_OK_BUTTON;
+    box.pszWindowTitle = caption.c_str();
+    switch (message.style & MB_ICONMASK) {
+    case MB_ICONERROR:
+        box.pszMainIcon = TD_ERROR_ICON;
+        break;
+    case MB_ICONWARNING:
+        box.pszMainIcon = TD_WARNING_ICON;
+        break;
+    case MB_ICONINFORMATION:
+        box.pszMainIcon = TD_INFORMATION_ICON;
+        break;
+    default:
+        break;
+    }
+    box.pszContent = text.c_str();
+    box.pszExpandedInformation = detail.c_str();
+    box.pszCollapsedControlText = L"Show Details...";
+    box.pszExpandedControlText = L"Hide Details...";
+    if (FAILED(TaskDialogIndirect(&box, nullptr, nullptr, nullptr)))
+        MessageBoxW(owner, text.c_str(), caption.c_str(), message.style);
 }
 
 bool Win32MainWindow::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace)
@@ -504,8 +536,17 @@ void Win32MainWindow::ListFilled(int id)
     if (ListView_GetItemCount(list) == 0)
         return;
     const int columns = static_cast<int>(Headings(id).size());
-    for (int column = 0; column < columns; ++column)
+    // Wide enough for the cells and for the heading, whichever is wider.
+    for (int column = 0; column < columns; ++column) {
+        ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE);
+        const int cells = ListView_GetColumnWidth(list, column);
         ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
+        // Some list-views size a heading without its margins.
+        const std::wstring heading = Wide(Headings(id)[static_cast<std::size_t>(column)]);
+        const int headed = ListView_GetStringWidth(list, heading.c_str()) + 2 * GetSystemMetrics(SM_CXEDGE) + 16;
+        const int width = std::max({cells, headed, ListView_GetColumnWidth(list, column)});
+        ListView_SetColumnWidth(list, column, width);
+    }
 }
 
 void Win32MainWindow::PostToWindow(std::function<void()> task)
