@@ -6,11 +6,15 @@
 // generous limit. Prints "FAIL: ..." per failed check; exits 1 if any.
 //
 //   window_driver.exe TOLVANE_EXE DSN LOGIN PASSWORD WRONG_PASSWORD PROCEDURE OUT_DIR COPY_DIR
+//   window_driver.exe --failures TOLVANE_EXE DSN LOGIN PASSWORD DOWN_DSN PROCEDURE UNWRITABLE_DIR
+// The second runs into the other error boxes: a server that is down, and a
+// destination that cannot be written.
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -264,10 +268,113 @@ HWND OpenWrapperDialog(HWND main, int callStyle, const std::wstring& destination
     return dialog;
 }
 
+void WriteEarlierProfile(const std::wstring& destination)
+{
+    // An earlier version's profile in the Windows folder: read once, as the new one is missing.
+    wchar_t windowsFolder[MAX_PATH] = {};
+    GetWindowsDirectoryW(windowsFolder, MAX_PATH);
+    std::filesystem::remove(KnownFolder(CSIDL_APPDATA) / L"Tolvane" / L"tolvane.ini");
+    std::ofstream file(std::filesystem::path(windowsFolder) / L"tolvane.ini", std::ios::binary);
+    file << "[tolvane]\r\nDestPath=" << Utf8(destination) << "\r\nCallByName=0\r\n";
+}
+
+void Start(const std::wstring& program)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    std::wstring command = L"\"" + program + L"\"";
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        std::printf("FAIL: tolvane.exe did not start (%lu)\n", GetLastError());
+        std::exit(1);
+    }
+    g_process = started.dwProcessId;
+    g_processHandle = started.hProcess;
+}
+
+void Connect(HWND main, const std::wstring& dsn, const std::wstring& login, const std::wstring& password)
+{
+    SetText(GetDlgItem(main, 1000), dsn);
+    SetText(GetDlgItem(main, 1001), login);
+    SetText(GetDlgItem(main, 1002), password);
+    Click(GetDlgItem(main, 1003));
+}
+
+void WaitConnected(HWND main)
+{
+    HWND procedures = GetDlgItem(main, 1004);
+    WaitFor<bool>("the procedure list", [procedures] {
+        return IsWindowEnabled(procedures) && SendMessageW(procedures, CB_GETCOUNT, 0, 0) > 0;
+    });
+    WaitFor<bool>("the connect to end", [main] {
+        return IsWindowEnabled(GetDlgItem(main, 1003)) && !IsWindowEnabled(GetDlgItem(main, 1101));
+    });
+}
+
+// Picks the procedure, as from the drop-down, and waits for its description.
+void Pick(HWND main, const std::wstring& procedure)
+{
+    HWND procedures = GetDlgItem(main, 1004);
+    const LRESULT item = SendMessageW(procedures, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(procedure.c_str()));
+    Check(item >= 0, Utf8(procedure) + " is not listed");
+    SendMessageW(procedures, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(1004, CBN_SELCHANGE), reinterpret_cast<LPARAM>(procedures));
+    HWND parameters = GetDlgItem(main, 1006);
+    WaitFor<bool>("the parameters listed", [parameters, main] {
+        return SendMessageW(parameters, LVM_GETITEMCOUNT, 0, 0) > 0 &&
+               !IsWindowEnabled(GetDlgItem(main, 1101));
+    });
+}
+
+void EndByExit(HWND main)
+{
+    Click(GetDlgItem(main, 2));
+    Check(WaitForSingleObject(g_processHandle, 90000) == WAIT_OBJECT_0, "tolvane.exe did not end on Exit");
+    DWORD code = 1;
+    GetExitCodeProcess(g_processHandle, &code);
+    Check(code == 0, "tolvane.exe ended with " + std::to_string(code));
+}
+
+// A server that does not answer, and a destination that cannot be written.
+int Failures(wchar_t** argv)
+{
+    const std::wstring program = argv[2], dsn = argv[3], login = argv[4], password = argv[5],
+                       down = argv[6], procedure = argv[7];
+    const std::wstring destination = std::wstring(argv[8]) + L"\\";
+    WriteEarlierProfile(destination);
+    Start(program);
+    HWND main = WaitForDialog(L"Tolvane");
+
+    Connect(main, down, login, password);
+    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: ");
+    Check(error.find(L"Data Source=" + down) != std::wstring::npos, "the error box does not name " + Utf8(down));
+    Check(error.find(password) == std::wstring::npos, "the error box shows the password");
+    Note("server down: " + Utf8(error.substr(0, error.find(L'\n'))));
+    Check(!IsWindowEnabled(GetDlgItem(main, 1004)), "the procedure box is enabled after a failed connect");
+
+    Connect(main, dsn, login, password);
+    WaitConnected(main);
+    Pick(main, procedure);
+    HWND dialog = OpenWrapperDialog(main, 1008, destination);
+    Click(GetDlgItem(dialog, 1005));
+    WaitGone(dialog, "Create Wrapper Class");
+    // A failure is never captioned as a success, and says why.
+    const std::wstring report = Answer(L"Wrapper Class not created", IDOK, L"could not be created");
+    Note("unwritable folder: " + Utf8(report));
+    EndByExit(main);
+    const std::string saved = ReadFile(KnownFolder(CSIDL_APPDATA) / L"Tolvane" / L"tolvane.ini");
+    Check(saved.find(Utf8(password)) == std::string::npos, "the profile holds the password");
+    return g_failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 9 && std::wstring(argv[1]) == L"--failures")
+        return Failures(argv);
     if (argc != 9) {
         std::fputs("usage: window_driver TOLVANE_EXE DSN LOGIN PASSWORD WRONG_PASSWORD PROCEDURE OUT_DIR COPY_DIR\n", stderr);
         return 2;
@@ -277,28 +384,9 @@ int wmain(int argc, wchar_t** argv)
     const std::filesystem::path out = argv[7], copies = argv[8];
     const std::wstring destination = out.wstring() + L"\\";
 
-    // An earlier version's profile in the Windows folder: read once, as the new one is missing.
-    wchar_t windowsFolder[MAX_PATH] = {};
-    GetWindowsDirectoryW(windowsFolder, MAX_PATH);
-    const std::filesystem::path earlier = std::filesystem::path(windowsFolder) / L"tolvane.ini";
     const std::filesystem::path profile = KnownFolder(CSIDL_APPDATA) / L"Tolvane" / L"tolvane.ini";
-    std::filesystem::remove(profile);
-    {
-        std::ofstream file(earlier, std::ios::binary);
-        file << "[tolvane]\r\nDestPath=" << Utf8(destination) << "\r\nCallByName=0\r\n";
-    }
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
-    std::wstring command = L"\"" + program + L"\"";
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
-        std::printf("FAIL: tolvane.exe did not start (%lu)\n", GetLastError());
-        return 1;
-    }
-    g_process = started.dwProcessId;
-    g_processHandle = started.hProcess;
+    WriteEarlierProfile(destination);
+    Start(program);
 
     HWND main = WaitForDialog(L"Tolvane");
     Note("the window is up");
@@ -317,10 +405,7 @@ int wmain(int argc, wchar_t** argv)
     }
 
     // A wrong password: the connection error box, the password masked.
-    SetText(GetDlgItem(main, 1000), dsn);
-    SetText(GetDlgItem(main, 1001), login);
-    SetText(GetDlgItem(main, 1002), wrongPassword);
-    Click(GetDlgItem(main, 1003));
+    Connect(main, dsn, login, wrongPassword);
     const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: ");
     Check(error.find(L"PWD      = *****") != std::wstring::npos, "the error box does not mask the password");
     Check(error.find(wrongPassword) == std::wstring::npos, "the error box shows the password");
@@ -330,26 +415,12 @@ int wmain(int argc, wchar_t** argv)
     // Connect To DB.
     SetText(GetDlgItem(main, 1002), password);
     Click(GetDlgItem(main, 1003));
+    WaitConnected(main);
     HWND procedures = GetDlgItem(main, 1004);
-    WaitFor<bool>("the procedure list", [procedures] {
-        return IsWindowEnabled(procedures) && SendMessageW(procedures, CB_GETCOUNT, 0, 0) > 0;
-    });
-    WaitFor<bool>("the connect to end", [main] { return IsWindowEnabled(GetDlgItem(main, 1003)) &&
-                                                        !IsWindowEnabled(GetDlgItem(main, 1101)); });
     Note("connected: " + std::to_string(SendMessageW(procedures, CB_GETCOUNT, 0, 0)) + " procedures; status: " +
          Utf8(Text(GetDlgItem(main, 1100))));
-
-    // Pick the procedure, as from the drop-down.
-    const LRESULT item = SendMessageW(procedures, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                      reinterpret_cast<LPARAM>(procedure.c_str()));
-    Check(item >= 0, Utf8(procedure) + " is not listed");
-    SendMessageW(procedures, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    PostMessageW(main, WM_COMMAND, MAKEWPARAM(1004, CBN_SELCHANGE), reinterpret_cast<LPARAM>(procedures));
+    Pick(main, procedure);
     HWND parameters = GetDlgItem(main, 1006);
-    WaitFor<bool>("the parameters listed", [parameters, main] {
-        return SendMessageW(parameters, LVM_GETITEMCOUNT, 0, 0) > 0 &&
-               !IsWindowEnabled(GetDlgItem(main, 1101));
-    });
     for (const std::wstring& row : ListRows(parameters, 5))
         Note("parameter: " + Utf8(row));
     for (const std::wstring& row : ListRows(GetDlgItem(main, 1007), 4))
@@ -382,11 +453,7 @@ int wmain(int argc, wchar_t** argv)
     CopyFolder(out, copies / L"name");
 
     // Exit: the profile is in the application-data folder, without the password.
-    Click(GetDlgItem(main, 2));
-    Check(WaitForSingleObject(g_processHandle, 90000) == WAIT_OBJECT_0, "tolvane.exe did not end on Exit");
-    DWORD code = 1;
-    GetExitCodeProcess(g_processHandle, &code);
-    Check(code == 0, "tolvane.exe ended with " + std::to_string(code));
+    EndByExit(main);
     const std::string saved = ReadFile(profile);
     Check(saved.find("CallByName=1") != std::string::npos, "the profile does not hold CallByName=1: " + saved);
     Check(saved.find("DestPath=" + Utf8(destination)) != std::string::npos, "the profile lost the earlier DestPath: " + saved);
