@@ -6,9 +6,10 @@
 // generous limit. Prints "FAIL: ..." per failed check; exits 1 if any.
 //
 //   window_driver.exe TOLVANE_EXE DSN LOGIN PASSWORD WRONG_PASSWORD PROCEDURE OUT_DIR COPY_DIR
-//   window_driver.exe --failures TOLVANE_EXE DSN LOGIN PASSWORD DOWN_DSN PROCEDURE UNWRITABLE_DIR
-// The second runs into the other error boxes: a server that is down, and a
-// destination that cannot be written.
+//   window_driver.exe --failures TOLVANE_EXE DSN LOGIN PASSWORD DOWN_DSN PROCEDURE UNWRITABLE_DIR STUCK_DSN
+// The second runs into the other error boxes (a server that is down, a
+// destination that cannot be written) and cancels a connect to a server
+// that never answers, typing meanwhile.
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
@@ -341,7 +342,7 @@ void EndByExit(HWND main)
 int Failures(wchar_t** argv)
 {
     const std::wstring program = argv[2], dsn = argv[3], login = argv[4], password = argv[5],
-                       down = argv[6], procedure = argv[7];
+                       down = argv[6], procedure = argv[7], stuck = argv[9];
     const std::wstring destination = std::wstring(argv[8]) + L"\\";
     WriteEarlierProfile(destination);
     Start(program);
@@ -353,6 +354,26 @@ int Failures(wchar_t** argv)
     Check(error.find(password) == std::wstring::npos, "the error box shows the password");
     Note("server down: " + Utf8(error.substr(0, error.find(L'\n'))));
     Check(!IsWindowEnabled(GetDlgItem(main, 1004)), "the procedure box is enabled after a failed connect");
+
+    // A server that never answers: the window says what it does, takes no
+    // typing meanwhile, and Cancel ends the call.
+    Connect(main, stuck, login, password);
+    HWND cancel = GetDlgItem(main, 1101);
+    WaitFor<bool>("Cancel during the connect", [cancel] { return IsWindowEnabled(cancel) != FALSE; });
+    const std::wstring connecting = Text(GetDlgItem(main, 1100));
+    Check(connecting.find(L"Connecting to " + stuck) == 0, "the status line says " + Utf8(connecting));
+    HWND loginField = GetDlgItem(main, 1001);
+    for (wchar_t key : std::wstring(L"XYZ"))
+        PostMessageW(loginField, WM_CHAR, key, 1);
+    Click(cancel);
+    WaitFor<bool>("the connect cancelled", [main, cancel] {
+        return !IsWindowEnabled(cancel) && IsWindowEnabled(GetDlgItem(main, 1003));
+    });
+    Check(Text(loginField) == login, "typing during the call reached Login ID: " + Utf8(Text(loginField)));
+    const std::wstring cancelled = Text(GetDlgItem(main, 1100));
+    Check(cancelled.find(L"cancelled") != std::wstring::npos, "after Cancel the status line says " + Utf8(cancelled));
+    Check(Dialogs().size() == 1, "a box was shown for the cancelled connect");
+    Note("cancelled: " + Utf8(cancelled));
 
     Connect(main, dsn, login, password);
     WaitConnected(main);
@@ -373,7 +394,7 @@ int Failures(wchar_t** argv)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc == 9 && std::wstring(argv[1]) == L"--failures")
+    if (argc == 10 && std::wstring(argv[1]) == L"--failures")
         return Failures(argv);
     if (argc != 9) {
         std::fputs("usage: window_driver TOLVANE_EXE DSN LOGIN PASSWORD WRONG_PASSWORD PROCEDURE OUT_DIR COPY_DIR\n", stderr);
