@@ -1,5 +1,6 @@
 #include "catalogue/JsonReading.h"
 
+#include "database/Utf16.h"
 #include "platform/StopRequests.h"
 
 #include <algorithm>
@@ -171,25 +172,6 @@ private:
     {
         m_encodingError = "the text is not valid UTF-16 (at byte " + std::to_string(m_rawOffset + at + 1) +
                           "), though it starts with a UTF-16 byte-order mark";
-    }
-
-    static void AppendUtf8(std::string& text, char32_t c)
-    {
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
     }
 
     std::FILE* m_file;
