@@ -133,8 +133,12 @@ INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     case WM_SIZE:
+        HideFinder();
         LayOut();
         return TRUE;
+    case WM_MOVE:
+        HideFinder();
+        return FALSE;
     case WM_GETMINMAXINFO:
         if (m_baseSize.cx > 0) {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -198,6 +202,7 @@ void Win32MainWindow::OnInitDialog()
         m_baseRects[4] = ChildRect(m_window, m_resultLabel);
 
     SetUpLists();
+    SetUpFinder();
     ObserveNames(kDatabase, m_controller.DatabaseNames());
     ObserveNames(kProcedure, m_controller.ProcedureNames());
     m_controller.OnInitDialog();
@@ -297,6 +302,9 @@ void Win32MainWindow::OnCommand(int id, int notification)
             PostMessageW(m_window, kProcedureTextChanged, 0, 0);
         } else if (notification == CBN_EDITCHANGE) {
             RunHandler("OnProcedureTextChanged", [this] { m_controller.OnProcedureTextChanged(); });
+            RunHandler("FindProcedures", [this] { FindProcedures(); });
+        } else if (notification == CBN_DROPDOWN || notification == CBN_KILLFOCUS) {
+            HideFinder();
         }
         return;
     default:
@@ -366,6 +374,137 @@ void Win32MainWindow::CopyRows(int id)
             GlobalFree(memory);
     }
     CloseClipboard();
+}
+
+void Win32MainWindow::SetUpFinder()
+{
+    m_finder = CreateWindowExW(WS_EX_TOOLWINDOW, WC_LISTBOXW, L"",
+                               WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 0, 0,
+                               m_window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_finder, WM_SETFONT, SendMessageW(m_window, WM_GETFONT, 0, 0), FALSE);
+    SetWindowSubclass(m_finder, &Win32MainWindow::FinderListProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    COMBOBOXINFO box{};
+    box.cbSize = sizeof(box);
+    if (GetComboBoxInfo(GetDlgItem(m_window, kProcedure), &box) && box.hwndItem)
+        SetWindowSubclass(box.hwndItem, &Win32MainWindow::FinderEditProc, 1,
+                          reinterpret_cast<DWORD_PTR>(this));
+}
+
+void Win32MainWindow::FindProcedures()
+{
+    const std::string typed = ControlText(kProcedure);
+    if (typed.empty()) {
+        HideFinder();
+        return;
+    }
+    m_found = m_controller.ProcedureMatches(typed);
+    if (m_found.empty()) {
+        HideFinder();
+        return;
+    }
+    const SortedNameList& names = m_controller.ProcedureNames();
+    SendMessageW(m_finder, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(m_finder, LB_RESETCONTENT, 0, 0);
+    SendMessageW(m_finder, LB_INITSTORAGE, m_found.size(), m_found.size() * 32);
+    std::size_t longest = 0;
+    int widest = m_found.front();
+    for (int item : m_found) {
+        const std::string& name = names.Items()[static_cast<std::size_t>(item)];
+        SendMessageW(m_finder, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+        if (name.size() > longest) {
+            longest = name.size();
+            widest = item;
+        }
+    }
+    SendMessageW(m_finder, LB_SETCURSEL, 0, 0);
+    SendMessageW(m_finder, WM_SETREDRAW, TRUE, 0);
+    // As wide as the longest name found, so that none is cut; under the box.
+    HDC dc = GetDC(m_finder);
+    HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(m_finder, WM_GETFONT, 0, 0)));
+    const std::wstring widestText = Wide(names.Items()[static_cast<std::size_t>(widest)]);
+    SIZE text{};
+    GetTextExtentPoint32W(dc, widestText.c_str(), static_cast<int>(widestText.size()), &text);
+    SelectObject(dc, font);
+    ReleaseDC(m_finder, dc);
+    RECT box{};
+    GetWindowRect(GetDlgItem(m_window, kProcedure), &box);
+    const int itemHeight = static_cast<int>(SendMessageW(m_finder, LB_GETITEMHEIGHT, 0, 0));
+    const int rows = std::min<int>(15, static_cast<int>(m_found.size()));
+    const int width = std::max<int>(box.right - box.left,
+                                    text.cx + GetSystemMetrics(SM_CXVSCROLL) + 12);
+    SetWindowPos(m_finder, HWND_TOP, box.left, box.bottom, width, rows * itemHeight + 4,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(m_finder, nullptr, TRUE);
+}
+
+void Win32MainWindow::HideFinder()
+{
+    if (m_finder && IsWindowVisible(m_finder))
+        ShowWindow(m_finder, SW_HIDE);
+}
+
+void Win32MainWindow::PickFound(int row)
+{
+    HideFinder();
+    if (row < 0 || row >= static_cast<int>(m_found.size()))
+        return;
+    SelectItem(kProcedure, m_found[static_cast<std::size_t>(row)]);
+    // A choice from the list, as if picked from the drop-down.
+    RunHandler("OnSelchangeProcedure", [this] { m_controller.OnSelchangeProcedure(); });
+}
+
+LRESULT CALLBACK Win32MainWindow::FinderEditProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<Win32MainWindow*>(data);
+    const bool shown = IsWindowVisible(self->m_finder) != FALSE;
+    if (shown && message == WM_GETDLGCODE && lParam) {
+        // While the list is shown, Enter and Escape are the list's, not the dialog's.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key->message == WM_KEYDOWN && (key->wParam == VK_RETURN || key->wParam == VK_ESCAPE))
+            return DLGC_WANTALLKEYS;
+    }
+    if (shown && message == WM_KEYDOWN) {
+        const int current = static_cast<int>(SendMessageW(self->m_finder, LB_GETCURSEL, 0, 0));
+        const int count = static_cast<int>(self->m_found.size());
+        switch (wParam) {
+        case VK_DOWN:
+        case VK_UP: {
+            const int next = std::clamp(current + (wParam == VK_DOWN ? 1 : -1), 0, count - 1);
+            SendMessageW(self->m_finder, LB_SETCURSEL, static_cast<WPARAM>(next), 0);
+            return 0;
+        }
+        case VK_RETURN:
+            self->PickFound(current);
+            return 0;
+        case VK_ESCAPE:
+            self->HideFinder();
+            return 0;
+        default:
+            break;
+        }
+    }
+    if (shown && message == WM_CHAR && (wParam == L'\r' || wParam == 0x1B))
+        return 0;  // no beep for the keys taken above
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32MainWindow::FinderListProc(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<Win32MainWindow*>(data);
+    switch (message) {
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;  // the typing goes on in the box
+    case WM_LBUTTONDOWN: {
+        const LRESULT hit = SendMessageW(window, LB_ITEMFROMPOINT, 0, lParam);
+        if (HIWORD(hit) == 0)
+            self->PickFound(LOWORD(hit));
+        return 0;
+    }
+    default:
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
 }
 
 void Win32MainWindow::LayOut()
@@ -508,6 +647,7 @@ void Win32MainWindow::HoldInput(bool hold)
         return;
     m_bHolding = hold;
     if (hold) {
+        HideFinder();
         g_holding = this;
         m_hook = SetWindowsHookExW(WH_MSGFILTER, &Win32MainWindow::HeldInputFilter, nullptr,
                                    GetCurrentThreadId());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -54,6 +55,17 @@ private:
     void ShowListMenu(int id, LPARAM at);
     void LayOut();
 
+    // The finder: the names that contain what is typed in the procedure box,
+    // in a list under it as wide as the longest one.
+    void SetUpFinder();
+    void FindProcedures();
+    void HideFinder();
+    void PickFound(int row);
+    static LRESULT CALLBACK FinderEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self);
+    static LRESULT CALLBACK FinderListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR self);
+
     IniProfile m_profile;
     std::mutex m_tasksMutex;
     std::deque<std::function<void()>> m_tasks;
@@ -64,6 +76,8 @@ private:
     SIZE m_baseSize{};
     RECT m_baseRects[5]{};  // parameter list, result list, status, Cancel, the result list's label
     HWND m_resultLabel = nullptr;
+    HWND m_finder = nullptr;
+    std::vector<int> m_found;  // the finder's rows as items of the procedure box
     // Built last, ended first: its calls and posts end before the rest goes.
     MainWindowController m_controller;
 };

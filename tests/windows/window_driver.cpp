@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cwctype>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -329,6 +330,88 @@ void Pick(HWND main, const std::wstring& procedure)
     });
 }
 
+// The finder's list: a visible top-level list box of the program.
+HWND Finder()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == g_process && IsWindowVisible(window) && ClassOf(window) == L"ListBox") {
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<std::wstring> Strings(HWND window, UINT count, UINT length, UINT get)
+{
+    std::vector<std::wstring> strings;
+    const LRESULT items = SendMessageW(window, count, 0, 0);
+    for (LRESULT item = 0; item < items; ++item) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(window, length, item, 0)) + 1, L'\0');
+        SendMessageW(window, get, item, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(wcslen(text.c_str()));
+        strings.push_back(text);
+    }
+    return strings;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(towlower(c));
+    return text;
+}
+
+// Types into the procedure box: the finder lists the names that contain the
+// text, letter case ignored; Down and Enter pick the second of them.
+void Find(HWND main, const std::wstring& typed)
+{
+    HWND box = GetDlgItem(main, 1004);
+    HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+    SetText(box, L"");
+    for (wchar_t key : typed)
+        PostMessageW(edit, WM_CHAR, key, 1);
+    std::vector<std::wstring> expected;
+    for (const std::wstring& name : Strings(box, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT))
+        if (Lower(name).find(Lower(typed)) != std::wstring::npos)
+            expected.push_back(name);
+    Check(expected.size() >= 2, "fewer than two names contain " + Utf8(typed));
+    HWND finder = WaitFor<HWND>("the finder", [&expected] {
+        HWND list = Finder();
+        return list && SendMessageW(list, LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(expected.size()) ? list : nullptr;
+    });
+    WaitFor<bool>("the whole text typed", [box, &typed] { return Text(box) == typed; });
+    const std::vector<std::wstring> found = Strings(finder, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+    Check(found == expected, "the finder lists other names for " + Utf8(typed));
+    RECT boxRect{}, listRect{};
+    GetWindowRect(box, &boxRect);
+    GetWindowRect(finder, &listRect);
+    Check(listRect.top >= boxRect.bottom - 2 && listRect.right - listRect.left >= boxRect.right - boxRect.left,
+          "the finder is not under the box, as wide as it");
+    std::wstring shown;
+    for (const std::wstring& name : found)
+        shown += name + L" ";
+    Note("finder for " + Utf8(typed) + ": " + Utf8(shown));
+    PostMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    WaitFor<bool>("the found name picked", [box, &found, finder] {
+        return Text(box) == found[1] && !IsWindowVisible(finder);
+    });
+    WaitFor<bool>("its parameters listed", [main] {
+        return SendMessageW(GetDlgItem(main, 1006), LVM_GETITEMCOUNT, 0, 0) > 0 &&
+               !IsWindowEnabled(GetDlgItem(main, 1101));
+    });
+    Check(SendMessageW(box, CB_GETCURSEL, 0, 0) ==
+              SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(found[1].c_str())),
+          "the picked name is not the box's current item");
+}
+
 void EndByExit(HWND main)
 {
     Click(GetDlgItem(main, 2));
@@ -440,6 +523,7 @@ int wmain(int argc, wchar_t** argv)
     HWND procedures = GetDlgItem(main, 1004);
     Note("connected: " + std::to_string(SendMessageW(procedures, CB_GETCOUNT, 0, 0)) + " procedures; status: " +
          Utf8(Text(GetDlgItem(main, 1100))));
+    Find(main, L"ORDER");
     Pick(main, procedure);
     HWND parameters = GetDlgItem(main, 1006);
     for (const std::wstring& row : ListRows(parameters, 5))
