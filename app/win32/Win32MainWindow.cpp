@@ -122,7 +122,7 @@ INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_NOTIFY:
-        return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        return OnNotify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_CONTEXTMENU: {
         const HWND from = reinterpret_cast<HWND>(wParam);
         for (int id : {kParameterList, kResultList})
@@ -232,7 +232,7 @@ void Win32MainWindow::SetUpLists()
     }
 }
 
-const RowList& Win32MainWindow::Rows(int id)
+RowList& Win32MainWindow::Rows(int id)
 {
     // What the list shows, the result list's remarks included.
     if (id == kParameterList)
@@ -240,10 +240,10 @@ const RowList& Win32MainWindow::Rows(int id)
     return m_controller.ResultShown();
 }
 
-void Win32MainWindow::ObserveRows(int id, const RowList& rows)
+void Win32MainWindow::ObserveRows(int id, RowList& rows)
 {
     // The lists hold no items of their own: they ask for each cell shown.
-    const_cast<RowList&>(rows).SetObserver([this, id, &rows](const RowList::Change&) {
+    rows.SetObserver([this, id, &rows](const RowList::Change&) {
         HWND list = GetDlgItem(m_window, id);
         ListView_SetItemCountEx(list, rows.GetItemCount(), LVSICF_NOSCROLL);
         InvalidateRect(list, nullptr, FALSE);
@@ -312,13 +312,13 @@ void Win32MainWindow::OnCommand(int id, int notification)
     }
 }
 
-INT_PTR Win32MainWindow::OnNotify(const NMHDR& header)
+INT_PTR Win32MainWindow::OnNotify(NMHDR& header)
 {
     const int id = static_cast<int>(header.idFrom);
     if (id != kParameterList && id != kResultList)
         return FALSE;
     if (header.code == LVN_GETDISPINFOW) {
-        auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
+        auto& info = reinterpret_cast<NMLVDISPINFOW&>(header);
         if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
             const std::wstring text =
                 Wide(Rows(id).GetItemText(info.item.iItem, info.item.iSubItem));

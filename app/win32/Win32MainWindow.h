@@ -43,14 +43,14 @@ private:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
     void OnCommand(int id, int notification);
-    INT_PTR OnNotify(const NMHDR& header);
+    INT_PTR OnNotify(NMHDR& header);
     void RunPostedTasks();
     bool DropsHeldInput(const MSG& message);
 
     void SetUpLists();
     void ObserveNames(int id, SortedNameList& names);
-    void ObserveRows(int id, const RowList& rows);
-    const RowList& Rows(int id);
+    void ObserveRows(int id, RowList& rows);
+    RowList& Rows(int id);
     void CopyRows(int id);
     void ShowListMenu(int id, LPARAM at);
     void LayOut();
