@@ -89,7 +89,8 @@ DWORD ControlStyle(const ControlTemplate& control, bool firstRadio)
         style |= BS_GROUPBOX;
         break;
     case ControlKind::AutoRadio:
-        style |= BS_AUTORADIOBUTTON | WS_TABSTOP | (firstRadio ? WS_GROUP : 0);
+        // Tab enters a group of radio buttons once, at its first; the arrows move in it.
+        style |= BS_AUTORADIOBUTTON | (firstRadio ? WS_GROUP | WS_TABSTOP : 0);
         break;
     case ControlKind::Edit:
         style |= WS_TABSTOP;
