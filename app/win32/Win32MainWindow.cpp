@@ -23,6 +23,19 @@ namespace {
 constexpr UINT kRunTasks = WM_APP + 1;
 constexpr UINT kProcedureTextChanged = WM_APP + 2;
 constexpr int kCopyCommand = 1;
+// The system menu's About entry; system commands keep the low four bits free.
+constexpr UINT kAboutCommand = 0x0010;
+
+INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(window, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
 
 // The status area below the lists, in dialog units: the window grows by
 // its height. Not in the template: the window's own, as in the Qt window.
@@ -145,6 +158,16 @@ INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             limits->ptMinTrackSize = {m_baseSize.cx, m_baseSize.cy};
         }
         return TRUE;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == kAboutCommand) {
+            const BuiltTemplate about = BuildDialogTemplate(
+                resources::AboutDialogTemplate(), WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER);
+            DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                                    reinterpret_cast<LPCDLGTEMPLATEW>(about.words.data()), m_window,
+                                    &AboutProc, 0);
+            return TRUE;
+        }
+        return FALSE;
     case kRunTasks:
         RunPostedTasks();
         return TRUE;
@@ -201,6 +224,12 @@ void Win32MainWindow::OnInitDialog()
     if (m_resultLabel)
         m_baseRects[4] = ChildRect(m_window, m_resultLabel);
 
+    // The About box from the system menu, as on Linux.
+    const std::string about = resources::LoadResourceString(resources::kStringAboutBox);
+    if (HMENU menu = GetSystemMenu(m_window, FALSE); menu && !about.empty()) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kAboutCommand, Wide(about).c_str());
+    }
     SetUpLists();
     SetUpFinder();
     ObserveNames(kDatabase, m_controller.DatabaseNames());

@@ -557,6 +557,13 @@ int wmain(int argc, wchar_t** argv)
     Answer(L"Wrapper Class created", IDOK, L"Following files has been created:");
     CopyFolder(out, copies / L"name");
 
+    // The About box from the system menu.
+    PostMessageW(main, WM_SYSCOMMAND, 0x0010, 0);
+    HWND about = WaitForDialog(L"About Tolvane");
+    Check(BoxText(about).find(L"Tolvane Version 2.01") != std::wstring::npos, "the About box says " + Utf8(BoxText(about)));
+    Click(GetDlgItem(about, IDOK));
+    WaitGone(about, "the About box");
+
     // Exit: the profile is in the application-data folder, without the password.
     EndByExit(main);
     const std::string saved = ReadFile(profile);
