@@ -177,6 +177,17 @@ INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: {
         RunHandler("SavePlacement", [this] {
             WindowPlacement placement = WindowPlacement::Load(m_profile);
+            // A width that is not the one the window fitted was set by the user.
+            for (int list = 0; list < 2; ++list) {
+                HWND view = GetDlgItem(m_window, list == 0 ? kParameterList : kResultList);
+                for (std::size_t column = 0; column < m_fittedWidths[list].size(); ++column) {
+                    const int width = ListView_GetColumnWidth(view, static_cast<int>(column));
+                    if (width != m_fittedWidths[list][column])
+                        m_userWidths[list][column] = width;
+                }
+            }
+            placement.parameterColumns = m_userWidths[0];
+            placement.resultColumns = m_userWidths[1];
             RECT rect{};
             GetWindowRect(m_window, &rect);
             const SIZE size{rect.right - rect.left, rect.bottom - rect.top};
@@ -244,6 +255,11 @@ void Win32MainWindow::OnInitDialog()
 
 void Win32MainWindow::SetUpLists()
 {
+    const WindowPlacement placement = WindowPlacement::Load(m_profile);
+    m_userWidths[0] = placement.parameterColumns;
+    m_userWidths[1] = placement.resultColumns;
+    m_userWidths[0].resize(std::size(kParameterHeadings), 0);
+    m_userWidths[1].resize(std::size(kResultHeadings), 0);
     for (int id : {kParameterList, kResultList}) {
         HWND list = GetDlgItem(m_window, id);
         ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -253,7 +269,8 @@ void Win32MainWindow::SetUpLists()
             LVCOLUMNW entry{};
             entry.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
             entry.pszText = heading.data();
-            entry.cx = column == 0 ? 30 : 80;
+            const int chosen = m_userWidths[id == kParameterList ? 0 : 1][column];
+            entry.cx = chosen > 0 ? chosen : column == 0 ? 30 : 80;
             entry.iSubItem = static_cast<int>(column);
             ListView_InsertColumn(list, static_cast<int>(column), &entry);
         }
@@ -705,8 +722,17 @@ void Win32MainWindow::ListFilled(int id)
     if (ListView_GetItemCount(list) == 0)
         return;
     const int columns = static_cast<int>(Headings(id).size());
-    // Wide enough for the cells and for the heading, whichever is wider.
+    // Wide enough for the cells and for the heading, whichever is wider,
+    // unless the user gave the column a width.
+    const int index = id == kParameterList ? 0 : 1;
+    m_fittedWidths[index].assign(static_cast<std::size_t>(columns), 0);
     for (int column = 0; column < columns; ++column) {
+        const int chosen = m_userWidths[index][static_cast<std::size_t>(column)];
+        if (chosen > 0) {
+            ListView_SetColumnWidth(list, column, chosen);
+            m_fittedWidths[index][static_cast<std::size_t>(column)] = chosen;
+            continue;
+        }
         ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE);
         const int cells = ListView_GetColumnWidth(list, column);
         ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
@@ -715,6 +741,7 @@ void Win32MainWindow::ListFilled(int id)
         const int headed = ListView_GetStringWidth(list, heading.c_str()) + 2 * GetSystemMetrics(SM_CXEDGE) + 16;
         const int width = std::max({cells, headed, ListView_GetColumnWidth(list, column)});
         ListView_SetColumnWidth(list, column, width);
+        m_fittedWidths[index][static_cast<std::size_t>(column)] = ListView_GetColumnWidth(list, column);
     }
 }
 

@@ -77,6 +77,10 @@ private:
     RECT m_baseRects[5]{};  // parameter list, result list, status, Cancel, the result list's label
     HWND m_resultLabel = nullptr;
     HWND m_finder = nullptr;
+    // Per list: the widths the user gave its columns (0: follows its
+    // contents), and those the window gave them when it was last filled.
+    std::vector<int> m_userWidths[2];
+    std::vector<int> m_fittedWidths[2];
     std::vector<int> m_found;  // the finder's rows as items of the procedure box
     // Built last, ended first: its calls and posts end before the rest goes.
     MainWindowController m_controller;

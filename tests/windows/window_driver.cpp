@@ -557,6 +557,9 @@ int wmain(int argc, wchar_t** argv)
     Answer(L"Wrapper Class created", IDOK, L"Following files has been created:");
     CopyFolder(out, copies / L"name");
 
+    // A column the user sized is remembered.
+    SendMessageW(parameters, LVM_SETCOLUMNWIDTH, 1, 222);
+
     // The About box from the system menu.
     PostMessageW(main, WM_SYSCOMMAND, 0x0010, 0);
     HWND about = WaitForDialog(L"About Tolvane");
@@ -570,6 +573,7 @@ int wmain(int argc, wchar_t** argv)
     Check(saved.find("CallByName=1") != std::string::npos, "the profile does not hold CallByName=1: " + saved);
     Check(saved.find("DestPath=" + Utf8(destination)) != std::string::npos, "the profile lost the earlier DestPath: " + saved);
     Check(saved.find(Utf8(password)) == std::string::npos, "the profile holds the password");
+    Check(saved.find("ParameterColumns=0,222,0,0,0") != std::string::npos, "the sized column is not remembered: " + saved);
     Note("profile " + Utf8(profile.wstring()) + ": " + std::to_string(saved.size()) + " bytes");
     return g_failures == 0 ? 0 : 1;
 }
