@@ -3,7 +3,8 @@
 checks them: the manifest's settings, the version information against the
 expected version and file name, and the main icon's sizes.
 
-Usage: check_exe_resources.py PROGRAM.exe VERSION ICON_ID
+Usage: check_exe_resources.py PROGRAM.exe VERSION ICON_ID [window]
+A window also needs version 6 of the common controls in its manifest.
 Prints what it found; exits 1 with the reasons when something is wrong."""
 
 import os
@@ -25,7 +26,10 @@ def resource(program, kind, name=None):
     return result.stdout
 
 
-def manifest_problems(text):
+COMMON_CONTROLS = "Microsoft.Windows.Common-Controls"
+
+
+def manifest_problems(text, window):
     problems = []
     try:
         root = ElementTree.fromstring(text)
@@ -52,6 +56,11 @@ def manifest_problems(text):
     levels = [e.get("level") for e in root.iter() if e.tag.endswith("}requestedExecutionLevel")]
     if levels != ["asInvoker"]:
         problems.append(f"requested execution level {levels}")
+    if window:
+        controls = [e.get("version") for e in root.iter()
+                    if e.tag.endswith("}assemblyIdentity") and e.get("name") == COMMON_CONTROLS]
+        if controls != ["6.0.0.0"]:
+            problems.append(f"the common controls in the manifest: {controls}, not 6.0.0.0")
     return problems
 
 
@@ -131,13 +140,14 @@ def icon_problems(program, icon_id):
 
 def main():
     program, version, icon_id = sys.argv[1], sys.argv[2], sys.argv[3]
+    window = sys.argv[4:] == ["window"]
     name = os.path.basename(program)
     problems = []
     manifest = resource(program, RT_MANIFEST, 1)
     if not manifest:
         problems.append("no manifest (resource 24/1)")
     else:
-        problems += manifest_problems(manifest)
+        problems += manifest_problems(manifest, window)
     data = resource(program, RT_VERSION)
     if not data:
         problems.append("no version information")
@@ -151,7 +161,8 @@ def main():
         print(f"{name}: {problem}", file=sys.stderr)
     if problems:
         return 1
-    print(f"   {name}: manifest (long paths, UTF-8, Windows 10), version {strings['FileVersion']}, "
+    controls = ", common controls 6" if window else ""
+    print(f"   {name}: manifest (long paths, UTF-8, Windows 10{controls}), version {strings['FileVersion']}, "
           f"icon {icon_id} {' '.join(f'{w}x{h}' for w, h in sorted(sizes))}")
     return 0
 
