@@ -232,9 +232,12 @@ void MainWindowController::OnConnectToDb()
 
     auto call = std::make_shared<ConnectCall>();
     call->dataSource = m_settings.m_strSelectedDB;
-    call->connection = ConnectionStringFor(m_settings.m_strSelectedDB);
+    // An empty Login ID is the Windows account: the driver's integrated login,
+    // with no login or password sent, and none written into Connect.
+    const bool trusted = m_strLogin.empty();
+    call->connection = ConnectionStringFor(m_settings.m_strSelectedDB, trusted);
     call->login = m_strLogin;
-    call->password = m_strPassword;
+    call->password = trusted ? std::string() : m_strPassword;
     call->database = call->opened.get();
     ConnectCall* c = call.get();
     const std::weak_ptr<Call> weak = call;
@@ -274,7 +277,7 @@ void MainWindowController::FinishConnect(ConnectCall* call)
     }
     m_pDatabase = std::move(call->opened);
     m_settings.m_strUserId = m_strLogin;
-    m_settings.m_strPassword = m_strPassword;
+    m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
     // New items: whatever the lists show belongs to none of them.
     m_nDescribedItem = -1;
     m_strProcedure.clear();
@@ -479,7 +482,7 @@ void MainWindowController::CreateFromDescription(std::string procedure)
     SetProcedureNames(m_settings, procedure, described.owner, described.name);
     m_settings.m_strSelectedDB = m_face.ControlText(kDatabase);
     m_settings.m_strUserId = m_strLogin;
-    m_settings.m_strPassword = m_strPassword;
+    m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
     m_settings.m_pParamList = &m_parameterRows;
     m_settings.m_pResultList = &m_resultRows;
 

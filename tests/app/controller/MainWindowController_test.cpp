@@ -143,6 +143,30 @@ TEST(MainWindowControllerTest, ResultColumnsTheServerCouldNotDetermineSayWhy)
     EXPECT_TRUE(window.face.messages.empty());
 }
 
+// An empty Login ID asks for the driver's integrated login (Kerberos through
+// FreeTDS, which this machine has no ticket for): the password typed is not
+// sent, shown or kept for the generated Connect.
+TEST(MainWindowControllerTest, AnEmptyLoginIdIsTheWindowsLoginAndKeepsNoPassword)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    Window window;
+    FakeFace& face = window.face;
+    face.Type(kDatabase, "Sales");
+    face.Type(kLogin, "");
+    face.Type(kPassword, kSecret);
+    window.controller->OnConnectToDb();
+    ASSERT_TRUE(face.Settle());
+    ASSERT_FALSE(face.messages.empty()) << "a login without a ticket cannot succeed here";
+    for (const UserMessage& message : face.messages) {
+        EXPECT_EQ((message.text + message.detail).find(kSecret), std::string::npos) << message.text;
+        // The string the driver was given names the integrated login, never a password.
+        EXPECT_NE((message.text + message.detail).find("Trusted_Connection=Yes"), std::string::npos)
+            << message.text << message.detail;
+    }
+    EXPECT_TRUE(window.controller->Settings().m_strPassword.empty());
+    EXPECT_FALSE(face.enabled[kProcedure]);
+}
+
 TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBack)
 {
     // A server that accepts the connection and never answers: the driver
