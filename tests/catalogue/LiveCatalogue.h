@@ -6,11 +6,13 @@
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
 #include "description/ProcedureDescription.h"
+#include "support/RunProcess.h"
 #include "support/TempDir.h"
 #include "support/TestEndpoint.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,37 @@ namespace tolvane::test {
 
 inline constexpr const char* kLogin = "app";
 inline constexpr const char* kPassword = "s3cret;{x}";
+
+// What one live tolvane-gen run gave: its process, the files under its
+// folder and its snapshot, the folder written {out} in its reports so that
+// runs into different folders compare.
+struct LiveOutcome {
+    ProcessResult run;
+    std::map<std::string, std::string> files;
+    std::string snapshot;
+};
+
+// tolvane-gen --dsn Test with the test login and `options` (which name `out`
+// and, as {snapshot}, `snapshot` where they use them).
+inline LiveOutcome RunLiveGeneration(const std::filesystem::path& out, const std::filesystem::path& snapshot,
+                                     const std::vector<std::string>& options)
+{
+    std::vector<std::string> args = {"--dsn", "Test", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD"};
+    for (const std::string& word : options)
+        args.push_back(word == "{snapshot}" ? snapshot.string() : word);
+    LiveOutcome outcome{RunProcess(TOLVANE_GEN, args, WithEnv("TOLVANE_TEST_PASSWORD", kPassword)), {}, {}};
+    if (std::filesystem::exists(out)) {
+        for (const std::string& name : ListTree(out))
+            outcome.files[name] = ReadFile(out / name);
+    }
+    if (std::filesystem::exists(snapshot))
+        outcome.snapshot = ReadFile(snapshot);
+    for (std::string* text : {&outcome.run.out, &outcome.run.err}) {
+        for (std::size_t at; (at = text->find(out.string())) != std::string::npos;)
+            text->replace(at, out.string().size(), "{out}");
+    }
+    return outcome;
+}
 
 struct ShownMessage {
     std::string caption;

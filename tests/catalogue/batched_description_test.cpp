@@ -59,11 +59,7 @@ std::string MixedCatalogue()
     return text + "]";
 }
 
-struct Outcome {
-    ProcessResult run;
-    std::map<std::string, std::string> files;
-    std::string snapshot;
-};
+using Outcome = LiveOutcome;
 
 // One run with the describing's options; `what`: --all, --snapshot or --check words.
 Outcome RunGen(const TempDir& dir, const std::vector<std::string>& path, const std::vector<std::string>& what,
@@ -73,23 +69,10 @@ Outcome RunGen(const TempDir& dir, const std::vector<std::string>& path, const s
     const fs::path snapshot = dir / ("snapshot-" + name + ".json");
     fs::remove_all(out);
     fs::remove(snapshot);
-    std::vector<std::string> args = {"--dsn", "Test", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD",
-                                     "--out", out.string()};
-    args.insert(args.end(), path.begin(), path.end());
-    for (const std::string& word : what)
-        args.push_back(word == "{snapshot}" ? snapshot.string() : word);
-    Outcome outcome{RunProcess(TOLVANE_GEN, args, WithEnv("TOLVANE_TEST_PASSWORD", kPassword)), {}, {}};
-    if (fs::exists(out)) {
-        for (const std::string& file : ListTree(out))
-            outcome.files[file] = ReadFile(out / file);
-    }
-    if (fs::exists(snapshot))
-        outcome.snapshot = ReadFile(snapshot);
-    for (std::string* text : {&outcome.run.out, &outcome.run.err}) {
-        for (std::size_t at; (at = text->find(out.string())) != std::string::npos;)
-            text->replace(at, out.string().size(), "{out}");
-    }
-    return outcome;
+    std::vector<std::string> options = {"--out", out.string()};
+    options.insert(options.end(), path.begin(), path.end());
+    options.insert(options.end(), what.begin(), what.end());
+    return RunLiveGeneration(out, snapshot, options);
 }
 
 void ExpectSame(const Outcome& batched, const Outcome& alone)

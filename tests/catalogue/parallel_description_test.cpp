@@ -25,33 +25,14 @@ std::string ManyProcedures(int failing)
     return list + "]";
 }
 
-struct Outcome {
-    ProcessResult run;
-    std::map<std::string, std::string> files;
-    std::string snapshot;
-};
+using Outcome = LiveOutcome;
 
 Outcome Describe(const std::string& jobs, const std::vector<std::string>& what, const TempDir& dir)
 {
     const fs::path out = dir / ("out-" + jobs);
-    const fs::path snapshot = dir / ("snapshot-" + jobs + ".json");
-    std::vector<std::string> args = {"--dsn", "Test", "--login", kLogin, "--password-env", "TOLVANE_TEST_PASSWORD",
-                                     "--jobs", jobs, "--out", out.string()};
-    for (const std::string& word : what)
-        args.push_back(word == "{snapshot}" ? snapshot.string() : word);
-    Outcome outcome{RunProcess(TOLVANE_GEN, args, WithEnv("TOLVANE_TEST_PASSWORD", kPassword)), {}, {}};
-    if (fs::exists(out)) {
-        for (const std::string& name : ListTree(out))
-            outcome.files[name] = ReadFile(out / name);
-    }
-    if (fs::exists(snapshot))
-        outcome.snapshot = ReadFile(snapshot);
-    // The reports name the folder: make them comparable.
-    for (std::string* text : {&outcome.run.out, &outcome.run.err}) {
-        for (std::size_t at; (at = text->find(out.string())) != std::string::npos;)
-            text->replace(at, out.string().size(), "{out}");
-    }
-    return outcome;
+    std::vector<std::string> options = {"--jobs", jobs, "--out", out.string()};
+    options.insert(options.end(), what.begin(), what.end());
+    return RunLiveGeneration(out, dir / ("snapshot-" + jobs + ".json"), options);
 }
 
 TEST(ParallelDescription, GivesTheBytesAndOrderOfOneConnectionEvenWhenOneFails)
