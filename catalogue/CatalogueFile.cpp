@@ -1,11 +1,15 @@
 #include "catalogue/CatalogueFile.h"
 
+#include "catalogue/InOrderWork.h"
+#include "catalogue/JsonListSplitter.h"
 #include "catalogue/JsonReading.h"
 #include "platform/FilePlacement.h"
 #include "platform/FileNames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace tolvane {
@@ -46,9 +50,11 @@ class CatalogueReader : public nlohmann::json_sax<json> {
 public:
     using Visit = std::function<bool(ProcedureDescription&)>;
 
-    CatalogueReader(CatalogueIndex& index, const Visit* visit) : m_index(index), m_visit(visit)
+    // Reading a whole file, or (`oneProcedure`) one object of its "procedures" list.
+    CatalogueReader(CatalogueIndex& index, const Visit* visit, bool oneProcedure = false)
+        : m_index(index), m_visit(visit)
     {
-        m_frames.push_back({Slot::Top, -1, {}});
+        m_frames.push_back({oneProcedure ? Slot::Procedures : Slot::Top, -1, {}});
     }
 
     bool null() override { return Scalar(Value::Null, {}); }
@@ -327,6 +333,111 @@ void Parse(std::FILE* file, std::FILE* copy, const std::string& path, CatalogueI
     throw CatalogueFileError(path + ": " + (error.empty() ? "cannot be read" : error));
 }
 
+// One procedure of the list, read apart from the file.
+struct ProcedurePiece {
+    bool read = false;  // false: it is not a valid procedure
+    ProcedureDescription description;  // only its name and owner unless the rows were asked for
+};
+
+ProcedurePiece ReadProcedurePiece(const std::string& text, bool rows)
+{
+    ProcedurePiece piece;
+    CatalogueIndex index;
+    const CatalogueReader::Visit keep = [&piece](ProcedureDescription& p) {
+        piece.description = std::move(p);
+        return true;
+    };
+    CatalogueReader reader(index, rows ? &keep : nullptr, true);
+    try {
+        piece.read = ReadJsonText(text, reader) && index.procedureNames.size() == 1;
+    } catch (const std::exception&) {
+        piece.read = false;  // out of memory: the file is read as a whole instead
+    }
+    if (piece.read && !rows)
+        piece.description.procedure = {index.procedureOwners[0], index.procedureNames[0]};
+    return piece;
+}
+
+// The frame's own procedures are the empty stand-ins: only so much of it is held.
+constexpr std::size_t kFrameLimit = 16 << 20;
+constexpr std::size_t kBlockSize = 1 << 20;
+// Pieces read ahead of the one handed on.
+constexpr std::size_t kPiecesAhead = 256;
+
+unsigned PieceReaders()
+{
+    return std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u);
+}
+
+// Reads the procedures of a UTF-8 file apart and at once, on a few threads,
+// handing each to `take` in file order, and then the rest of the file into
+// `index` (with the procedures' names and owners). False, with nothing
+// more handed on, where that cannot be done: the file does not have the
+// shape, is not UTF-8, or is not valid; the whole file is then read as one
+// text, which says what is wrong.
+bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
+                  const std::function<bool(ProcedureDescription&)>& take, std::size_t& handedOn, bool& stopped)
+{
+    stopped = false;
+    handedOn = 0;
+    JsonListSplitter splitter("procedures");
+    InOrderWork<ProcedurePiece> pieces(PieceReaders());
+    std::vector<std::string> names, owners;
+    bool failed = false;
+    const auto handOn = [&](bool wait) {
+        ProcedurePiece piece;
+        while (!failed && !stopped && pieces.Next(piece, wait)) {
+            if (!piece.read) {
+                failed = true;
+                return;
+            }
+            names.push_back(piece.description.procedure.name);
+            owners.push_back(piece.description.procedure.owner);
+            ++handedOn;
+            if (take && !take(piece.description))
+                stopped = true;
+        }
+    };
+    std::vector<char> block(kBlockSize);
+    bool first = true;
+    for (;;) {
+        const std::size_t read = ReadFileBlock(file, block.data(), block.size());
+        if (std::ferror(file))
+            return false;
+        if (first) {
+            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(block[i]); };
+            if (read >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
+                return false;
+            first = false;
+        }
+        splitter.Feed(block.data(), read, [&](std::string&& text) {
+            if (failed || stopped)
+                return;
+            if (pieces.Waiting() >= kPiecesAhead)
+                handOn(true);
+            pieces.Add([text = std::move(text), rows] { return ReadProcedurePiece(text, rows); });
+        });
+        handOn(false);
+        if (failed || splitter.Frame().size() > kFrameLimit)
+            return false;
+        if (stopped)
+            return true;
+        if (read < block.size())
+            break;
+    }
+    handOn(true);
+    if (failed)
+        return false;
+    if (stopped)
+        return true;
+    CatalogueReader reader(index, nullptr);
+    if (!ReadJsonText(splitter.Frame(), reader) || index.procedureNames.size() != names.size())
+        return false;
+    index.procedureNames = std::move(names);
+    index.procedureOwners = std::move(owners);
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> CatalogueIndex::ProcedureTexts() const
@@ -375,7 +486,14 @@ CatalogueInput::~CatalogueInput()
 CatalogueIndex CatalogueInput::Check()
 {
     CatalogueIndex index;
-    Parse(m_pFile, m_pSpool, m_strPath, index, nullptr);
+    std::size_t handedOn = 0;
+    bool stopped = false;
+    if (m_pSpool || !ReadInPieces(m_pFile, false, index, nullptr, handedOn, stopped)) {
+        if (!m_pSpool && std::fseek(m_pFile, m_start, SEEK_SET) != 0)
+            throw CatalogueFileError(m_strPath + ": cannot be read");
+        index = CatalogueIndex{};
+        Parse(m_pFile, m_pSpool, m_strPath, index, nullptr);
+    }
     m_bChecked = true;
     if (m_pSpool && std::fflush(m_pSpool) != 0)
         throw CatalogueFileError(m_strPath + ": its copy in a temporary file cannot be written");
@@ -385,10 +503,26 @@ CatalogueIndex CatalogueInput::Check()
 void CatalogueInput::ForEachProcedure(const std::function<bool(ProcedureDescription&)>& visit)
 {
     std::FILE* file = m_bChecked && m_pSpool ? m_pSpool : m_pFile;
-    if (m_bChecked && std::fseek(file, m_pSpool ? 0 : m_start, SEEK_SET) != 0)
+    const long start = m_bChecked && m_pSpool ? 0 : m_start;
+    if (m_bChecked && std::fseek(file, start, SEEK_SET) != 0)
         throw CatalogueFileError(m_strPath + ": cannot be read again");
     CatalogueIndex index;
-    Parse(file, nullptr, m_strPath, index, &visit);
+    std::size_t handedOn = 0;
+    bool stopped = false;
+    // A pipe is read once, as a whole, and a copy of it made.
+    if (!m_pSpool || file == m_pSpool) {
+        if (ReadInPieces(file, true, index, visit, handedOn, stopped) || stopped)
+            return;
+        if (std::fseek(file, start, SEEK_SET) != 0)
+            throw CatalogueFileError(m_strPath + ": cannot be read again");
+        index = CatalogueIndex{};
+    }
+    // Read as a whole, the procedures already handed on are passed over.
+    std::size_t passed = 0;
+    const std::function<bool(ProcedureDescription&)> rest = [&](ProcedureDescription& p) {
+        return passed++ < handedOn || visit(p);
+    };
+    Parse(file, nullptr, m_strPath, index, &rest);
 }
 
 CatalogueIndex ReadCatalogueIndex(const std::string& path)

@@ -26,6 +26,28 @@ struct TextPosition {
     std::string Text() const { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
 };
 
+}  // namespace
+
+std::size_t ReadFileBlock(std::FILE* file, char* into, std::size_t size)
+{
+    std::size_t read = 0;
+    for (;;) {
+        read = std::fread(into, 1, size, file);
+        if (!std::ferror(file))
+            break;
+        // A request to stop interrupts a read that waits for a pipe: the
+        // reading ends. Any other interruption is read through.
+        if (errno != EINTR || StopRequestSignal() != 0)
+            return 0;
+        std::clearerr(file);
+        if (read > 0)
+            break;
+    }
+    return read;
+}
+
+namespace {
+
 // The file read in blocks, as the characters the parser asks for one by one;
 // what is read can be copied to a second file on the way. Only the offset of
 // the next character is kept: lines and columns are found when an error needs them.
@@ -100,21 +122,9 @@ private:
 
     std::size_t ReadRaw(char* into, std::size_t size)
     {
-        std::size_t read = 0;
-        for (;;) {
-            read = std::fread(into, 1, size, m_file);
-            if (!std::ferror(m_file))
-                break;
-            // A request to stop interrupts a read that waits for a pipe: the
-            // reading ends. Any other interruption is read through.
-            if (errno != EINTR || StopRequestSignal() != 0) {
-                m_bFailed = true;
-                return 0;
-            }
-            std::clearerr(m_file);
-            if (read > 0)
-                break;
-        }
+        const std::size_t read = ReadFileBlock(m_file, into, size);
+        if (std::ferror(m_file))
+            m_bFailed = true;
         return read;
     }
 
@@ -237,7 +247,8 @@ std::vector<TextPosition> Locate(std::FILE* text, long start, const std::vector<
 // Passes the events on, refusing a key that its object already has.
 class CheckedEvents : public JsonEvents {
 public:
-    CheckedEvents(JsonEvents& events, const FileChars& chars) : m_events(events), m_chars(chars) {}
+    // Without `chars` (a text in memory) a repeated key is refused without its places.
+    CheckedEvents(JsonEvents& events, const FileChars* chars) : m_events(events), m_chars(chars) {}
 
     bool null() override { return m_events.null(); }
     bool boolean(bool v) override { return m_events.boolean(v); }
@@ -265,7 +276,7 @@ public:
 
     bool key(string_t& k) override
     {
-        const std::size_t end = m_chars.Offset();
+        const std::size_t end = m_chars ? m_chars->Offset() : 0;
         const std::size_t first = Add(k, end);
         if (first != kNew) {
             m_misplaced = {Misplaced::Kind::RepeatedKey, k, first, end};
@@ -343,7 +354,7 @@ private:
     }
 
     JsonEvents& m_events;
-    const FileChars& m_chars;
+    const FileChars* m_chars;
     std::vector<OpenObject> m_objects;
     std::vector<SeenKey> m_keys;
     std::size_t m_used = 0;  // slots of m_keys in use, for the open objects
@@ -384,7 +395,7 @@ JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
 {
     const long start = std::ftell(file);
     FileChars chars(file, copy);
-    CheckedEvents checked(events, chars);
+    CheckedEvents checked(events, &chars);
     JsonReading reading;
     reading.complete = json::sax_parse(FileChars::Iterator(&chars), FileChars::Iterator(), &checked);
     reading.unreadable = chars.Failed();
@@ -396,6 +407,13 @@ JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
         reading.error = chars.EncodingError();
     }
     return reading;
+}
+
+bool ReadJsonText(std::string_view text, JsonEvents& events)
+{
+    CheckedEvents checked(events, nullptr);
+    return json::sax_parse(text.data(), text.data() + text.size(), &checked) &&
+           checked.Found().kind == Misplaced::Kind::None && checked.Error().empty();
 }
 
 }  // namespace tolvane

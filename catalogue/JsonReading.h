@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace tolvane {
 
@@ -24,5 +25,15 @@ struct JsonReading {
 // parser lets through: a key repeated in one object. A syntax error, a
 // repeated key and a number out of range name their line and column.
 JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events);
+
+// Reads a JSON text held in memory as events for `events`, refusing a
+// repeated key as ReadJsonEvents does: true when it is well formed and every
+// event was accepted. It says nothing of what is wrong.
+bool ReadJsonText(std::string_view text, JsonEvents& events);
+
+// Up to `size` bytes of `file`, read through interruptions unless a stop
+// was requested; fewer at its end, and with the file's error set when it
+// could not be read.
+std::size_t ReadFileBlock(std::FILE* file, char* into, std::size_t size);
 
 }  // namespace tolvane

@@ -35,8 +35,8 @@ struct GenerationRun::Job {
 
 unsigned DefaultWorkers()
 {
-    // More writers only queue up on the folder's lock.
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // Beyond eight, writers only wait for the folder in the file system.
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
 GenerationRun::GenerationRun(const RunValues& values, unsigned workers)

@@ -114,7 +114,11 @@ FolderLock::~FolderLock() { Unlock(); }
 
 bool FolderLock::Lock(std::error_code& error)
 {
-    m_mutex.lock();
+    const std::lock_guard guard(m_mutex);
+    if (m_holders > 0) {
+        ++m_holders;
+        return true;
+    }
     // Opened without sharing and removed when closed: another run waits
     // while it is open, and nothing is left even if this run is killed.
     const std::filesystem::path native = PathFromUtf8(m_strPath);
@@ -123,13 +127,13 @@ bool FolderLock::Lock(std::error_code& error)
                                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             m_handle = handle;
+            ++m_holders;
             return true;
         }
         const DWORD code = ::GetLastError();
         // In use, or being removed by the run that held it (a generous minute).
         if ((code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) || attempt >= 30000) {
             error = {static_cast<int>(code), std::system_category()};
-            m_mutex.unlock();
             return false;
         }
         ::Sleep(2);
@@ -138,10 +142,10 @@ bool FolderLock::Lock(std::error_code& error)
 
 void FolderLock::Unlock()
 {
-    if (!m_handle)
+    const std::lock_guard guard(m_mutex);
+    if (m_holders == 0 || --m_holders > 0 || !m_handle)
         return;
     ::CloseHandle(static_cast<HANDLE>(std::exchange(m_handle, nullptr)));
-    m_mutex.unlock();
 }
 
 PlaceOutcome NameExclusive(std::FILE*, const std::string&) { return PlaceOutcome::Failed; }
@@ -199,7 +203,11 @@ FolderLock::~FolderLock()
 
 bool FolderLock::Lock(std::error_code& error)
 {
-    m_mutex.lock();
+    const std::lock_guard guard(m_mutex);
+    if (m_holders > 0) {
+        ++m_holders;
+        return true;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (m_fd < 0) {
             m_fd = ::open(m_strPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -213,22 +221,25 @@ bool FolderLock::Lock(std::error_code& error)
         // A signal ends the wait (the run is stopping).
         if (::flock(m_fd, LOCK_EX) != 0)
             break;
-        if (StillNamed(m_strPath, m_identity))
+        if (StillNamed(m_strPath, m_identity)) {
+            ++m_holders;
             return true;
+        }
         // The run that held it removed it when it ended.
         ::close(m_fd);
         m_fd = -1;
     }
     error = LastLibraryError();
-    m_mutex.unlock();
     return false;
 }
 
 void FolderLock::Unlock()
 {
+    const std::lock_guard guard(m_mutex);
+    if (m_holders == 0 || --m_holders > 0)
+        return;
     if (m_fd >= 0)
         ::flock(m_fd, LOCK_UN);
-    m_mutex.unlock();
 }
 
 namespace {

@@ -49,11 +49,13 @@ std::error_code CreateFolders(const std::string& folder);
 // quota, a file size limit, a read-only file system.
 bool IsOutOfRoom(const std::error_code& error);
 
-// Serialises the placing of groups of files into one folder between the
-// threads of this run and other runs: a lock file (kLockFileName) in the
-// folder, locked while a group is placed. It exists from the first Lock to
-// the end of the run; the last run to end removes it. A run killed outright
-// may leave it, and the next run takes it over.
+// Serialises the placing of groups of files into one folder between runs:
+// a lock file (kLockFileName) in the folder, locked while a group is placed.
+// The threads of one run place different files (a run never writes one file
+// twice), so they share the lock: it is held while any of them places a
+// group, and another run never places a file in the middle of one. It exists
+// from the first Lock to the end of the run; the last run to end removes it.
+// A run killed outright may leave it, and the next run takes it over.
 class FolderLock {
 public:
     explicit FolderLock(std::string folder);
@@ -74,7 +76,8 @@ public:
 
 private:
     const std::string m_strPath;
-    std::mutex m_mutex;  // between the threads of this run
+    std::mutex m_mutex;         // between the threads of this run
+    std::size_t m_holders = 0;  // threads of this run that hold the lock
 #ifdef _WIN32
     void* m_handle = nullptr;
 #else
