@@ -391,8 +391,11 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
                 failed = true;
                 return;
             }
-            names.push_back(piece.description.procedure.name);
-            owners.push_back(piece.description.procedure.owner);
+            // The caller that takes the procedures has their names already.
+            if (!take) {
+                names.push_back(piece.description.procedure.name);
+                owners.push_back(piece.description.procedure.owner);
+            }
             ++handedOn;
             if (take && !take(piece.description))
                 stopped = true;
@@ -431,7 +434,7 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
     if (stopped)
         return true;
     CatalogueReader reader(index, nullptr);
-    if (!ReadJsonText(splitter.Frame(), reader) || index.procedureNames.size() != names.size())
+    if (!ReadJsonText(splitter.Frame(), reader) || index.procedureNames.size() != handedOn)
         return false;
     index.procedureNames = std::move(names);
     index.procedureOwners = std::move(owners);
