@@ -55,6 +55,15 @@ Reading Read(const std::string& path)
     return reading;
 }
 
+// A catalogue of procedures named usp_0, usp_1, ..., without its closing "]}".
+std::string OpenList(int count)
+{
+    std::string text = R"({"procedures": [)";
+    for (int p = 0; p < count; ++p)
+        text += (p ? ", " : "") + std::string(R"({"name": "usp_)") + std::to_string(p) + R"("})";
+    return text;
+}
+
 class CataloguePieces : public ::testing::Test {
 protected:
     // The text read as UTF-8 (in pieces) and as UTF-16 (whole), from files of the same name.
@@ -162,18 +171,12 @@ TEST_F(CataloguePieces, ProceduresAcrossTheReadsBlocksComeWholeAndInOrder)
 TEST_F(CataloguePieces, AFileChangedAfterItsCheckHandsEachProcedureOnOnceAndThenFails)
 {
     const std::string path = (m_dir / "catalogue.json").string();
-    std::string text = R"({"procedures": [)";
-    for (int p = 0; p < 600; ++p)
-        text += (p ? ", " : "") + std::string(R"({"name": "usp_)") + std::to_string(p) + R"("})";
-    std::ofstream(path, std::ios::binary) << text << "]}";
+    std::ofstream(path, std::ios::binary) << OpenList(600) << "]}";
     CatalogueInput input(path);
     ASSERT_EQ(input.Check().procedureNames.size(), 600u);
 
     // The file now breaks off after the first 400 procedures.
-    std::string changed = R"({"procedures": [)";
-    for (int p = 0; p < 400; ++p)
-        changed += (p ? ", " : "") + std::string(R"({"name": "usp_)") + std::to_string(p) + R"("})";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << changed << R"(, {"name": 5}]})";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << OpenList(400) << R"(, {"name": 5}]})";
     std::vector<std::string> seen;
     EXPECT_THROW(input.ForEachProcedure([&](ProcedureDescription& p) {
         seen.push_back(p.procedure.name);
@@ -187,10 +190,7 @@ TEST_F(CataloguePieces, AFileChangedAfterItsCheckHandsEachProcedureOnOnceAndThen
 TEST_F(CataloguePieces, AVisitThatStopsGetsNoMore)
 {
     const std::string path = (m_dir / "catalogue.json").string();
-    std::string text = R"({"procedures": [)";
-    for (int p = 0; p < 2000; ++p)
-        text += (p ? ", " : "") + std::string(R"({"name": "usp_)") + std::to_string(p) + R"("})";
-    std::ofstream(path, std::ios::binary) << text << "]}";
+    std::ofstream(path, std::ios::binary) << OpenList(2000) << "]}";
     int seen = 0;
     ForEachProcedure(path, [&](ProcedureDescription&) { return ++seen < 700; });
     EXPECT_EQ(seen, 700);
