@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueFile.h"
 
-#include "catalogue/InOrderWork.h"
+#include "platform/InOrderWork.h"
 #include "catalogue/JsonListSplitter.h"
 #include "catalogue/JsonReading.h"
 #include "platform/FilePlacement.h"
@@ -384,22 +384,25 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
     InOrderWork<ProcedurePiece> pieces(PieceReaders());
     std::vector<std::string> names, owners;
     bool failed = false;
+    // Hands on the next piece in turn when it is ready (or, with `wait`, once
+    // it is); false when there is none, or the reading is to end.
     const auto handOn = [&](bool wait) {
         ProcedurePiece piece;
-        while (!failed && !stopped && pieces.Next(piece, wait)) {
-            if (!piece.read) {
-                failed = true;
-                return;
-            }
-            // The caller that takes the procedures has their names already.
-            if (!take) {
-                names.push_back(piece.description.procedure.name);
-                owners.push_back(piece.description.procedure.owner);
-            }
-            ++handedOn;
-            if (take && !take(piece.description))
-                stopped = true;
+        if (failed || stopped || !pieces.Next(piece, wait))
+            return false;
+        if (!piece.read) {
+            failed = true;
+            return false;
         }
+        // The caller that takes the procedures has their names already.
+        if (!take) {
+            names.push_back(piece.description.procedure.name);
+            owners.push_back(piece.description.procedure.owner);
+        }
+        ++handedOn;
+        if (take && !take(piece.description))
+            stopped = true;
+        return !stopped;
     };
     std::vector<char> block(kBlockSize);
     bool first = true;
@@ -416,11 +419,13 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         splitter.Feed(block.data(), read, [&](std::string&& text) {
             if (failed || stopped)
                 return;
-            if (pieces.Waiting() >= kPiecesAhead)
-                handOn(true);
-            pieces.Add([text = std::move(text), rows] { return ReadProcedurePiece(text, rows); });
+            while (pieces.Waiting() >= kPiecesAhead && handOn(true)) {
+            }
+            if (!failed && !stopped)
+                pieces.Add([text = std::move(text), rows] { return ReadProcedurePiece(text, rows); });
         });
-        handOn(false);
+        while (handOn(false)) {
+        }
         if (failed || splitter.Frame().size() > kFrameLimit)
             return false;
         if (stopped)
@@ -428,7 +433,8 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         if (read < block.size())
             break;
     }
-    handOn(true);
+    while (handOn(true)) {
+    }
     if (failed)
         return false;
     if (stopped)

@@ -1,12 +1,12 @@
 #include "cli/CheckRun.h"
 
 #include "cli/ErrorOutput.h"
-#include "cli/FileComparison.h"
 #include "generator/render/RenderWrapper.h"
 #include "platform/FileNames.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace tolvane::cli {
@@ -24,13 +24,18 @@ bool IsWrapperFile(const fs::path& path)
 
 }  // namespace
 
+namespace {
+// Procedures rendered ahead of the one whose turn it is.
+constexpr std::size_t kAhead = 64;
+}  // namespace
+
 void CheckRun::Take(ProcedureDescription& description)
 {
     const ProcedureName& procedure = description.procedure;
     const std::string text = procedure.Text();
     const FileClaims::Claim claim = m_claims.ClaimFor(procedure);
     if (claim.kind == FileClaims::Claim::EmptyName) {
-        Fail("a procedure with an empty name (\"" + Printable(text) + "\") would get no files");
+        Failed(description, "a procedure with an empty name (\"" + Printable(text) + "\") would get no files");
         return;
     }
     const WrapperFileNames& names = claim.names;
@@ -42,41 +47,89 @@ void CheckRun::Take(ProcedureDescription& description)
         message += "\" would not be written: its files ";
         message += m_values.destPath + names.headerFile + " and " + m_values.destPath + names.sourceFile;
         message += " are those of \"" + Printable(claim.earlier) + "\"";
-        Fail(message);
+        Failed(description, message);
         return;
     }
-    const RenderedWrapper rendered = RenderWrapper(description, GenerationOptionsFor(m_values, procedure, names));
-    Compare(names.headerFile, rendered.header);
-    Compare(names.sourceFile, rendered.source);
+    m_generated.insert(FileNameKey(names.headerFile));
+    m_generated.insert(FileNameKey(names.sourceFile));
+    Add([this, taken = std::make_shared<ProcedureDescription>(std::move(description)), names] {
+        try {
+            return Compare(*taken, names);
+        } catch (...) {
+            Outcome outcome;
+            outcome.thrown = std::current_exception();
+            return outcome;
+        }
+    });
 }
 
-void CheckRun::Compare(const std::string& fileName, const std::string& bytes)
+CheckRun::Outcome CheckRun::Compare(const ProcedureDescription& description, const WrapperFileNames& names) const
 {
-    m_generated.insert(FileNameKey(fileName));
-    const std::string path = m_values.destPath + fileName;
-    LineEndTolerantComparison comparison(bytes);
-    const FileMatch match = CompareFile(path, comparison);
-    if (match == FileMatch::Same && comparison.LineEndsDiffer()) {
-        ++m_lineEndsOnly;
-    } else if (match == FileMatch::Unreadable) {
-        PrintLine("would be created: " + path);
-        m_bDiffers = true;
-    } else if (match == FileMatch::Different) {
-        PrintLine("would change: " + path);
-        m_bDiffers = true;
+    const RenderedWrapper rendered =
+        RenderWrapper(description, GenerationOptionsFor(m_values, description.procedure, names));
+    Outcome outcome;
+    const std::pair<const std::string&, const std::string&> files[] = {{names.headerFile, rendered.header},
+                                                                       {names.sourceFile, rendered.source}};
+    for (int i = 0; i < 2; ++i) {
+        Outcome::File& file = outcome.files[i];
+        file.path = m_values.destPath + files[i].first;
+        LineEndTolerantComparison comparison(files[i].second);
+        file.match = CompareFile(file.path, comparison);
+        file.lineEndsOnly = file.match == FileMatch::Same && comparison.LineEndsDiffer();
+    }
+    return outcome;
+}
+
+void CheckRun::Failed(const ProcedureDescription&, const std::string& message)
+{
+    Add([message] {
+        Outcome outcome;
+        outcome.error = message;
+        return outcome;
+    });
+}
+
+void CheckRun::Add(std::function<Outcome()> job)
+{
+    while (m_work.Waiting() >= kAhead)
+        ReportNext(true);
+    m_work.Add(std::move(job));
+    while (ReportNext(false)) {
     }
 }
 
-void CheckRun::Failed(const ProcedureDescription&, const std::string& message) { Fail(message); }
-
-void CheckRun::Fail(const std::string& message)
+// Prints the next outcome in turn, when it is ready (or, with `wait`, once
+// it is); false when there is none to print.
+bool CheckRun::ReportNext(bool wait)
 {
-    PrintError(message);
-    m_bDiffers = true;
+    Outcome outcome;
+    if (!m_work.Next(outcome, wait))
+        return false;
+    if (outcome.thrown)
+        std::rethrow_exception(outcome.thrown);
+    if (!outcome.error.empty()) {
+        PrintError(outcome.error);
+        m_bDiffers = true;
+        return true;
+    }
+    for (const Outcome::File& file : outcome.files) {
+        if (file.lineEndsOnly) {
+            ++m_lineEndsOnly;
+        } else if (file.match == FileMatch::Unreadable) {
+            PrintLine("would be created: " + file.path);
+            m_bDiffers = true;
+        } else if (file.match == FileMatch::Different) {
+            PrintLine("would change: " + file.path);
+            m_bDiffers = true;
+        }
+    }
+    return true;
 }
 
 int CheckRun::Finish()
 {
+    while (ReportNext(true)) {
+    }
     std::vector<std::string> others;
     std::error_code error;
     for (fs::directory_iterator it(PathFromUtf8(m_values.folder), error), end; !error && it != end; it.increment(error)) {

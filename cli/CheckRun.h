@@ -1,10 +1,13 @@
 #pragma once
 
 #include "cli/FileClaims.h"
+#include "cli/FileComparison.h"
 #include "cli/Options.h"
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
+#include "platform/InOrderWork.h"
 
+#include <exception>
 #include <set>
 #include <string>
 
@@ -14,10 +17,12 @@ namespace tolvane::cli {
 // compared with the output folder, which is left untouched. Differences are
 // printed in the order the procedures come. A file that differs only in
 // having LF where CR LF is written is up to date (a checkout that converts
-// line ends); they are counted in one line at the end.
+// line ends); they are counted in one line at the end. The names are
+// claimed in order on the calling thread; the files are rendered and
+// compared by `workers` threads (or on the calling thread, without).
 class CheckRun : public ProcedureSink {
 public:
-    explicit CheckRun(const RunValues& values) : m_values(values) {}
+    CheckRun(const RunValues& values, unsigned workers) : m_values(values), m_work(workers) {}
 
     void Take(ProcedureDescription& description) override;
     // It is reported and the check fails.
@@ -27,10 +32,22 @@ public:
     int Finish() override;
 
 private:
-    void Fail(const std::string& message);
-    void Compare(const std::string& fileName, const std::string& bytes);
+    // What one procedure's turn reports.
+    struct Outcome {
+        std::string error;  // the procedure was not compared
+        struct File {
+            std::string path;
+            FileMatch match = FileMatch::Same;
+            bool lineEndsOnly = false;
+        } files[2];
+        std::exception_ptr thrown;  // rethrown on the calling thread in its turn
+    };
+    Outcome Compare(const ProcedureDescription& description, const WrapperFileNames& names) const;
+    void Add(std::function<Outcome()> job);
+    bool ReportNext(bool wait);
 
     const RunValues m_values;
+    InOrderWork<Outcome> m_work;
     std::set<std::string> m_generated;  // by FileNameKey
     std::size_t m_lineEndsOnly = 0;
     FileClaims m_claims;

@@ -239,3 +239,50 @@ TEST_F(Check, AMissingFolderIsNotCreated)
 }
 
 }  // namespace
+
+// Many procedures are compared at once: the reports still come in the
+// catalogue's order, and a refused or failed procedure in its turn.
+TEST_F(Check, ManyProceduresReportInTheirOrder)
+{
+    std::string catalogue = R"({"procedures": [)";
+    // Descending names, so that the order of the catalogue is not that of the names.
+    for (int i = 299; i >= 0; --i) {
+        const std::string name = "usp_" + std::to_string(1000 + i);
+        catalogue += std::string(i < 299 ? ", " : "") + R"({"name": ")" + name + R"(")";
+        if (i % 50 == 7)
+            catalogue += R"(, "error": "no description")";
+        catalogue += "}";
+        if (i % 60 == 3)  // the files of the one just before, as Windows compares names
+            catalogue += R"(, {"name": "USP_)" + std::to_string(1000 + i) + R"("})";
+    }
+    WriteCatalogue(catalogue + "]}");
+    fs::remove_all(m_out);
+    ASSERT_EQ(Generate({"--all"}).exitCode, 1);
+
+    std::string out, err;
+    int lineEndsOnly = 0;
+    for (int i = 299; i >= 0; --i) {
+        const std::string name = "usp_" + std::to_string(1000 + i);
+        if (i % 50 == 7) {
+            err += "tolvane-gen: " + name + ": not generated, its description failed: no description\n";
+        } else if (i % 13 == 0) {
+            fs::remove(m_out / (name + ".h"));
+            out += "would be created: " + OutPath(name + ".h") + "\n";
+        } else if (i % 17 == 0) {
+            WriteFile(m_out / (name + ".cpp"), ReadOut(name + ".cpp") + "x");
+            out += "would change: " + OutPath(name + ".cpp") + "\n";
+        } else if (i % 19 == 0) {
+            WriteFile(m_out / (name + ".h"), WithLfEnds(ReadOut(name + ".h")));
+            ++lineEndsOnly;
+        }
+        if (i % 60 == 3) {
+            const std::string later = "USP_" + std::to_string(1000 + i);
+            err += "tolvane-gen: \"" + later + "\" would not be written: its files " + OutPath(later + ".h") +
+                   " and " + OutPath(later + ".cpp") + " are those of \"" + name + "\"\n";
+        }
+    }
+    const ProcessResult run = Generate({"--all", "--check"});
+    EXPECT_EQ(run.exitCode, 1) << run.Describe();
+    EXPECT_EQ(run.out, out + std::to_string(lineEndsOnly) + " files differ only in line ends" + kLineEndAdvice);
+    EXPECT_EQ(run.err, err);
+}
