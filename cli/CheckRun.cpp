@@ -22,11 +22,9 @@ bool IsWrapperFile(const fs::path& path)
     return extension == FileNameKey(".h") || extension == FileNameKey(".cpp");
 }
 
-}  // namespace
-
-namespace {
 // Procedures rendered ahead of the one whose turn it is.
 constexpr std::size_t kAhead = 64;
+
 }  // namespace
 
 void CheckRun::Take(ProcedureDescription& description)

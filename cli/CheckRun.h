@@ -8,6 +8,7 @@
 #include "platform/InOrderWork.h"
 
 #include <exception>
+#include <functional>
 #include <set>
 #include <string>
 
