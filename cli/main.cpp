@@ -8,6 +8,7 @@
 #include "cli/Interruption.h"
 #include "cli/Options.h"
 #include "cli/ProcedureChoice.h"
+#include "database/CommandCancel.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/CoreFiles.h"
@@ -15,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <sstream>
@@ -223,10 +225,20 @@ int Run(const std::vector<std::string>& arguments)
     return Concluded(RunGuarded(options, password));
 }
 
+// A login a stop gave up on may still be inside the driver, whose libraries
+// would be cleaned up under it at the normal end: the program ends at once.
+int Ended(int exitCode)
+{
+    if (!tolvane::AbandonedLoginsRunning())
+        return exitCode;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
 }  // namespace
 
 #ifdef _WIN32
-int wmain(int argc, wchar_t** argv) { return Run(tolvane::Utf8Arguments(argc, argv)); }
+int wmain(int argc, wchar_t** argv) { return Ended(Run(tolvane::Utf8Arguments(argc, argv))); }
 #else
-int main(int argc, char** argv) { return Run(tolvane::Utf8Arguments(argc, argv)); }
+int main(int argc, char** argv) { return Ended(Run(tolvane::Utf8Arguments(argc, argv))); }
 #endif

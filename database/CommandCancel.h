@@ -8,4 +8,9 @@ namespace tolvane {
 // Safe to call from any thread, at any time, more than once.
 void CancelAllCommands();
 
+// Whether a login that a stop gave up on still runs on its thread, inside
+// the driver: the libraries' clean-up at the program's end would free what
+// that thread is using, so such a program ends without it.
+bool AbandonedLoginsRunning();
+
 }  // namespace tolvane

@@ -106,6 +106,8 @@ struct CommandsInFlight {
 
 // A login runs on a thread of its own, as the driver cannot cancel one: a
 // stop leaves it to that thread, which frees its handles when it ends.
+std::atomic<int> g_abandonedLogins{0};
+
 struct PendingLogin {
     bool done = false;
     bool abandoned = false;
@@ -496,6 +498,7 @@ void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connec
                 SQLDisconnect(handle);
             SQLFreeHandle(SQL_HANDLE_DBC, handle);
             SQLFreeHandle(SQL_HANDLE_ENV, login->environment);
+            --g_abandonedLogins;
             return;
         }
         all.loginEnded.notify_all();
@@ -512,6 +515,7 @@ void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, Connect&& connec
             lock, [&] { return login->done || commands.cancelled || cancelled; });
         if (!login->done) {
             login->abandoned = true;
+            ++g_abandonedLogins;
             login->environment = environment;
             environment = SQL_NULL_HENV;
             connection = SQL_NULL_HDBC;
@@ -802,6 +806,8 @@ std::vector<FieldValue> Statement::ReadRow(const std::vector<ColumnDescription>&
         row.push_back(ReadField(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].sqlType));
     return row;
 }
+
+bool AbandonedLoginsRunning() { return g_abandonedLogins.load() > 0; }
 
 void CancelAllCommands()
 {
