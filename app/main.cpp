@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 #include "app/StopRequestExit.h"
 #include "app/WrapperApp.h"
+#include "database/CommandCancel.h"
 #include "platform/CoreFiles.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -27,5 +29,12 @@ int main(int argc, char* argv[])
     // window's run is still to come.
     QApplication::setQuitOnLastWindowClosed(false);
     theApp.InitInstance();
-    return tolvane::StopRequestExit::ExitCode(0);
+    const int exitCode = tolvane::StopRequestExit::ExitCode(0);
+    // The profile is saved. A login given up on may still be inside the
+    // driver, whose libraries would be cleaned up under it: end at once.
+    if (tolvane::AbandonedLoginsRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }
