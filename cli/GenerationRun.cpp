@@ -12,12 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <thread>
 
 namespace tolvane::cli {
 
 namespace {
-// Enough queued work to keep the writers busy without holding the catalogue in memory.
-constexpr std::size_t kQueueLimit = 64;
+// Enough work ahead to keep the writers busy without holding the catalogue in memory.
+constexpr std::size_t kAhead = 64;
 }  // namespace
 
 struct GenerationRun::Job {
@@ -30,7 +31,6 @@ struct GenerationRun::Job {
     bool outOfRoom = false;  // the disk took no more (report.reason says why)
     std::string reason;
     bool skipped = false;  // the run stopped before its files were started or placed
-    bool done = false;
 };
 
 unsigned DefaultWorkers()
@@ -40,7 +40,7 @@ unsigned DefaultWorkers()
 }
 
 GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
-    : m_values(values), m_pLock(std::make_unique<platform::FolderLock>(m_values.destPath))
+    : m_values(values), m_pLock(std::make_unique<platform::FolderLock>(m_values.destPath)), m_work(workers)
 {
     const std::string& destPath = m_values.destPath;
     if (workers > 0) {
@@ -50,32 +50,18 @@ GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
             m_existingAtStart.insert(Utf8FromPath(entry.path().filename()));
         m_bListed = !error;
     }
-    for (unsigned i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { WorkerLoop(); });
 }
 
-GenerationRun::~GenerationRun()
-{
-    Finish();
-    {
-        std::lock_guard lock(m_mutex);
-        m_bStopping = true;
-    }
-    m_workAvailable.notify_all();
-    for (std::thread& worker : m_workers)
-        worker.join();
-}
+GenerationRun::~GenerationRun() { Finish(); }
 
-void GenerationRun::Refuse(std::unique_lock<std::mutex>& lock, std::string report)
+void GenerationRun::Refuse(std::string report)
 {
     // Once the disk is full the summary speaks for every procedure not written.
     if (OutOfRoom())
         return;
     auto job = std::make_shared<Job>();
     job->report = std::move(report);
-    job->done = true;
-    m_inOrder.push_back(job);
-    PrintFinished(lock, false);
+    Add([job] { return job; });
 }
 
 void GenerationRun::Take(ProcedureDescription& description)
@@ -90,60 +76,51 @@ void GenerationRun::Take(ProcedureDescription& description)
     const std::string& destPath = m_values.destPath;
     const FileClaims::Claim claim = m_claims.ClaimFor(procedure);
     if (claim.kind == FileClaims::Claim::EmptyName) {
-        std::unique_lock lock(m_mutex);
-        Refuse(lock, "tolvane-gen: a procedure with an empty name (\"" + Printable(text) +
-                         "\") has no files; nothing was written for it\n");
+        Refuse("tolvane-gen: a procedure with an empty name (\"" + Printable(text) +
+               "\") has no files; nothing was written for it\n");
         return;
     }
     const std::string& header = claim.names.headerFile;
     const std::string& source = claim.names.sourceFile;
     if (claim.kind == FileClaims::Claim::Taken) {
-        std::unique_lock lock(m_mutex);
-        Refuse(lock, "tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + destPath + header +
-                         " and " + destPath + source + " are those of \"" + Printable(claim.earlier) +
-                         "\", written earlier in this run\n");
+        Refuse("tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + destPath + header + " and " +
+               destPath + source + " are those of \"" + Printable(claim.earlier) + "\", written earlier in this run\n");
+        return;
+    }
+    const ExistingFiles existing =
+        m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
+                  : FindExistingFiles(destPath, header, source);
+    if (existing.Any() && !m_values.force) {
+        Refuse(ExistingFilesList(destPath, header, source, existing));
         return;
     }
     auto job = std::make_shared<Job>();
     job->description = std::move(description);
     job->names = claim.names;
     job->options = GenerationOptionsFor(m_values, procedure, claim.names);
-
-    const ExistingFiles existing =
-        m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
-                  : FindExistingFiles(destPath, header, source);
-    std::unique_lock lock(m_mutex);
-    if (existing.Any() && !m_values.force) {
-        Refuse(lock, ExistingFilesList(destPath, header, source, existing));
-        return;
-    }
     job->replace = existing;
-
-    if (m_workers.empty()) {
-        lock.unlock();
-        Run(*job);
-        lock.lock();
-        job->done = true;
-        m_inOrder.push_back(job);
-    } else {
-        if (m_inFlight >= kQueueLimit) {
-            m_bWaiting = true;
-            m_jobDone.wait(lock, [this] { return m_inFlight < kQueueLimit / 2; });
-            m_bWaiting = false;
-        }
-        m_inOrder.push_back(job);
-        m_queue.push_back(job);
-        ++m_inFlight;
-        m_workAvailable.notify_one();
-    }
-    PrintFinished(lock, false);
+    Add([this, job] {
+        if (StopRequested() || OutOfRoom())
+            job->skipped = true;
+        else
+            Run(*job);
+        return job;
+    });
 }
 
 void GenerationRun::Failed(const ProcedureDescription&, const std::string& message)
 {
     ++m_given;
-    std::unique_lock lock(m_mutex);
-    Refuse(lock, ErrorLine(message));
+    Refuse(ErrorLine(message));
+}
+
+void GenerationRun::Add(std::function<std::shared_ptr<Job>()> job)
+{
+    while (m_work.Waiting() >= kAhead)
+        PrintNext(true);
+    m_work.Add(std::move(job));
+    while (PrintNext(false)) {
+    }
 }
 
 void GenerationRun::Run(Job& job)
@@ -175,67 +152,37 @@ void GenerationRun::Run(Job& job)
     }
 }
 
-void GenerationRun::WorkerLoop()
+// Prints the report of the next procedure in turn, when its files are done
+// (or, with `wait`, once they are); false when there is none to print.
+bool GenerationRun::PrintNext(bool wait)
 {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_workAvailable.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
-        if (m_queue.empty())
-            return;
-        std::shared_ptr<Job> job = m_queue.front();
-        m_queue.pop_front();
-        lock.unlock();
-        if (StopRequested() || OutOfRoom())
-            job->skipped = true;
-        else
-            Run(*job);
-        lock.lock();
-        job->done = true;
-        if (m_inFlight > 0)
-            --m_inFlight;
-        if (m_bWaiting)
-            m_jobDone.notify_one();
-    }
-}
-
-// Prints the reports whose turn has come.
-void GenerationRun::PrintFinished(std::unique_lock<std::mutex>& lock, bool wait)
-{
-    while (!m_inOrder.empty()) {
-        const std::shared_ptr<Job> job = m_inOrder.front();
-        if (!job->done) {
-            if (!wait)
-                return;
-            m_bWaiting = true;
-            m_jobDone.wait(lock, [&job] { return job->done; });
-            m_bWaiting = false;
-            continue;
-        }
-        m_inOrder.pop_front();
-        if (job->skipped)
-            continue;
-        if (job->success)
-            ++m_written;
-        if (job->outOfRoom) {
+    std::shared_ptr<Job> job;
+    if (!m_work.Next(job, wait))
+        return false;
+    if (job->skipped)
+        return true;
+    if (job->success)
+        ++m_written;
+    if (job->outOfRoom) {
+        m_bFailed = true;
+        if (m_strRoomReason.empty())
+            m_strRoomReason = job->reason;
+    } else if (!job->success) {
+        m_bFailed = true;
+        WriteText(stderr, Printable(job->report, true));
+    } else if (!OutputClosed()) {
+        if (!WriteText(stdout, Printable(job->report, true))) {
+            StopForClosedOutput();
             m_bFailed = true;
-            if (m_strRoomReason.empty())
-                m_strRoomReason = job->reason;
-        } else if (!job->success) {
-            m_bFailed = true;
-            WriteText(stderr, Printable(job->report, true));
-        } else if (!OutputClosed()) {
-            if (!WriteText(stdout, Printable(job->report, true))) {
-                StopForClosedOutput();
-                m_bFailed = true;
-            }
         }
     }
+    return true;
 }
 
 int GenerationRun::Finish()
 {
-    std::unique_lock lock(m_mutex);
-    PrintFinished(lock, true);
+    while (PrintNext(true)) {
+    }
     if (OutOfRoom() && !m_bSummaryPrinted) {
         m_bSummaryPrinted = true;
         m_bFailed = true;

@@ -5,17 +5,14 @@
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
 #include "description/ProcedureDescription.h"
+#include "platform/InOrderWork.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_set>
-#include <vector>
 
 namespace tolvane::platform {
 class FolderLock;
@@ -51,10 +48,10 @@ public:
 
 private:
     struct Job;
+    void Add(std::function<std::shared_ptr<Job>()> job);
     void Run(Job& job);
-    void WorkerLoop();
-    void PrintFinished(std::unique_lock<std::mutex>& lock, bool wait);
-    void Refuse(std::unique_lock<std::mutex>& lock, std::string report);
+    bool PrintNext(bool wait);
+    void Refuse(std::string report);
     bool OutOfRoom() const { return m_bOutOfRoom.load(); }
 
     const RunValues m_values;
@@ -77,15 +74,8 @@ private:
     bool m_bListed = false;
     std::unordered_set<std::string> m_existingAtStart;
 
-    std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_workAvailable;  // workers wait here
-    std::condition_variable m_jobDone;        // the calling thread waits here
-    bool m_bWaiting = false;                  // ... and says so, to spare wake-ups
-    bool m_bStopping = false;
-    std::deque<std::shared_ptr<Job>> m_queue;    // waiting to be written
-    std::deque<std::shared_ptr<Job>> m_inOrder;  // waiting to be reported
-    std::size_t m_inFlight = 0;
+    // Last: its threads use the members above until it is gone.
+    InOrderWork<std::shared_ptr<Job>> m_work;
 };
 
 // Workers for a run over many procedures.
