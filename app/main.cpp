@@ -7,7 +7,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -30,11 +29,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     theApp.InitInstance();
     const int exitCode = tolvane::StopRequestExit::ExitCode(0);
-    // The profile is saved. A login given up on may still be inside the
-    // driver, whose libraries would be cleaned up under it: end at once.
-    if (tolvane::AbandonedLoginsRunning()) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
+    // The profile is saved.
+    tolvane::EndAtOnceWhileLoginsRun(exitCode);
     return exitCode;
 }

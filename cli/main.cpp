@@ -16,7 +16,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <new>
 #include <sstream>
@@ -225,14 +224,10 @@ int Run(const std::vector<std::string>& arguments)
     return Concluded(RunGuarded(options, password));
 }
 
-// A login a stop gave up on may still be inside the driver, whose libraries
-// would be cleaned up under it at the normal end: the program ends at once.
 int Ended(int exitCode)
 {
-    if (!tolvane::AbandonedLoginsRunning())
-        return exitCode;
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
+    tolvane::EndAtOnceWhileLoginsRun(exitCode);
+    return exitCode;
 }
 
 }  // namespace

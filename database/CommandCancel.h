@@ -13,4 +13,9 @@ void CancelAllCommands();
 // that thread is using, so such a program ends without it.
 bool AbandonedLoginsRunning();
 
+// For the end of a program, after its last work (a profile saved, say):
+// while such a login runs, its output is flushed and it ends at once with
+// `exitCode`; otherwise this returns.
+void EndAtOnceWhileLoginsRun(int exitCode);
+
 }  // namespace tolvane

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstdio>
 #include <climits>
 #include <condition_variable>
 #include <exception>
@@ -808,6 +810,14 @@ std::vector<FieldValue> Statement::ReadRow(const std::vector<ColumnDescription>&
 }
 
 bool AbandonedLoginsRunning() { return g_abandonedLogins.load() > 0; }
+
+void EndAtOnceWhileLoginsRun(int exitCode)
+{
+    if (!AbandonedLoginsRunning())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
 
 void CancelAllCommands()
 {

@@ -684,6 +684,9 @@ bool Win32MainWindow::DropsHeldInput(const MSG& message)
     // dropped, not kept for after the call.
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE)
         return false;
+    // Alt+F4 closes the window, as Exit does.
+    if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4)
+        return false;
     return true;
 }
 

@@ -1,8 +1,14 @@
 #include "app/win32/WindowsProfile.h"
 
+#include "platform/FileNames.h"
+#include "platform/FilePlacement.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 namespace tolvane {
@@ -37,8 +43,19 @@ std::filesystem::path WindowsProfileFile(const std::wstring& name)
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::exists(file, error)) {
         const std::filesystem::path earlier = WindowsFolder() / (name + L".ini");
+        std::ifstream in;
         if (!earlier.empty() && std::filesystem::is_regular_file(earlier, error))
-            std::filesystem::copy_file(earlier, file, error);
+            in.open(earlier, std::ios::binary);
+        if (in.is_open()) {
+            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            // Whole and only where no profile is yet: a kill, or a second window
+            // starting at the same moment, leaves the whole copy or none.
+            PendingFile copy;
+            if (!in.bad() && copy.Open(Utf8FromPath(file))) {
+                copy.Write(bytes);
+                copy.Commit(Placement::Exclusive);
+            }
+        }
     }
     return file;
 }

@@ -1,5 +1,6 @@
 #include "app/win32/Win32MainWindow.h"
 #include "app/win32/WindowsProfile.h"
+#include "database/CommandCancel.h"
 #include "platform/CoreFiles.h"
 
 #include <windows.h>
@@ -18,6 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         tolvane::Win32MainWindow window(tolvane::WindowsProfileFile(L"tolvane"));
         window.Run();
     }
+    // The profile is saved.
+    tolvane::EndAtOnceWhileLoginsRun(0);
     CoUninitialize();
     return 0;
 }

@@ -50,7 +50,9 @@ void Calls::inputIsHeldAndCancelGivesTheWindowBack()
     QVERIFY(!dialog->CancelButton()->isEnabled());
     QCOMPARE(dialog->StatusLabel()->text(),
              QStringLiteral("Not connected: the connection to Sales was cancelled."));
-    QTest::qWait(50);
+    // Anything kept back for after the call would arrive with the events now waiting.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(login->text(), QStringLiteral("app"));
     // Typing works again.
     QTest::keyClicks(login, "2");
