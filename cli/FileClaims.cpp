@@ -1,6 +1,7 @@
 #include "cli/FileClaims.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/FileNames.h"
 
 namespace tolvane::cli {
 
@@ -14,7 +15,9 @@ FileClaims::Claim FileClaims::ClaimFor(const ProcedureName& procedure)
         return claim;
     }
     claim.names = DefaultFileNames(procName);
-    const auto [earlier, isNew] = m_taken.emplace(LowerAscii(claim.names.headerFile), text);
+    // Folded always, so that the run's clashes are the same everywhere; and as
+    // the file system folds, so that none reaches the exclusive placing.
+    const auto [earlier, isNew] = m_taken.emplace(FileNameKey(LowerAscii(claim.names.headerFile)), text);
     if (!isNew) {
         claim.kind = Claim::Taken;
         claim.earlier = earlier->second;

@@ -9,14 +9,6 @@
 
 namespace tolvane::cli {
 
-bool ExactComparison::Take(std::string_view piece)
-{
-    if (piece.size() > m_expected.size() - m_matched || piece != m_expected.substr(m_matched, piece.size()))
-        return false;
-    m_matched += piece.size();
-    return true;
-}
-
 bool LineEndTolerantComparison::Take(std::string_view piece)
 {
     for (const char c : piece) {

@@ -17,18 +17,6 @@ public:
     virtual bool Complete() const = 0;
 };
 
-// Byte for byte.
-class ExactComparison : public PieceComparison {
-public:
-    explicit ExactComparison(std::string_view expected) : m_expected(expected) {}
-    bool Take(std::string_view piece) override;
-    bool Complete() const override { return m_matched == m_expected.size(); }
-
-private:
-    std::string_view m_expected;
-    std::size_t m_matched = 0;
-};
-
 // Byte for byte, but that a CR LF of the expected text may be a bare LF in
 // the file (a checkout that converts line ends). A byte-order mark is
 // compared as any other bytes: MSVC reads a file with one differently.

@@ -1,8 +1,10 @@
 #include "platform/PlatformFiles.h"
 
 #include "platform/FileNames.h"
+#include "platform/StopRequests.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -122,7 +124,8 @@ bool FolderLock::Lock(std::error_code& error)
     // Opened without sharing and removed when closed: another run waits
     // while it is open, and nothing is left even if this run is killed.
     const std::filesystem::path native = PathFromUtf8(m_strPath);
-    for (int attempt = 0;; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
         const HANDLE handle = ::CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
@@ -131,8 +134,10 @@ bool FolderLock::Lock(std::error_code& error)
             return true;
         }
         const DWORD code = ::GetLastError();
-        // In use, or being removed by the run that held it (a generous minute).
-        if ((code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) || attempt >= 30000) {
+        // In use, or being removed by the run that held it: waited for a
+        // generous minute, unless the run is told to stop.
+        if ((code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) ||
+            std::chrono::steady_clock::now() >= giveUp || StopRequestSignal() != 0) {
             error = {static_cast<int>(code), std::system_category()};
             return false;
         }
@@ -210,7 +215,8 @@ bool FolderLock::Lock(std::error_code& error)
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (m_fd < 0) {
-            m_fd = ::open(m_strPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+            // flock needs no right to write: another user's run into a shared folder can take it too.
+            m_fd = ::open(m_strPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (m_fd >= 0 && !Identify(m_fd, m_identity)) {
                 ::close(m_fd);
                 m_fd = -1;
@@ -218,8 +224,18 @@ bool FolderLock::Lock(std::error_code& error)
         }
         if (m_fd < 0)
             break;
-        // A signal ends the wait (the run is stopping).
-        if (::flock(m_fd, LOCK_EX) != 0)
+        // A stop ends the wait, on whichever thread waits: another run may
+        // hold the folder for long.
+        if (StopRequestSignal() != 0) {
+            errno = EINTR;
+            break;
+        }
+        int locked = 0;
+        {
+            const StopInterruptsThisThread interrupts;
+            locked = ::flock(m_fd, LOCK_EX);
+        }
+        if (locked != 0)
             break;
         if (StillNamed(m_strPath, m_identity)) {
             ++m_holders;

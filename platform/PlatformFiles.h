@@ -54,8 +54,9 @@ bool IsOutOfRoom(const std::error_code& error);
 // The threads of one run place different files (a run never writes one file
 // twice), so they share the lock: it is held while any of them places a
 // group, and another run never places a file in the middle of one. It exists
-// from the first Lock to the end of the run; the last run to end removes it.
-// A run killed outright may leave it, and the next run takes it over.
+// from the first Lock to the end of the run, when the run removes it if it
+// can take it then; a run still using it makes a fresh one. A run killed
+// outright may leave it, and the next run takes it over.
 class FolderLock {
 public:
     explicit FolderLock(std::string folder);

@@ -1,10 +1,13 @@
 #include "platform/StopRequests.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <system_error>
 #include <thread>
+#include <mutex>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -94,6 +97,9 @@ int StopRequestDescriptor(StopCallback) { return -1; }
 
 void IgnoreFileSizeSignal() {}
 
+StopInterruptsThisThread::StopInterruptsThisThread() = default;
+StopInterruptsThisThread::~StopInterruptsThisThread() = default;
+
 #else
 
 namespace {
@@ -153,6 +159,18 @@ void StartWatcher(void (*watch)())
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The threads that asked to be interrupted too. Never destroyed: the
+// watcher may outlive static destructors.
+struct InterruptedThreads {
+    std::mutex mutex;
+    std::vector<pthread_t> threads;
+};
+InterruptedThreads& AlsoInterrupted()
+{
+    static InterruptedThreads* const threads = new InterruptedThreads;
+    return *threads;
+}
+
 void Watch()
 {
     AwaitRequest();
@@ -161,6 +179,13 @@ void Watch()
     // thread: the main thread's calls are interrupted until the program ends.
     for (;;) {
         ::pthread_kill(g_mainThread, signal);
+        {
+            // Held while they are signalled: a thread leaves the list only before it ends.
+            InterruptedThreads& also = AlsoInterrupted();
+            const std::lock_guard lock(also.mutex);
+            for (const pthread_t thread : also.threads)
+                ::pthread_kill(thread, signal);
+        }
         std::this_thread::sleep_for(kInterruptAgain);
     }
 }
@@ -186,6 +211,23 @@ int StopRequestDescriptor(StopCallback onStop)
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+StopInterruptsThisThread::StopInterruptsThisThread()
+{
+    InterruptedThreads& also = AlsoInterrupted();
+    const std::lock_guard lock(also.mutex);
+    also.threads.push_back(::pthread_self());
+}
+
+StopInterruptsThisThread::~StopInterruptsThisThread()
+{
+    InterruptedThreads& also = AlsoInterrupted();
+    const std::lock_guard lock(also.mutex);
+    const auto self = std::find_if(also.threads.begin(), also.threads.end(),
+                                   [](pthread_t thread) { return ::pthread_equal(thread, ::pthread_self()); });
+    if (self != also.threads.end())
+        also.threads.erase(self);
+}
 
 #endif
 

@@ -24,6 +24,17 @@ int StopRequestDescriptor(StopCallback onStop = nullptr);
 // The first request's signal number, or 0.
 int StopRequestSignal();
 
+// While it lives, a request interrupts the calling thread's blocking calls
+// as it does the main thread's, for a thread that may wait long (for a lock
+// another program holds, say). Nothing on Windows, where such waits poll.
+class StopInterruptsThisThread {
+public:
+    StopInterruptsThisThread();
+    ~StopInterruptsThisThread();
+    StopInterruptsThisThread(const StopInterruptsThisThread&) = delete;
+    StopInterruptsThisThread& operator=(const StopInterruptsThisThread&) = delete;
+};
+
 // A file-size limit makes a write fail (EFBIG) instead of ending the program.
 void IgnoreFileSizeSignal();
 

@@ -5,6 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/file.h>
+
+#include <fstream>
+#include <sstream>
+
 #include "CliFixture.h"
 #include "support/LiveChild.h"
 #include "support/TestEndpoint.h"
@@ -36,7 +41,21 @@ std::string StoppedLine(int signal)
 }
 
 // Where the run is held when the signal comes.
-enum class Waiting { WritingAFullPipe, ReadingStandardInput, ReadingAFifo, ForTheServer, ForTheLogin };
+enum class Waiting { WritingAFullPipe, ReadingStandardInput, ReadingAFifo, ForTheServer, ForTheLogin, ForTheFolder };
+
+// Whether the kernel lists `pid` as waiting for a lock taken with flock.
+bool WaitsForAFlock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream words(line);
+        std::string number, arrow, kind, advisory, mode, holder;
+        if (words >> number >> arrow >> kind >> advisory >> mode >> holder && arrow == "->" && kind == "FLOCK" &&
+            holder == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
 
 struct StopCase {
     const char* label;
@@ -75,6 +94,11 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         args = {"--from", fifo.string(), "--all", "--out", m_out.string()};
         break;
+    case Waiting::ForTheFolder:
+        // Another run holds the folder for as long as it likes: the writers wait for it.
+        WriteCatalogue(Procedures(20, 2));
+        args = {"--from", m_catalogue.string(), "--all", "--out", m_out.string()};
+        break;
     case Waiting::ForTheServer:
     case Waiting::ForTheLogin: {
         // Every command (or every answer, the login's too) comes after a
@@ -86,6 +110,13 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
                 m_out.string()};
         break;
     }
+    }
+    const fs::path lockFile = m_out / ".tolvane-lock";
+    int otherRun = -1;
+    if (c.waiting == Waiting::ForTheFolder) {
+        otherRun = open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(otherRun, 0);
+        ASSERT_EQ(flock(otherRun, LOCK_EX), 0);
     }
     LiveChild run(TOLVANE_GEN, args, m_root / "err", options);
     ASSERT_TRUE(run.Started());
@@ -115,11 +146,19 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     if (c.waiting == Waiting::ForTheLogin) {
         ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.HoldsASocket(); }));
     }
+    if (c.waiting == Waiting::ForTheFolder) {
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return WaitsForAFlock(run.Pid()); })) << "the run never waited";
+    }
     run.Signal(c.signal);
 
     const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
     if (fifoWriter >= 0)
         close(fifoWriter);
+    // The other run ends only now, and removes the lock file as runs do.
+    if (otherRun >= 0) {
+        fs::remove(lockFile);
+        close(otherRun);
+    }
     ASSERT_TRUE(result) << "the run did not end within 30 s of the signal";
     EXPECT_EQ(result->signal, 0) << "ended by the signal's default action";
     EXPECT_EQ(result->exitCode, 128 + c.signal) << result->Describe();
@@ -141,6 +180,7 @@ const StopCase kStopCases[] = {
     {"server_SIGHUP", Waiting::ForTheServer, SIGHUP},
     {"login_SIGTERM", Waiting::ForTheLogin, SIGTERM},
     {"login_SIGINT", Waiting::ForTheLogin, SIGINT},
+    {"folder_SIGTERM", Waiting::ForTheFolder, SIGTERM},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Stopping, ::testing::ValuesIn(kStopCases),
