@@ -342,19 +342,19 @@ struct ProcedurePiece {
 ProcedurePiece ReadProcedurePiece(const std::string& text, bool rows)
 {
     ProcedurePiece piece;
-    CatalogueIndex index;
-    const CatalogueReader::Visit keep = [&piece](ProcedureDescription& p) {
-        piece.description = std::move(p);
-        return true;
-    };
-    CatalogueReader reader(index, rows ? &keep : nullptr, true);
     try {
+        CatalogueIndex index;
+        const CatalogueReader::Visit keep = [&piece](ProcedureDescription& p) {
+            piece.description = std::move(p);
+            return true;
+        };
+        CatalogueReader reader(index, rows ? &keep : nullptr, true);
         piece.read = ReadJsonText(text, reader) && index.procedureNames.size() == 1;
+        if (piece.read && !rows)
+            piece.description.procedure = {index.procedureOwners[0], index.procedureNames[0]};
     } catch (const std::exception&) {
         piece.read = false;  // out of memory: the file is read as a whole instead
     }
-    if (piece.read && !rows)
-        piece.description.procedure = {index.procedureOwners[0], index.procedureNames[0]};
     return piece;
 }
 
@@ -410,12 +410,9 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         const std::size_t read = ReadFileBlock(file, block.data(), block.size());
         if (std::ferror(file))
             return false;
-        if (first) {
-            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(block[i]); };
-            if (read >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)))
-                return false;
-            first = false;
-        }
+        if (first && StartsWithUtf16Mark(block.data(), read))
+            return false;
+        first = false;
         splitter.Feed(block.data(), read, [&](std::string&& text) {
             if (failed || stopped)
                 return;
@@ -497,7 +494,8 @@ CatalogueIndex CatalogueInput::Check()
     CatalogueIndex index;
     std::size_t handedOn = 0;
     bool stopped = false;
-    if (m_pSpool || !ReadInPieces(m_pFile, false, index, nullptr, handedOn, stopped)) {
+    m_bWhole = m_pSpool || !ReadInPieces(m_pFile, false, index, nullptr, handedOn, stopped);
+    if (m_bWhole) {
         if (!m_pSpool && std::fseek(m_pFile, m_start, SEEK_SET) != 0)
             throw CatalogueFileError(m_strPath + ": cannot be read");
         index = CatalogueIndex{};
@@ -518,8 +516,9 @@ void CatalogueInput::ForEachProcedure(const std::function<bool(ProcedureDescript
     CatalogueIndex index;
     std::size_t handedOn = 0;
     bool stopped = false;
-    // A pipe is read once, as a whole, and a copy of it made.
-    if (!m_pSpool || file == m_pSpool) {
+    // A pipe is read once, as a whole, and a copy of it made; a file the
+    // check had to read whole is read whole again.
+    if (!m_bWhole && (!m_pSpool || file == m_pSpool)) {
         if (ReadInPieces(file, true, index, visit, handedOn, stopped) || stopped)
             return;
         if (std::fseek(file, start, SEEK_SET) != 0)

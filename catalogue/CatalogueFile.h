@@ -53,6 +53,7 @@ private:
     bool m_bOwned = false;
     long m_start = 0;
     bool m_bChecked = false;
+    bool m_bWhole = false;  // it could not be read in pieces
     std::string m_strSpool;
     std::FILE* m_pSpool = nullptr;
 };

@@ -28,6 +28,12 @@ struct TextPosition {
 
 }  // namespace
 
+bool StartsWithUtf16Mark(const char* text, std::size_t size)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    return size >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
+}
+
 std::size_t ReadFileBlock(std::FILE* file, char* into, std::size_t size)
 {
     std::size_t read = 0;
@@ -98,12 +104,9 @@ private:
         m_end = 0;
         if (m_encoding == Encoding::Unknown) {
             m_end = ReadRaw(m_buffer.data(), m_buffer.size());
-            const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(m_buffer[i]); };
-            m_encoding = Encoding::Utf8;
-            if (m_end >= 2 && byte(0) == 0xFF && byte(1) == 0xFE)
-                m_encoding = Encoding::Utf16Le;
-            else if (m_end >= 2 && byte(0) == 0xFE && byte(1) == 0xFF)
-                m_encoding = Encoding::Utf16Be;
+            m_encoding = !StartsWithUtf16Mark(m_buffer.data(), m_end)  ? Encoding::Utf8
+                         : static_cast<unsigned char>(m_buffer[0]) == 0xFF ? Encoding::Utf16Le
+                                                                            : Encoding::Utf16Be;
             if (m_encoding != Encoding::Utf8) {
                 m_raw.assign(m_buffer.begin() + 2, m_buffer.begin() + static_cast<std::ptrdiff_t>(m_end));
                 m_rawOffset = 2;

@@ -31,6 +31,9 @@ JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
 // event was accepted. It says nothing of what is wrong.
 bool ReadJsonText(std::string_view text, JsonEvents& events);
 
+// Whether a text starts with a UTF-16 byte-order mark (little or big endian).
+bool StartsWithUtf16Mark(const char* text, std::size_t size);
+
 // Up to `size` bytes of `file`, read through interruptions unless a stop
 // was requested; fewer at its end, and with the file's error set when it
 // could not be read.

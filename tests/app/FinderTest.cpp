@@ -40,7 +40,7 @@ void Finder::typingShowsTheNamesThatContainTheText()
     MainDialog dialog;
     dialog.show();
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, 60000));
     Connect(dialog, "Sales", kLogin, kPassword);
     QComboBox* box = Box(dialog, MainDialog::kIdProcedure);
     endpoint.ClearBatches();

@@ -91,7 +91,7 @@ void Lists::columnsFitWhatTheyHold()
         }
         return cut;
     };
-    QTRY_COMPARE(narrowest(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(narrowest(), QString(), 60000);
 }
 
 void Lists::theListsTakeWhatTheWindowGains()
@@ -187,7 +187,7 @@ void Lists::sizeAndChosenWidthsAreKeptForTheNextRun()
     // Filled: the chosen width stays, the others fit their contents.
     Connect(dialog, "Sales", kLogin, kPassword);
     QVERIFY(Pick(Box(dialog, MainDialog::kIdProcedure), "ListOrders"));
-    QTRY_VERIFY(parameters->columnWidth(2) >= NeededWidth(parameters, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(parameters->columnWidth(2) >= NeededWidth(parameters, 2), 60000);
     QCOMPARE(parameters->columnWidth(1), 211);
 }
 

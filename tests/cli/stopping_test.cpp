@@ -144,7 +144,7 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
         ASSERT_TRUE(LiveChild::WaitUntil([&] { return !endpoint->Batches().empty(); }));
     }
     if (c.waiting == Waiting::ForTheLogin) {
-        ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.HoldsASocket(); }));
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return LiveChild::SomeoneConnectedTo(endpoint->Port()); }));
     }
     if (c.waiting == Waiting::ForTheFolder) {
         ASSERT_TRUE(LiveChild::WaitUntil([&] { return WaitsForAFlock(run.Pid()); })) << "the run never waited";

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -158,16 +159,20 @@ public:
         return (mask >> (signal - 1)) & 1u;
     }
 
-    // Whether the child has a socket open (a connection under way).
-    bool HoldsASocket() const
+    // Whether some program on this machine holds an established TCP
+    // connection to 127.0.0.1:`port` (the kernel's table can be read by
+    // anyone, where a child that holds a password hides its descriptors).
+    static bool SomeoneConnectedTo(int port)
     {
-        // Descriptors come and go while this looks: nothing here may throw.
-        std::error_code error;
-        std::filesystem::directory_iterator it("/proc/" + std::to_string(m_pid) + "/fd", error);
-        for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-            std::error_code unreadable;
-            const std::filesystem::path target = std::filesystem::read_symlink(it->path(), unreadable);
-            if (!unreadable && target.string().rfind("socket:", 0) == 0)
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        std::getline(table, line);  // the heading
+        char wanted[16];
+        std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            if (fields >> slot >> local >> remote >> state && remote == wanted && state == "01")
                 return true;
         }
         return false;
