@@ -79,10 +79,11 @@ first: a syntax error anywhere, a procedure named without EXEC after the first s
 included, fails it with that one error (102, 195) and nothing runs. Then each statement runs
 in turn and is answered as SQL Server answers it: a procedure call with its result set, a
 DONEINPROC, RETURNSTATUS and DONEPROC; another statement with a DONE; DONE_MORE set on the
-closing token of every answer but the batch's last. An error raised in a procedure ends that
-procedure (ERROR, then DONEPROC with DONE_ERROR) and the batch goes on; a deadlock victim
-(1205) ends the batch there; an error of severity 20 or more ends it and the connection
-(DONE with DONE_ERROR and DONE_SRVERROR, then the socket is closed).
+closing token of every answer but the batch's last. sp_describe_first_result_set raising an
+error returns after it (ERROR, RETURNSTATUS 0, then DONEPROC with DONE_ERROR), a call refused
+for its arguments gets no status, and the batch goes on; a deadlock victim (1205) ends the
+batch there; an error of severity 20 or more ends it and the
+connection (DONE with DONE_SRVERROR, then the socket is closed).
 
 --latency-ms N waits N ms before the answer to every command (one wait per SQL batch, however
 many statements it holds: one round trip), as a network and a server's compile would;
@@ -188,23 +189,25 @@ class SharedCounts:
             self.sessions.value -= 1
 
 
-def error(number, state, severity, text, procedure=""):
-    return errors([(number, state, severity, text)], procedure)
+def error(number, state, severity, text, procedure="", returned=False):
+    return errors([(number, state, severity, text)], procedure, returned=returned)
 
 
-def errors(messages, procedure="", in_procedure=None):
-    """One answer with several errors, as (number, state, severity, text). An error raised in
-    a procedure ends it: the DONEPROC closing it carries the error bit. A deadlock victim's
-    error ends the batch; one of severity 20 or more ends the connection, its DONE marked as
-    a server error."""
+def errors(messages, procedure="", in_procedure=None, returned=False):
+    """One answer with several errors, as (number, state, severity, text). An error in a
+    procedure call ends with the DONEPROC closing it, with the error bit; a procedure that ran
+    and `returned` (sp_describe_first_result_set returns 0 even on an error) sends its status
+    first, a call refused for its arguments none. A deadlock victim's error ends the batch, and
+    the procedure with it; one of severity 20 or more ends the connection, its DONE marked as a
+    server error (in place of the error bit)."""
     if in_procedure is None:
         in_procedure = bool(procedure)
     fatal = any(severity >= batches.FATAL_SEVERITY for _, _, severity, _ in messages)
     aborts = any(number in batches.BATCH_ABORTING for number, _, _, _ in messages)
     if fatal:
-        closing = tds.done(tds.DONE_ERROR | tds.DONE_SRVERROR)
+        closing = tds.done(tds.DONE_SRVERROR)
     elif in_procedure:
-        closing = tds.done_proc(tds.DONE_ERROR)
+        closing = (tds.return_status(0) if returned and not aborts else b"") + tds.done_proc(tds.DONE_ERROR)
     else:
         closing = tds.done(tds.DONE_ERROR)
     return Reply(b"".join(tds.message(number, state, severity, text, procedure)
@@ -383,7 +386,7 @@ class Session:
             calls = [s for s in batches.parse_batch(text) if isinstance(s, batches.Call)]
         except batches.SqlError as failure:
             return errors([(failure.number, failure.state, failure.severity, failure.text)],
-                          in_procedure=True)
+                          in_procedure=True, returned=True)
         if not calls:
             return procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, [])
         inner = calls[0]
@@ -391,7 +394,7 @@ class Session:
         procedure = database.find(inner.name, inner.owner, self.exec_search()) if database else None
         if procedure is None:
             return errors([(2812, 62, 16, "Could not find stored procedure "
-                            f"'{inner.written_name()}'.")], in_procedure=True)
+                            f"'{inner.written_name()}'.")], in_procedure=True, returned=True)
         try:
             self.check_arguments(procedure, inner.arguments)
         except batches.SqlError as failure:
@@ -401,16 +404,16 @@ class Session:
             return errors([(failure.number, failure.state, failure.severity, failure.text),
                            (11529, 1, 16, "The metadata could not be determined because every "
                             "code path results in an error; see previous errors for some of "
-                            "these.")], procedure_name)
+                            "these.")], procedure_name, returned=True)
         derived = procedure.describe_errors()
         if derived:
-            return errors(derived, procedure_name)
+            return errors(derived, procedure_name, returned=True)
         failure = procedure.describe_fails
         if failure:
             if isinstance(failure, dict):
                 return error(failure["number"], 1, failure.get("severity", 16),
-                             failure["message"], procedure_name)
-            return error(11526, 1, 16, TEMP_TABLE.format(procedure.name), procedure_name)
+                             failure["message"], procedure_name, returned=True)
+            return error(11526, 1, 16, TEMP_TABLE.format(procedure.name), procedure_name, returned=True)
         reply = procedure_result(cat.DESCRIBE_FIRST_RESULT_SET, cat.describe_rows(procedure))
         chosen = self.options.drop_describing
         if chosen is not None and cat.equal(chosen, procedure.name) \

@@ -1491,10 +1491,10 @@ class BatchTokenTests(unittest.TestCase):
         cases = [
             ("one procedure", [describe("A")], a + [("DONEPROC", 0)]),
             ("procedures, one failing", [describe("A"), describe("Bad"), describe("B")],
-             a + [("DONEPROC", more), ("ERROR", 11526), ("DONEPROC", error | more)]
+             a + [("DONEPROC", more), ("ERROR", 11526), ("RETURNSTATUS", 0), ("DONEPROC", error | more)]
              + b + [("DONEPROC", 0)]),
             ("failing last", [describe("B"), describe("Bad")],
-             b + [("DONEPROC", more), ("ERROR", 11526), ("DONEPROC", error)]),
+             b + [("DONEPROC", more), ("ERROR", 11526), ("RETURNSTATUS", 0), ("DONEPROC", error)]),
             ("SET and an unknown procedure", ["SET NOEXEC OFF", "EXEC Nowhere", describe("B")],
              [("DONE", more), ("ERROR", 2812), ("DONE", error | more)] + b + [("DONEPROC", 0)]),
             ("a procedure's argument error", ["EXEC sp_describe_first_result_set @nothing = 1",
@@ -1504,7 +1504,7 @@ class BatchTokenTests(unittest.TestCase):
                                                 describe("A")],
              b + [("DONEPROC", more), ("ERROR", 1205), ("DONEPROC", error)]),
             ("severity 23 ends the batch", [describe("B"), describe("Fatal"), describe("A")],
-             b + [("DONEPROC", more), ("ERROR", 211), ("DONE", error | server_error)]),
+             b + [("DONEPROC", more), ("ERROR", 211), ("DONE", server_error)]),
             ("syntax error: nothing runs", [describe("A"), "sp_who", describe("B")],
              [("ERROR", 102), ("DONE", error)]),
             ("empty batch", [" ", ""], [("DONE", 0)]),
