@@ -11,17 +11,6 @@ namespace {
 
 constexpr long kDeadlockVictim = 1205;
 
-std::string Doubled(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out;
-}
-
 // A LIKE pattern that matches this one name only (the comparison ignores case as the server's).
 std::string ExactPattern(const std::string& name)
 {
@@ -35,13 +24,6 @@ std::string ExactPattern(const std::string& name)
     return out;
 }
 
-std::string FieldTextAt(CADORecordset& recordset, int position)
-{
-    std::string text;
-    recordset.GetFieldTextAt(position, text);
-    return text;
-}
-
 // Reads the open answer of one owner's sp_sproc_columns; false when it broke off.
 bool ReadOwnerRows(CADORecordset& recordset, const std::set<std::pair<std::string, std::string>>& chosen,
                    OwnerParameters& into)
@@ -49,8 +31,8 @@ bool ReadOwnerRows(CADORecordset& recordset, const std::set<std::pair<std::strin
     std::map<std::pair<std::string, std::string>, std::vector<ParameterRow>> rows;
     try {
         while (!recordset.m_pRecordset->IsEOF()) {
-            std::pair<std::string, std::string> key{FieldTextAt(recordset, 1),
-                                                    ProcedureItemText(FieldTextAt(recordset, 2))};
+            const ProcedureName row = ProcedureOfRow(recordset);
+            const std::pair<std::string, std::string> key{row.owner, row.name};
             if (chosen.count(key))
                 rows[key].push_back(ParameterRowAt(recordset));
             if (!recordset.DoAction(rsMoveNext))
@@ -75,8 +57,7 @@ std::string BatchOpeningText()
 
 std::string OwnerParameterQueryText(const std::string& owner)
 {
-    return "EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'" + Doubled(ExactPattern(owner)) +
-           "'";
+    return "EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = " + NationalLiteral(ExactPattern(owner));
 }
 
 OwnerParameters LoadParametersOfOwners(CADODatabase& database, const std::vector<std::string>& owners,

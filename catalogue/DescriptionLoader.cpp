@@ -15,18 +15,6 @@ namespace tolvane {
 
 namespace {
 
-std::string Doubled(const std::string& text, char quote)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    for (const char c : text) {
-        out += c;
-        if (c == quote)
-            out += quote;
-    }
-    return out;
-}
-
 std::string FieldTextAt(CADORecordset& recordset, int position)
 {
     std::string text;
@@ -90,10 +78,27 @@ bool StillOpen(CADORecordset& recordset)
 }  // namespace
 
 // A catalogue row of this procedure itself (owner, then name;group).
+ProcedureName ProcedureOfRow(CADORecordset& recordset)
+{
+    return {FieldTextAt(recordset, 1), ProcedureItemText(FieldTextAt(recordset, 2))};
+}
+
 bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure)
 {
-    return FieldTextAt(recordset, 1) == procedure.owner &&
-           ProcedureItemText(FieldTextAt(recordset, 2)) == procedure.name;
+    const ProcedureName row = ProcedureOfRow(recordset);
+    return row.owner == procedure.owner && row.name == procedure.name;
+}
+
+std::string NationalLiteral(const std::string& text)
+{
+    std::string out = "N'";
+    out.reserve(text.size() + 3);
+    for (const char c : text) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
 }
 
 ParameterRow ParameterRowAt(CADORecordset& recordset)
@@ -124,9 +129,8 @@ void DescriptionResult::Fail(const DriverDiagnostic& diagnostic, const std::stri
 
 std::string ParameterQueryText(const ProcedureName& procedure)
 {
-    // N: a name outside the database's code page must arrive whole.
-    return "sp_sproc_columns N'" + Doubled(procedure.name, '\'') + "', N'" + Doubled(procedure.owner, '\'') +
-           "', @fUsePattern = 0";
+    return "sp_sproc_columns " + NationalLiteral(procedure.name) + ", " + NationalLiteral(procedure.owner) +
+           ", @fUsePattern = 0";
 }
 
 std::string ProbeText(const ProcedureName& procedure, const std::vector<ParameterRow>& parameters)
@@ -180,7 +184,7 @@ void DecideDeclaredType(ParameterRow& row)
 
 std::string DescribeFirstResultSetText(const std::string& probe)
 {
-    return "sp_describe_first_result_set N'" + Doubled(probe, '\'') + "'";
+    return "sp_describe_first_result_set " + NationalLiteral(probe);
 }
 
 namespace {

@@ -25,8 +25,14 @@ struct DescriptionResult {
 
 // One row of sp_sproc_columns, as the current row of its answer gives it.
 ParameterRow ParameterRowAt(CADORecordset& recordset);
+// The procedure the current row of sp_sproc_columns's answer belongs to.
+ProcedureName ProcedureOfRow(CADORecordset& recordset);
 // Whether the current row of sp_sproc_columns's answer is one of this procedure's.
 bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure);
+
+// A Unicode literal of T-SQL, N'...' with its quotes doubled: a name outside
+// the database's code page must arrive whole, and no name can end it early.
+std::string NationalLiteral(const std::string& text);
 
 // The command texts, in the order they are sent. The parameter query asks
 // for this one procedure, not for the names its text would match as a pattern.
