@@ -5,6 +5,7 @@
 #include "MessageCapture.h"
 #include "OdbcTestSetup.h"
 #include "support/TestEndpoint.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,10 @@ namespace {
 
 bool WaitForBatch(const test::TestEndpoint& endpoint, const std::string& text, std::size_t count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return test::WaitUntil([&] {
         const std::vector<std::string> batches = endpoint.Batches();
-        if (static_cast<std::size_t>(std::count(batches.begin(), batches.end(), text)) >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+        return static_cast<std::size_t>(std::count(batches.begin(), batches.end(), text)) >= count;
+    });
 }
 
 struct Outcome {

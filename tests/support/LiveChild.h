@@ -5,6 +5,7 @@
 // nobody reads) and then wait for its end with a generous limit. POSIX only.
 
 #include "support/RunProcess.h"
+#include "support/WaitUntil.h"
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -128,15 +130,9 @@ public:
 
     // Waits, up to `limit`, until `ready` holds; false when it never did.
     template <class Ready>
-    static bool WaitUntil(Ready&& ready, std::chrono::seconds limit = std::chrono::seconds(60))
+    static bool WaitUntil(Ready&& ready, std::chrono::seconds limit = kGenerousWait)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!ready()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return test::WaitUntil(std::forward<Ready>(ready), limit);
     }
 
     // The child's line of /proc/<pid>/status that starts with `key` (e.g. "SigCgt:").
