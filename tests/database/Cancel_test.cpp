@@ -32,20 +32,31 @@ struct Outcome {
     std::string sqlState;
 };
 
-TEST(CancelTest, StopsTheRunningCommandAndRefusesLaterOnesUntilCleared)
-{
-    // Every command waits two minutes before its answer; the login does not.
-    test::EndpointOptions slow;
-    slow.latencyMs = 120000;
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"), slow);
+// A connection to a server whose every command waits two minutes before its
+// answer (the login does not), with no time limit: only the cancel can end a
+// command before its answer.
+class CancelTest : public ::testing::Test {
+protected:
+    static test::EndpointOptions Slow()
+    {
+        test::EndpointOptions slow;
+        slow.latencyMs = 120000;
+        return slow;
+    }
+    void SetUp() override
+    {
+        database.SetCommandTimeout(0);
+        ASSERT_TRUE(database.Open(test::MainWindowConnectionString("Sales"), "app", "s3cret;{x}", "MSDASQL", 2))
+            << database.LastDiagnostic().ToString();
+    }
+
+    test::TestEndpoint endpoint{test::FixturePath("sales.json"), Slow()};
     test::MessageCapture messages;
     CADODatabase database;
-    // No time limit: only the cancel can end the command before the answer.
-    database.SetCommandTimeout(0);
-    ASSERT_TRUE(database.Open(test::MainWindowConnectionString("Sales"), "app", "s3cret;{x}",
-                              "MSDASQL", 2))
-        << database.LastDiagnostic().ToString();
+};
 
+TEST_F(CancelTest, StopsTheRunningCommandAndRefusesLaterOnesUntilCleared)
+{
     const std::string command = "sp_stored_procedures";
     for (std::size_t round = 1; round <= 2; ++round) {
         auto running = std::async(std::launch::async, [&] {
@@ -82,17 +93,8 @@ TEST(CancelTest, StopsTheRunningCommandAndRefusesLaterOnesUntilCleared)
 
 // A cancel that comes just before the command starts, or while it is being
 // sent, still stops it.
-TEST(CancelTest, ACancelAsTheCommandStartsStopsItToo)
+TEST_F(CancelTest, ACancelAsTheCommandStartsStopsItToo)
 {
-    test::EndpointOptions slow;
-    slow.latencyMs = 120000;
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"), slow);
-    test::MessageCapture messages;
-    CADODatabase database;
-    database.SetCommandTimeout(0);
-    ASSERT_TRUE(database.Open(test::MainWindowConnectionString("Sales"), "app", "s3cret;{x}",
-                              "MSDASQL", 2))
-        << database.LastDiagnostic().ToString();
     for (int round = 0; round < 20; ++round) {
         std::atomic<bool> started{false};
         auto running = std::async(std::launch::async, [&] {
