@@ -273,11 +273,47 @@ class Procedure:
         self.body = data.get("body", {})
         self.describe_error = data.get("describeError")
         self.parameter_query_fails = data.get("parameterQueryFails", False)
+        self.read_script(data)
         known = set(self.UNDESCRIBABLE) | {"branches", "missingObject"}
         if len(self.body) > 1 or not set(self.body) <= known:
             raise ValueError(f"procedure {self.name!r}: body takes one of {sorted(known)}")
         if self.describe_error not in (None, "permissionDenied", "deadlock"):
             raise ValueError(f"procedure {self.name!r}: describeError {self.describe_error!r}")
+
+    def read_script(self, data):
+        """What the procedure does when run (running.py): its statements, its definition, the
+        objects it references. Without resultColumns and body, the script gives them as the
+        describe of the first result set finds them: the first set's columns, or what stops
+        the describe (a temp table the procedure reads, dynamic SQL)."""
+        import running
+        self.script = data.get("script")
+        self.definition = data.get("definition")
+        self.encrypted = bool(data.get("encrypted", False))
+        self.references = data.get("references", [])
+        if self.script is None:
+            self.script = [{"select": "SELECT ...", "columns": self.result_columns}] \
+                if self.result_columns else []
+            self.runs_script = False
+            return
+        self.runs_script = True
+        for step in running.walk_all(self.script):
+            for column in step.get("columns", []):
+                self.type_of(column["type"])  # a wrong type fails at start
+        candidates = running.first_results(self.script)[0]
+        if not candidates or "resultColumns" in data or "body" in data:
+            return
+        dynamic = [step for step in candidates if "dynamic" in step]
+        temporary = [step for step in candidates if step.get("from", "").startswith("#")]
+        shapes = [step for number, step in enumerate(candidates)
+                  if all(step.get("columns") != before.get("columns") for before in candidates[:number])]
+        if dynamic:
+            self.body = {"dynamicSql": dynamic[0]["dynamic"]}
+        elif temporary:
+            self.body = {"tempTable": temporary[0]["select"]}
+        elif len(shapes) > 1:
+            self.body = {"branches": [shapes[0]["select"], shapes[1]["select"]]}
+        else:
+            self.result_columns = candidates[0].get("columns", [])
 
     def type_of(self, text):
         return self.database.resolve(text) if self.database else sql_type(text)

@@ -55,6 +55,11 @@ Fixture (JSON):
   parameterQueryFails: sp_sproc_columns about this procedure fails as --fail-parameter-query
   makes it fail for all, so that one description can fail among others.
 
+  script, definition, encrypted, references: what the procedure does when it runs or is
+  walked under SET FMTONLY ON, its text for OBJECT_DEFINITION and its rows in
+  sys.sql_expression_dependencies (running.py describes them); without resultColumns and body
+  the script gives both, as a server derives them.
+
 Answers as SQL Server (collation SQL_Latin1_General_CP1_CI_AS) does:
 - sp_stored_procedures [@sp_name, @sp_owner, @sp_qualifier, @fUsePattern] and
   sp_sproc_columns [@procedure_name, @procedure_owner, @procedure_qualifier, @column_name,
@@ -68,7 +73,12 @@ Answers as SQL Server (collation SQL_Latin1_General_CP1_CI_AS) does:
   characters become "?". Names, parameters and columns go as nvarchar (UTF-16).
 - exec [database.][owner.]name arguments runs a fixture procedure (no rows); without an owner
   the name is looked for in sys, the default schema, then dbo.
-- SET options (NOEXEC kept per connection), USE. Under NOEXEC batches are compiled, not run:
+- SET options (NOEXEC, FMTONLY and XACT_ABORT kept per connection), USE; BEGIN TRANSACTION,
+  COMMIT, ROLLBACK, and the SELECTs of queries.py (@@TRANCOUNT, CURRENT_TRANSACTION_ID(),
+  OBJECT_DEFINITION, sys.sql_expression_dependencies, literals). A procedure with a script
+  runs it inside the caller's transaction: its sets with their rows, its own COMMIT or ROLLBACK
+  (266 on return when @@TRANCOUNT changed), errors that end the statement or, under XACT_ABORT,
+  roll back and end the batch, waits a cancel ends (under XACT_ABORT rolling back). Under NOEXEC batches are compiled, not run:
   they give no result set, and an exec of an unknown procedure or with wrong arguments gives
   no error either (deferred name resolution); syntax errors still do.
 Anything else gets SQL Server's error for an unknown procedure (2812) or a syntax error (102).
@@ -129,6 +139,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import batches  # noqa: E402
 import catalogue as cat  # noqa: E402
+import queries  # noqa: E402
+import running  # noqa: E402
 import tds_protocol as tds  # noqa: E402
 
 LIBC = ctypes.CDLL(None, use_errno=True)
@@ -148,6 +160,9 @@ class Reply:
         self.rows = rows if isinstance(rows, tds.RowSet) else list(rows)
         self.cut_after = None
         self.ends_batch, self.closes = ends_batch or closes, closes
+        # A procedure that waits: what comes before is sent, then after wait_ms resume() gives
+        # the rest, unless the client cancels meanwhile.
+        self.wait_ms, self.resume = None, None
 
     def data(self):
         rows = self.rows.data if isinstance(self.rows, tds.RowSet) else b"".join(self.rows)
@@ -243,6 +258,8 @@ class Session:
     def __init__(self, server, database, schema):
         self.options, self.database, self.schema, self.noexec = server.options, database, schema, False
         self.catalogue, self.counts = server.catalogue, server.counts
+        self.fmtonly, self.xact_abort = False, False
+        self.transaction = running.TransactionState()
 
     def answer(self, text):
         """A batch: compiled whole, then run statement by statement. An ordinary error ends
@@ -253,20 +270,49 @@ class Session:
             return error(failure.number, failure.state, failure.severity, failure.text)
         if not statements:
             return Reply(tds.done())
-        replies = []
-        for statement in statements:
+        return self.run_statements(statements, [])
+
+    def run_statements(self, statements, replies):
+        for position, statement in enumerate(statements):
             try:
                 replies.append(self.run(statement))
             except batches.SqlError as failure:
                 replies.append(error(failure.number, failure.state, failure.severity,
                                      failure.text, failure.procedure))
+            if replies[-1].resume is not None:
+                return self.waiting(replies, statements[position + 1:])
             if replies[-1].ends_batch:
                 break
         return batch_reply(replies)
 
+    def waiting(self, replies, rest):
+        """The answer so far of a batch whose last statement waits; resuming it finishes that
+        statement and runs the rest."""
+        *before, last = replies
+        sent = Reply(b"".join(tds.with_more(reply.data()) for reply in before) + last.head)
+        sent.wait_ms = last.wait_ms
+
+        def resume():
+            following = last.resume()
+            if following.resume is not None:
+                return self.waiting([following], rest)
+            return self.run_statements(rest, [following]) if not following.ends_batch \
+                else following
+        sent.resume = resume
+        return sent
+
+    def attention(self):
+        """A cancel: the batch stops; under XACT_ABORT its transaction is rolled back."""
+        if self.xact_abort:
+            self.transaction.count = 0
+
     def run(self, statement):
         if isinstance(statement, batches.SetOption):
             return self.set_option(statement)
+        if isinstance(statement, queries.Transaction):
+            return Reply(running.transaction_statement(self, statement))
+        if isinstance(statement, queries.Select):
+            return Reply(running.select_statement(self, statement))
         if isinstance(statement, batches.Use):
             found = self.catalogue.database(statement.database)
             if found is None:
@@ -282,6 +328,8 @@ class Session:
             if statement.value == "on" and self.options.refuse_noexec:
                 return error(15247, 1, 16, "User does not have permission to perform this action.")
             self.noexec = statement.value == "on"
+        elif statement.option in ("fmtonly", "xact_abort") and not self.noexec:
+            setattr(self, statement.option, statement.value == "on")
         return Reply(tds.done())
 
     def exec_search(self):
@@ -312,7 +360,25 @@ class Session:
         if procedure is None:
             return error(2812, 62, 16, f"Could not find stored procedure '{call.written_name()}'.")
         self.check_arguments(procedure, call.arguments)
+        if self.fmtonly or procedure.runs_script:
+            return self.procedure_run(running.procedure_answer(self, procedure, call.arguments))
         return procedure_result(procedure.columns(), [])
+
+    @staticmethod
+    def procedure_run(answer):
+        """The answer of a procedure that runs, up to its end or its next wait."""
+        chunks = []
+        try:
+            while True:
+                item = next(answer)
+                if isinstance(item, running.Wait):
+                    reply = Reply(b"".join(chunks))
+                    reply.wait_ms = item.milliseconds
+                    reply.resume = lambda: Session.procedure_run(answer)
+                    return reply
+                chunks.append(item)
+        except StopIteration as end:
+            return Reply(b"".join(chunks), ends_batch=bool(end.value))
 
     @staticmethod
     def check_arguments(procedure, arguments):
@@ -427,6 +493,7 @@ class Connection(socketserver.BaseRequestHandler):
         self.number = self.server.connections
         self.packet_size = 4096
         self.counted = False
+        self.session = None
 
     def finish(self):
         if self.counted:
@@ -444,6 +511,7 @@ class Connection(socketserver.BaseRequestHandler):
             if session == "kill":
                 tds.read_message(self.request)  # killed before its first command is answered
                 return
+            self.session = session
             if session and self.server.sessions is not None:
                 os.write(self.server.sessions.fileno(), b".")
             while session:
@@ -536,6 +604,14 @@ class Connection(socketserver.BaseRequestHandler):
         if wait and self.cancelled_while_waiting(wait):
             self.request.sendall(tds.packets(tds.done(tds.DONE_ATTN), self.packet_size))
             return True
+        while reply.wait_ms is not None:  # a procedure that waits: send what came before it
+            if reply.head:
+                self.request.sendall(tds.packets(reply.head, self.packet_size, final=False))
+            if self.cancelled_while_waiting(reply.wait_ms):
+                self.session.attention()
+                self.request.sendall(tds.packets(tds.done(tds.DONE_ATTN), self.packet_size))
+                return True
+            reply = reply.resume()
         limit = options.drop_after_rows
         if reply.cut_after is not None and reply.head and len(reply.rows) >= reply.cut_after:
             limit = reply.cut_after

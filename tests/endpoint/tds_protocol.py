@@ -252,8 +252,10 @@ class Column:
             return struct.pack("<B", self.length) + struct.pack(code, value)
         if self.wire == BITN:
             return struct.pack("<BB", 1, 1 if value else 0)
+        if self.wire in (DECIMALN, NUMERICN, MONEYN, FLTN, DATETIMN, DATEN):
+            return self.encode_number_or_date(value)
         if self.wire in (NVARCHAR, NCHAR):
-            data = ucs2(value)
+            data = ucs2(value if isinstance(value, str) else str(value))
         elif self.wire in (BIGVARCHR, BIGCHAR):
             data = value.encode("cp1252", errors="replace")
         elif self.wire == BIGVARBIN:
@@ -264,6 +266,31 @@ class Column:
             chunk = struct.pack("<I", len(data)) + data if data else b""
             return struct.pack("<Q", len(data)) + chunk + b"\x00\x00\x00\x00"
         return struct.pack("<H", len(data)) + data
+
+
+    def encode_number_or_date(self, value):
+        """Decimals, money and float from a number; datetime and date from a datetime.date."""
+        import datetime
+        import decimal
+        if self.wire in (DECIMALN, NUMERICN):
+            scaled = int(decimal.Decimal(str(value)).scaleb(self.scale).to_integral_value())
+            return (struct.pack("<BB", self.length, 1 if scaled >= 0 else 0)
+                    + abs(scaled).to_bytes(self.length - 1, "little"))
+        if self.wire == MONEYN:
+            units = int(decimal.Decimal(str(value)).scaleb(4).to_integral_value())
+            if self.length == 4:
+                return struct.pack("<Bi", 4, units)
+            return struct.pack("<BiI", 8, units >> 32, units & 0xFFFFFFFF)  # high half first
+        if self.wire == FLTN:
+            return struct.pack("<B", self.length) + struct.pack("<d" if self.length == 8 else "<f", value)
+        if self.wire == DATEN:
+            days = (value - datetime.date(1, 1, 1)).days
+            return struct.pack("<B", 3) + days.to_bytes(3, "little")
+        moment = value if isinstance(value, datetime.datetime) else \
+            datetime.datetime(value.year, value.month, value.day)
+        since = moment - datetime.datetime(1900, 1, 1)
+        ticks = round((since.seconds + since.microseconds / 1e6) * 300)
+        return struct.pack("<Bii", 8, since.days, ticks)
 
 
 def col_metadata(columns):

@@ -309,7 +309,7 @@ class CatalogueTests(unittest.TestCase):
             ("sp_describe_first_result_set N'exec [MonthlyReport] NULL, NULL'", 11526,
              "The metadata could not be determined because statement 'SELECT * FROM #Work' in "
              "procedure 'MonthlyReport' uses a temp table.", False),
-            ("select 1", 102, "Incorrect syntax near 'select'.", True),
+            ("select 1 +", 102, "Incorrect syntax near 'select'.", True),
             ("SET FROBNICATE ON", 195, "'FROBNICATE' is not a recognized SET option.", True),
             ("exec [Order Totals] @CustomerId = 1, NULL", 119, "Must pass parameter number 2 "
              "and subsequent parameters as '@name = value'.", True),
