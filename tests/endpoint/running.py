@@ -37,7 +37,7 @@ import itertools
 import catalogue as cat
 import queries
 import tds_protocol as tds
-from batches import SqlError
+from batches import BATCH_ABORTING, SqlError
 
 MISMATCH = ("Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT "
             "statements. Previous count = {}, current count = {}.")
@@ -46,6 +46,8 @@ NOT_IN_TRANSACTION = {
                        "transaction."),
     "RECONFIGURE": (574, "RECONFIGURE statement cannot be used inside a user transaction."),
 }
+DEADLOCK = (1205, 13, "Transaction (Process ID 52) was deadlocked on lock resources with another "
+            "process and has been chosen as the deadlock victim. Rerun the transaction.")
 # The first object id given to a fixture object; later ones follow in steps, as sys.objects'
 # ids look (the exact values are the server's own).
 FIRST_OBJECT_ID = 245575913
@@ -371,6 +373,8 @@ def procedure_answer(session, procedure, arguments):
 
 
 def fmtonly_steps(session, procedure, steps, values):
+    if procedure.describe_error == "deadlock":  # its metadata's locks: chosen as the victim
+        yield from statement_error(session, *DEADLOCK, procedure)
     created = set()
     flat = list(walk_all(steps))
     for position, step in enumerate(flat):
@@ -409,7 +413,7 @@ def statement_error(session, number, severity, text, procedure):
     """A run-time error in a procedure: under XACT_ABORT the transaction is rolled back and the
     batch ends; otherwise only the statement fails."""
     yield tds.message(number, 1, severity, text, procedure.name)
-    if session.xact_abort or severity >= 20:
+    if session.xact_abort or severity >= 20 or number in BATCH_ABORTING:
         if session.transaction.count:
             session.transaction.count = 0
         raise Stop(True)

@@ -1,0 +1,252 @@
+#include "catalogue/FmtonlyProbe.h"
+
+#include "catalogue/DescriptionLoader.h"
+#include "catalogue/RecordsetReading.h"
+#include "database/AdoRecordset.h"
+#include "generator/text/TextSafety.h"
+#include "generator/vocabulary/TypeVocabulary.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tolvane {
+
+namespace {
+
+constexpr long kDeadlockVictim = 1205;
+
+std::string ObjectIdOf(const ProcedureName& procedure)
+{
+    return "OBJECT_ID(" + NationalLiteral(BracketedName(procedure.owner) + "." + BracketedName(procedure.name)) + ")";
+}
+
+std::string MarkerText(std::size_t number)
+{
+    return "SELECT N'" + std::to_string(number) + "' AS " + kProbeMarker;
+}
+
+// The text of a field that may be NULL; none for NULL or a field that cannot be read.
+std::optional<std::string> OptionalText(CADORecordset& recordset, const std::string& field)
+{
+    FieldValue value;
+    if (!recordset.GetFieldValue(field, value) || value.kind == FieldValue::Kind::Null ||
+        value.kind == FieldValue::Kind::Empty)
+        return std::nullopt;
+    return value.ToText();
+}
+
+std::vector<ResultColumnRow> FieldsOf(CADORecordset& recordset)
+{
+    std::vector<ResultColumnRow> columns;
+    const long count = recordset.m_pRecordset->FieldCount();
+    for (int i = 0; i < count; ++i)
+        columns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
+                           recordset.GetFieldSizeAt(i)});
+    return columns;
+}
+
+// The marker's number when the open result is a marker, else none.
+std::optional<std::size_t> MarkerNumber(CADORecordset& recordset)
+{
+    if (recordset.m_pRecordset->FieldCount() != 1 || recordset.GetFieldNameAt(0) != kProbeMarker ||
+        recordset.m_pRecordset->IsEOF())
+        return std::nullopt;
+    std::string text;
+    if (!recordset.GetFieldTextAt(0, text) || text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoul(text);
+}
+
+// An error after which nothing more of the batch comes or can be trusted.
+bool EndsBatch(const CADODatabase& database, const DriverDiagnostic& diagnostic)
+{
+    return database.ConnectionLost() || diagnostic.nativeError == kDeadlockVictim || diagnostic.sqlState == "HY008" ||
+           diagnostic.sqlState == "HYT00";
+}
+
+}  // namespace
+
+std::string DefinitionBatchText(const std::vector<ProcedureName>& procedures)
+{
+    std::string text;
+    for (const ProcedureName& procedure : procedures) {
+        if (!text.empty())
+            text += "; ";
+        text += "SELECT OBJECT_DEFINITION(" + ObjectIdOf(procedure) + ") AS tolvane_definition; ";
+        text += "SELECT d.referenced_schema_name, d.referenced_entity_name, OBJECT_DEFINITION(d.referenced_id) AS "
+                "tolvane_definition FROM sys.sql_expression_dependencies AS d WHERE d.referencing_id = " +
+                ObjectIdOf(procedure);
+    }
+    return text;
+}
+
+std::vector<ProcedureDefinition> ReadDefinitions(CADODatabase& database, const std::vector<ProcedureName>& procedures)
+{
+    std::vector<ProcedureDefinition> found(procedures.size());
+    if (procedures.empty())
+        return found;
+    CADORecordset recordset(&database, 500);
+    if (!recordset.Open(DefinitionBatchText(procedures)))
+        return found;
+    try {
+        for (std::size_t i = 0; i < procedures.size(); ++i) {
+            ProcedureDefinition& entry = found[i];
+            if (i > 0 && recordset.NextRecordset() != CADORecordset::NextResult::Opened)
+                break;
+            if (!recordset.m_pRecordset->IsEOF())
+                entry.definition = OptionalText(recordset, "tolvane_definition");
+            if (recordset.NextRecordset() != CADORecordset::NextResult::Opened)
+                break;
+            while (!recordset.m_pRecordset->IsEOF()) {
+                std::string schema, name;
+                recordset.GetFieldTextAt(0, schema);
+                recordset.GetFieldTextAt(1, name);
+                entry.references.push_back({schema.empty() ? name : schema + "." + name,
+                                            OptionalText(recordset, "tolvane_definition")});
+                if (!recordset.DoAction(rsMoveNext))
+                    throw ComError(kE_FAIL);
+            }
+            entry.answered = true;
+        }
+        CloseIfOpen(recordset);
+    } catch (const ComError&) {
+    }
+    return found;
+}
+
+std::string FmtonlyBatchText(const std::vector<std::string>& probes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        text += MarkerText(i) + "; SET FMTONLY ON; " + probes[i] + "; SET FMTONLY OFF; ";
+    return text + MarkerText(probes.size());
+}
+
+std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::vector<std::string>& probes)
+{
+    std::vector<FmtonlyAnswer> answers(probes.size());
+    if (probes.empty())
+        return answers;
+    bool readToEnd = false;
+    {
+        CADORecordset recordset(&database, 500);
+        if (recordset.Open(FmtonlyBatchText(probes))) {
+            try {
+                std::size_t current = 0;  // the probe whose sets come: the last marker's
+                for (;;) {
+                    const CADORecordset::NextResult step = recordset.NextRecordset();
+                    if (step == CADORecordset::NextResult::None)
+                        break;
+                    if (step == CADORecordset::NextResult::Failed) {
+                        const DriverDiagnostic& diagnostic = database.LastDiagnostic();
+                        if (EndsBatch(database, diagnostic))
+                            break;
+                        if (current < answers.size() && !answers[current].error)
+                            answers[current].error = diagnostic;
+                        continue;
+                    }
+                    const std::optional<std::size_t> marker = MarkerNumber(recordset);
+                    if (marker && *marker == current + 1) {
+                        answers[current].answered = true;
+                        if (++current == answers.size())
+                            readToEnd = true;
+                    } else if (current < answers.size()) {
+                        answers[current].sets.push_back(FieldsOf(recordset));
+                    }
+                }
+                CloseIfOpen(recordset);
+            } catch (const ComError&) {
+            }
+        }
+    }
+    // A batch cut short may have left FMTONLY on: every later command would then run nothing.
+    if (!readToEnd && !database.ConnectionLost()) {
+        CADORecordset off(&database, 1);
+        off.Open("SET FMTONLY OFF");
+    }
+    for (FmtonlyAnswer& answer : answers) {
+        if (!answer.answered)
+            answer = FmtonlyAnswer{};
+    }
+    return answers;
+}
+
+FmtonlyVerdict JudgeFmtonly(const ProcedureDefinition& definition, const FmtonlyAnswer* answer)
+{
+    FmtonlyVerdict verdict;
+    if (!definition.answered) {
+        verdict.kind = FmtonlyVerdict::Kind::Failed;
+        verdict.report = "its definition could not be read: not probed with FMTONLY";
+        return verdict;
+    }
+    const std::string refusal = FmtonlyRefusal(definition.definition, definition.references);
+    if (!refusal.empty()) {
+        verdict.kind = FmtonlyVerdict::Kind::Refused;
+        verdict.report = "not probed with FMTONLY: " + refusal;
+        return verdict;
+    }
+    if (!answer || !answer->answered) {
+        verdict.kind = FmtonlyVerdict::Kind::Failed;
+        verdict.report = "the FMTONLY probe was not answered";
+        return verdict;
+    }
+    if (answer->error) {
+        verdict.kind = FmtonlyVerdict::Kind::Failed;
+        verdict.report = "the FMTONLY probe failed (" + answer->error->ToString() +
+                         "); a temp table the procedure creates (208) or dynamic SQL is beyond FMTONLY";
+        return verdict;
+    }
+    if (HasDynamicSql(*definition.definition)) {
+        verdict.kind = FmtonlyVerdict::Kind::Failed;
+        verdict.report = "runs dynamic SQL, whose result sets FMTONLY cannot see";
+        return verdict;
+    }
+    verdict.sets = answer->sets;
+    if (HasControlFlow(*definition.definition)) {
+        verdict.kind = FmtonlyVerdict::Kind::Suggested;
+        verdict.report = "has IF, WHILE, GOTO or TRY: FMTONLY's " + std::to_string(answer->sets.size()) +
+                         " result sets are not always those a run returns, so none are used";
+        return verdict;
+    }
+    verdict.kind = FmtonlyVerdict::Kind::Used;
+    verdict.report = std::to_string(answer->sets.size()) + " result sets from FMTONLY";
+    return verdict;
+}
+
+std::string ResultSetsSuggestion(const ProcedureName& procedure, const ResultSets& sets)
+{
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& set : sets) {
+        nlohmann::ordered_json columns = nlohmann::ordered_json::array();
+        for (const ResultColumnRow& column : set)
+            columns.push_back({{"name", column.name}, {"type", column.type}, {"size", column.size}});
+        list.push_back(columns);
+    }
+    nlohmann::ordered_json entry = {{procedure.Text(), list}};
+    return "\"resultSets\": " + entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::vector<FmtonlyVerdict> LearnWithFmtonly(CADODatabase& database, const std::vector<ProcedureDescription>& descriptions)
+{
+    std::vector<ProcedureName> names;
+    for (const ProcedureDescription& description : descriptions)
+        names.push_back(description.procedure);
+    const std::vector<ProcedureDefinition> definitions = ReadDefinitions(database, names);
+    std::vector<std::string> probes;
+    std::vector<std::size_t> probed;  // the description of each probe
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        if (definitions[i].answered && FmtonlyRefusal(definitions[i].definition, definitions[i].references).empty()) {
+            probes.push_back(ProbeText(descriptions[i].procedure, descriptions[i].parameters));
+            probed.push_back(i);
+        }
+    }
+    const std::vector<FmtonlyAnswer> answers = ProbeWithFmtonly(database, probes);
+    std::vector<const FmtonlyAnswer*> answerOf(descriptions.size(), nullptr);
+    for (std::size_t k = 0; k < probed.size(); ++k)
+        answerOf[probed[k]] = &answers[k];
+    std::vector<FmtonlyVerdict> verdicts;
+    for (std::size_t i = 0; i < descriptions.size(); ++i)
+        verdicts.push_back(JudgeFmtonly(definitions[i], answerOf[i]));
+    return verdicts;
+}
+
+}  // namespace tolvane
