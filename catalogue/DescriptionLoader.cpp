@@ -56,10 +56,7 @@ void ReadProbeColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& co
     try {
         if (recordset.m_pRecordset->State() == 0)
             return;  // no result set: no columns
-        const long count = recordset.m_pRecordset->FieldCount();
-        for (int i = 0; i < count; ++i)
-            columns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
-                               recordset.GetFieldSizeAt(i)});
+        columns = ColumnsOfOpenResult(recordset);
         CloseIfOpen(recordset);
     } catch (const ComError&) {
         result.Fail(recordset, "the probe");
@@ -76,6 +73,16 @@ bool StillOpen(CADORecordset& recordset)
 }
 
 }  // namespace
+
+std::vector<ResultColumnRow> ColumnsOfOpenResult(CADORecordset& recordset)
+{
+    std::vector<ResultColumnRow> columns;
+    const long count = recordset.m_pRecordset->FieldCount();
+    for (int i = 0; i < count; ++i)
+        columns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
+                           recordset.GetFieldSizeAt(i)});
+    return columns;
+}
 
 // A catalogue row of this procedure itself (owner, then name;group).
 ProcedureName ProcedureOfRow(CADORecordset& recordset)

@@ -30,6 +30,10 @@ ProcedureName ProcedureOfRow(CADORecordset& recordset);
 // Whether the current row of sp_sproc_columns's answer is one of this procedure's.
 bool RowIsOf(CADORecordset& recordset, const ProcedureName& procedure);
 
+// The shape of the open result (name, ADO type name, defined size of each
+// field), no row read; raises as the field calls do.
+std::vector<ResultColumnRow> ColumnsOfOpenResult(CADORecordset& recordset);
+
 // A Unicode literal of T-SQL, N'...' with its quotes doubled: a name outside
 // the database's code page must arrive whole, and no name can end it early.
 std::string NationalLiteral(const std::string& text);

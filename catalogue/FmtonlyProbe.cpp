@@ -4,7 +4,6 @@
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
 #include "generator/text/TextSafety.h"
-#include "generator/vocabulary/TypeVocabulary.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,16 +31,6 @@ std::optional<std::string> OptionalText(CADORecordset& recordset, const std::str
         value.kind == FieldValue::Kind::Empty)
         return std::nullopt;
     return value.ToText();
-}
-
-std::vector<ResultColumnRow> FieldsOf(CADORecordset& recordset)
-{
-    std::vector<ResultColumnRow> columns;
-    const long count = recordset.m_pRecordset->FieldCount();
-    for (int i = 0; i < count; ++i)
-        columns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
-                           recordset.GetFieldSizeAt(i)});
-    return columns;
 }
 
 // The marker's number when the open result is a marker, else none.
@@ -150,7 +139,7 @@ std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::v
                         if (++current == answers.size())
                             readToEnd = true;
                     } else if (current < answers.size()) {
-                        answers[current].sets.push_back(FieldsOf(recordset));
+                        answers[current].sets.push_back(ColumnsOfOpenResult(recordset));
                     }
                 }
                 CloseIfOpen(recordset);

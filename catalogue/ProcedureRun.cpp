@@ -5,7 +5,6 @@
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
 #include "generator/text/TextSafety.h"
-#include "generator/vocabulary/TypeVocabulary.h"
 #include "platform/AsciiCase.h"
 
 #include <algorithm>
@@ -71,16 +70,6 @@ ServerState ReadState(CADORecordset& recordset)
                      !state.count.empty() && state.count.find_first_not_of("0123456789") == std::string::npos;
     }
     return state;
-}
-
-std::vector<ResultColumnRow> FieldsOf(CADORecordset& recordset)
-{
-    std::vector<ResultColumnRow> columns;
-    const long count = recordset.m_pRecordset->FieldCount();
-    for (int i = 0; i < count; ++i)
-        columns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
-                           recordset.GetFieldSizeAt(i)});
-    return columns;
 }
 
 bool IsTimeout(const DriverDiagnostic& diagnostic)
@@ -214,7 +203,7 @@ RunOutcome RunToDescribe(CADODatabase& connection, const ProcedureDescription& d
                     lastIsState = IsStateSet(recordset);
                     if (lastIsState)
                         after = ReadState(recordset);
-                    sets.push_back(FieldsOf(recordset));
+                    sets.push_back(ColumnsOfOpenResult(recordset));
                 }
                 if (lastIsState)
                     sets.pop_back();
