@@ -27,6 +27,7 @@ struct RunArgument {
     Kind kind = Kind::Null;
     std::string text;       // Number: its digits as written; Text: the text
     bool boolean = false;
+    bool operator==(const RunArgument&) const = default;
 };
 
 // The T-SQL literal of a value for a parameter of this declared type

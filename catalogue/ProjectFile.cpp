@@ -1,6 +1,7 @@
 #include "catalogue/ProjectFile.h"
 
 #include "catalogue/JsonReading.h"
+#include "platform/AsciiCase.h"
 #include "platform/FileNames.h"
 
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList, Flag, Columns };
+enum class Kind { Text, TextList, Flag, Columns, RunArguments };
 
 struct KeyRule {
     const char* key;
@@ -24,12 +25,16 @@ const KeyRule kKeys[] = {
     {"include", Kind::TextList}, {"exclude", Kind::TextList}, {"owners", Kind::TextList},
     {"trusted", Kind::Flag},
     {"resultColumns", Kind::Columns},
+    {"fmtonly", Kind::Flag},     {"runToDescribe", Kind::RunArguments},
 };
 
 // Depths inside "resultColumns": its object, a procedure's list, a column.
 constexpr int kColumnsObject = 10;
 constexpr int kColumnList = 11;
 constexpr int kColumn = 12;
+// Depths inside "runToDescribe": its object, a procedure's arguments.
+constexpr int kRunObject = 20;
+constexpr int kRunArguments = 21;
 
 const KeyRule* RuleFor(const std::string& key)
 {
@@ -53,27 +58,39 @@ class ProjectReader : public JsonEvents {
 public:
     explicit ProjectReader(ProjectSettings& settings) : m_settings(settings) {}
 
-    bool null() override { return Other(); }
+    bool null() override { return m_depth == kRunArguments ? Argument(RunArgument::Kind::Null) : Other(); }
     bool boolean(bool v) override
     {
+        if (m_depth == kRunArguments)
+            return Argument(RunArgument::Kind::Boolean, {}, v);
         if (m_depth != 1 || m_rule->kind != Kind::Flag)
             return Other();
-        m_settings.trusted = v;
+        (m_strKey == "fmtonly" ? m_settings.fmtonly : m_settings.trusted) = v;
         return true;
     }
     bool number_integer(number_integer_t v) override
     {
+        if (m_depth == kRunArguments)
+            return Argument(RunArgument::Kind::Number, std::to_string(v));
         return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
     }
     bool number_unsigned(number_unsigned_t v) override
     {
+        if (m_depth == kRunArguments)
+            return Argument(RunArgument::Kind::Number, std::to_string(v));
         return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
     }
-    bool number_float(number_float_t, const string_t&) override { return Other(); }
+    bool number_float(number_float_t, const string_t& text) override
+    {
+        // As written: the literal sent is the number the user wrote, not its binary rounding.
+        return m_depth == kRunArguments ? Argument(RunArgument::Kind::Number, text) : Other();
+    }
     bool binary(binary_t&) override { return Other(); }
 
     bool string(string_t& v) override
     {
+        if (m_depth == kRunArguments)
+            return Guarded([&] { Argument(RunArgument::Kind::Text, CheckedText(ArgumentName(), v)); });
         if (m_depth == kColumn)
             return Guarded([&] { ColumnField(CheckedText(ColumnName() + "." + m_strField, v)); });
         if (m_depth == 0 || (m_depth == 1 && m_rule->kind != Kind::Text) || m_depth > 2)
@@ -99,6 +116,15 @@ public:
             m_depth = kColumnsObject;
             return true;
         }
+        if (m_depth == 1 && m_rule->kind == Kind::RunArguments) {
+            m_depth = kRunObject;
+            return true;
+        }
+        if (m_depth == kRunObject) {
+            m_settings.runToDescribe.push_back({m_strProcedure, {}});
+            m_depth = kRunArguments;
+            return true;
+        }
         if (m_depth == kColumnList) {
             m_depth = kColumn;
             m_settings.resultColumns.back().second.emplace_back();
@@ -112,10 +138,21 @@ public:
 
     bool key(string_t& k) override
     {
-        if (m_depth == kColumnsObject) {
+        if (m_depth == kColumnsObject || m_depth == kRunObject) {
             m_strProcedure = CheckedTextOrEmpty(k);
             if (m_strProcedure.empty())
-                return Fail("resultColumns must name each procedure");
+                return Fail(std::string(m_depth == kRunObject ? "runToDescribe" : "resultColumns") +
+                            " must name each procedure");
+            return true;
+        }
+        if (m_depth == kRunArguments) {
+            m_strField = CheckedTextOrEmpty(k);
+            if (m_strField.size() < 2 || m_strField[0] != '@')
+                return Fail("runToDescribe." + m_strProcedure + "." + k + " must name a parameter with its @");
+            for (const RunArgument& given : m_settings.runToDescribe.back().second) {
+                if (EqualNoCase(given.parameter, m_strField))
+                    return Fail("runToDescribe." + m_strProcedure + " names " + m_strField + " twice");
+            }
             return true;
         }
         if (m_depth == kColumn) {
@@ -135,7 +172,10 @@ public:
 
     bool end_object() override
     {
-        m_depth = m_depth == kColumn ? kColumnList : m_depth == kColumnsObject ? 1 : 0;
+        m_depth = m_depth == kColumn             ? kColumnList
+                  : m_depth == kRunArguments     ? kRunObject
+                  : m_depth == kColumnsObject || m_depth == kRunObject ? 1
+                                                                       : 0;
         return true;
     }
 
@@ -201,6 +241,11 @@ private:
     {
         if (m_depth == 0)
             return Fail("the top level must be an object");
+        if (m_depth == kRunObject || (m_depth == 1 && m_rule->kind == Kind::RunArguments))
+            return Fail(m_depth == 1 ? std::string("runToDescribe must be an object that names procedures")
+                                     : "runToDescribe." + m_strProcedure + " must be an object of arguments");
+        if (m_depth == kRunArguments)
+            return Fail(ArgumentName() + " must be a text, a number, true, false or null");
         if (m_depth == kColumnsObject || (m_depth == 1 && m_rule->kind == Kind::Columns))
             return Fail((m_depth == 1 ? std::string("resultColumns") : "resultColumns." + m_strProcedure) +
                         (m_depth == 1 ? " must be an object that names procedures" : " must be a list of columns"));
@@ -215,6 +260,14 @@ private:
         if (m_rule->kind == Kind::Flag)
             return Fail(m_strKey + " must be true or false");
         return Fail(m_strKey + (m_rule->kind == Kind::Text ? " must be a text" : " must be a list of texts"));
+    }
+
+    std::string ArgumentName() const { return "runToDescribe." + m_strProcedure + "." + m_strField; }
+
+    bool Argument(RunArgument::Kind kind, const std::string& text = {}, bool boolean = false)
+    {
+        m_settings.runToDescribe.back().second.push_back({m_strField, kind, text, boolean});
+        return true;
     }
 
     std::string ItemName() const { return m_strKey + "[" + std::to_string(m_items.size()) + "]"; }

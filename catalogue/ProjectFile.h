@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ProcedureRun.h"
 #include "description/ProcedureDescription.h"
 
 #include <optional>
@@ -26,6 +27,10 @@ struct ProjectSettings {
     // Result columns the user declares, by procedure as --procedure names it,
     // in file order: they replace what the server describes.
     std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> resultColumns;
+    // Learning result sets: probes with FMTONLY; the procedures that may be
+    // run (with --run-to-describe) and their arguments, in file order.
+    std::optional<bool> fmtonly;
+    std::vector<std::pair<std::string, std::vector<RunArgument>>> runToDescribe;
 };
 
 // A project file that cannot be used; the message names the file and the

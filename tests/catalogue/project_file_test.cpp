@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tolvane {
@@ -160,6 +161,41 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
         EXPECT_EQ(ErrorOf(c.json), m_file.string() + ": " + c.message) << c.label;
 }
 
+TEST_F(ProjectFile, LearningKeysKeepTheArgumentsAsWritten)
+{
+    const ProjectSettings s = Read(R"({"fmtonly": true, "runToDescribe": {
+      "Integration.GetSaleUpdates": {"@LastCutoff": "2016-01-01", "@Rate": 12.50, "@Id": -3,
+                                     "@Big": 18446744073709551615, "@On": false, "@None": null},
+      "sp_BlitzWho": {}}})");
+    EXPECT_EQ(s.fmtonly, true);
+    ASSERT_EQ(s.runToDescribe.size(), 2u);
+    EXPECT_EQ(s.runToDescribe[0].first, "Integration.GetSaleUpdates");
+    using Kind = RunArgument::Kind;
+    const std::vector<std::tuple<std::string, Kind, std::string, bool>> expected = {
+        {"@LastCutoff", Kind::Text, "2016-01-01", false}, {"@Rate", Kind::Number, "12.50", false},
+        {"@Id", Kind::Number, "-3", false}, {"@Big", Kind::Number, "18446744073709551615", false},
+        {"@On", Kind::Boolean, "", false}, {"@None", Kind::Null, "", false}};
+    std::vector<std::tuple<std::string, Kind, std::string, bool>> read;
+    for (const RunArgument& a : s.runToDescribe[0].second)
+        read.emplace_back(a.parameter, a.kind, a.text, a.boolean);
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(s.runToDescribe[1], (std::pair<std::string, std::vector<RunArgument>>{"sp_BlitzWho", {}}));
+
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"fmtonly": "yes"})", "fmtonly must be true or false"},
+        {R"({"runToDescribe": ["usp_A"]})", "runToDescribe must be an object that names procedures"},
+        {R"({"runToDescribe": {"usp_A": [1]}})", "runToDescribe.usp_A must be an object of arguments"},
+        {R"({"runToDescribe": {"usp_A": {"Id": 1}}})", "runToDescribe.usp_A.Id must name a parameter with its @"},
+        {R"({"runToDescribe": {"usp_A": {"@Id": [1]}}})",
+         "runToDescribe.usp_A.@Id must be a text, a number, true, false or null"},
+        {R"({"runToDescribe": {"usp_A": {"@Id": 1, "@ID": 2}}})", "runToDescribe.usp_A names @ID twice"},
+        {R"({"runToDescribe": {"usp_A": {"@Id": "a\u0000"}}})", "runToDescribe.usp_A.@Id must not contain a NUL character"},
+        {R"({"runToDescribe": {"": {}}})", "runToDescribe must name each procedure"},
+    };
+    for (const auto& [json, message] : errors)
+        EXPECT_EQ(ErrorOf(json), m_file.string() + ": " + message) << json;
+}
+
 TEST_F(ProjectFile, AMissingFileCannotBeRead)
 {
     EXPECT_THROW(ReadProjectFile((m_dir / "absent.json").string()), ProjectFileError);
@@ -181,7 +217,10 @@ TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
         const std::filesystem::path file = dir / "tolvane.json";
         const bool isList = property.value("type", "") == "array";
         if (property.value("type", "") == "object") {
-            WriteFile(file, "{\"" + key + "\": {\"p\": [{\"name\": \"x\", \"type\": \"Integer\", \"size\": 4}]}}");
+            const std::string good = property.contains("examples")
+                                         ? property.at("examples").at(0).dump()
+                                         : R"({"p": [{"name": "x", "type": "Integer", "size": 4}]})";
+            WriteFile(file, "{\"" + key + "\": " + good + "}");
             EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
             WriteFile(file, "{\"" + key + "\": [\"x\"]}");
             EXPECT_THROW(ReadProjectFile(file.string()), ProjectFileError) << key;
