@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueFile.h"
 
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 #include "catalogue/JsonListSplitter.h"
 #include "catalogue/JsonReading.h"
 #include "platform/FilePlacement.h"

@@ -5,7 +5,7 @@
 #include "cli/Options.h"
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 
 #include <exception>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
 #include "description/ProcedureDescription.h"
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "generator/render/RenderWrapper.h"
 
 #include "generator/naming/Identifiers.h"
-#include "generator/naming/WrapperDescription.h"
+#include "generator/model/ProcedureModel.h"
 #include "generator/writer/WrapperWriter.h"
 
 namespace tolvane {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "description/RowList.h"
-#include "generator/naming/WrapperDescription.h"
+#include "generator/model/ProcedureModel.h"
 #include "generator/settings/GenerationOptions.h"
 #include "platform/FilePlacement.h"
 

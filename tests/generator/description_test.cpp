@@ -1,4 +1,4 @@
-#include "generator/naming/WrapperDescription.h"
+#include "generator/model/ProcedureModel.h"
 #include "description/ListColumns.h"
 #include "description/RowTable.h"
 
