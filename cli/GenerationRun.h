@@ -75,7 +75,7 @@ private:
     std::unordered_set<std::string> m_existingAtStart;
 
     // Last: its threads use the members above until it is gone.
-    InOrderWork<std::shared_ptr<Job>> m_work;
+    OrderedPool<std::shared_ptr<Job>> m_work;
 };
 
 // Workers for a run over many procedures.

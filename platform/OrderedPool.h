@@ -15,9 +15,9 @@ namespace tolvane {
 // Jobs run on a few threads; their results are taken back in the order the
 // jobs were given. Without threads each job runs when it is given.
 template <class Result>
-class InOrderWork {
+class OrderedPool {
 public:
-    explicit InOrderWork(unsigned threads)
+    explicit OrderedPool(unsigned threads)
     {
         try {
             for (unsigned i = 0; i < threads; ++i)
@@ -26,7 +26,7 @@ public:
             // The threads made so far do the work; with none, each job runs when it is given.
         }
     }
-    ~InOrderWork()
+    ~OrderedPool()
     {
         {
             std::lock_guard lock(m_mutex);
@@ -37,8 +37,8 @@ public:
         for (std::thread& thread : m_threads)
             thread.join();
     }
-    InOrderWork(const InOrderWork&) = delete;
-    InOrderWork& operator=(const InOrderWork&) = delete;
+    OrderedPool(const OrderedPool&) = delete;
+    OrderedPool& operator=(const OrderedPool&) = delete;
 
     // The job must not throw.
     void Add(std::function<Result()> job)

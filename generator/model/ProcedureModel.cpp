@@ -33,7 +33,7 @@ Parameter ReadParameter(const ParameterRow& row)
     return p;
 }
 
-void DescribeParameters(const std::vector<ParameterRow>& rows, WrapperDescription& d)
+void DescribeParameters(const std::vector<ParameterRow>& rows, ProcedureModel& d)
 {
     if (rows.empty())
         return;
@@ -59,7 +59,7 @@ void DescribeParameters(const std::vector<ParameterRow>& rows, WrapperDescriptio
     }
 }
 
-void DescribeColumns(const std::vector<ResultColumnRow>& rows, WrapperDescription& d)
+void DescribeColumns(const std::vector<ResultColumnRow>& rows, ProcedureModel& d)
 {
     d.columns.reserve(rows.size());
     IdentifierScope members;
@@ -79,18 +79,18 @@ void DescribeColumns(const std::vector<ResultColumnRow>& rows, WrapperDescriptio
 
 }  // namespace
 
-WrapperDescription DescribeWrapper(const ProcedureDescription& description)
+ProcedureModel ModelProcedure(const ProcedureDescription& description)
 {
-    WrapperDescription d;
+    ProcedureModel d;
     DescribeParameters(description.parameters, d);
     DescribeColumns(description.resultColumns, d);
     return d;
 }
 
-WrapperDescription DescribeWrapper(const RowList* parameters, const RowList* resultColumns)
+ProcedureModel ModelProcedure(const RowList* parameters, const RowList* resultColumns)
 {
     ProcedureDescription read;
-    return DescribeWrapper(DescriptionOfLists(parameters, resultColumns, read));
+    return ModelProcedure(DescriptionOfLists(parameters, resultColumns, read));
 }
 
 }  // namespace tolvane

@@ -38,7 +38,7 @@ struct ResultColumn {
 
 // One procedure as the writer steps see it: the description with the
 // identifiers and widths the output needs.
-struct WrapperDescription {
+struct ProcedureModel {
     Parameter returnValue;              // row 0; empty when the list is
     std::vector<Parameter> parameters;  // rows 1 to count-1
     std::vector<ResultColumn> columns;
@@ -54,8 +54,8 @@ struct WrapperDescription {
     int columnWidth = 0;  // column names as listed
 };
 
-WrapperDescription DescribeWrapper(const ProcedureDescription& description);
+ProcedureModel ModelProcedure(const ProcedureDescription& description);
 // The same for the two lists, read through their three operations.
-WrapperDescription DescribeWrapper(const RowList* parameters, const RowList* resultColumns);
+ProcedureModel ModelProcedure(const RowList* parameters, const RowList* resultColumns);
 
 }  // namespace tolvane

@@ -8,7 +8,7 @@ namespace tolvane {
 
 RenderedWrapper RenderWrapper(const ProcedureDescription& description, const GenerationOptions& options)
 {
-    const WrapperDescription procedure = DescribeWrapper(description);
+    const ProcedureModel procedure = ModelProcedure(description);
     RenderedWrapper rendered;
     if (!procedure.columns.empty())
         rendered.recordSetType = RecordSetTypeName(options.className);
