@@ -291,8 +291,16 @@ class Procedure:
         self.encrypted = bool(data.get("encrypted", False))
         self.references = data.get("references", [])
         if self.script is None:
-            self.script = [{"select": "SELECT ...", "columns": self.result_columns}] \
-                if self.result_columns else []
+            # What the body says stops the describe stops FMTONLY too: a temp table the
+            # procedure creates (208), dynamic SQL (no set).
+            statement = {"select": "SELECT ...", "columns": self.result_columns}
+            if "tempTable" in self.body:
+                self.script = [{"createTemp": "#Work"},
+                               dict(statement, select=self.body["tempTable"], **{"from": "#Work"})]
+            elif "dynamicSql" in self.body:
+                self.script = [{"dynamic": self.body["dynamicSql"], "columns": self.result_columns}]
+            else:
+                self.script = [statement] if self.result_columns else []
             self.runs_script = False
             return
         self.runs_script = True

@@ -116,19 +116,21 @@ def transaction_statement(session, statement):
 
 def object_ids(database):
     """{(schema, name) folded: (object id, definition or None)} of the database's procedures
-    and the objects they reference."""
+    and the objects they reference; built once, with the objects by id beside it."""
     if getattr(database, "objects", None) is None:
-        objects, numbers = {}, itertools.count()
+        objects, numbers, by_id = {}, itertools.count(), {}
         for procedure in database.procedures:
             key = (cat.fold(procedure.owner), cat.fold(procedure.name))
             objects[key] = (FIRST_OBJECT_ID + OBJECT_ID_STEP * next(numbers), definition(procedure))
+            by_id[objects[key][0]] = (procedure, objects[key][1])
         for procedure in database.procedures:
             for reference in procedure.references:
                 key = (cat.fold(reference.get("schema", "dbo")), cat.fold(reference["name"]))
                 if key not in objects and not reference.get("missing"):
                     objects[key] = (FIRST_OBJECT_ID + OBJECT_ID_STEP * next(numbers),
                                     reference.get("definition"))
-        database.objects = objects
+                    by_id[objects[key][0]] = (None, objects[key][1])
+        database.objects, database.objects_by_id = objects, by_id
     return database.objects
 
 
@@ -183,19 +185,15 @@ def object_id(session, text):
 
 
 def definition_of(session, number):
-    for found, text in object_ids(session.database).values():
-        if found == number:
-            return text
-    return None
+    object_ids(session.database)
+    return session.database.objects_by_id.get(number, (None, None))[1]
 
 
 def dependency_rows(session, name):
     """sys.sql_expression_dependencies' rows whose referencing_id is OBJECT_ID(name): dicts of
     the view's columns, with the referenced object's definition under "definition"."""
     number = object_id(session, name)
-    procedure = next((p for p in session.database.procedures
-                      if number is not None and object_id(session, f"[{p.owner}].[{p.name}]") == number),
-                     None)
+    procedure = session.database.objects_by_id.get(number, (None, None))[0]
     if procedure is None:
         return []
     objects = object_ids(session.database)
