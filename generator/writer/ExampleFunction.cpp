@@ -8,7 +8,7 @@ namespace {
 
 // One line per parameter of the direction: the fill stands after the
 // accessor's name (by name) or after the comma behind the literal (by index).
-void WriteParameterLines(WrapperWriter& w, const WrapperDescription& procedure, ParamDirection direction,
+void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, ParamDirection direction,
                          int width, bool byName, const char* byNameFormat, const char* byIndexFormat)
 {
     for (const Parameter& p : procedure.parameters) {
@@ -34,7 +34,7 @@ void WriteRecordLines(WrapperWriter& w, const char* format, const std::string& r
 
 }  // namespace
 
-void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const WrapperDescription& procedure,
+void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const ProcedureModel& procedure,
                                          const std::string& recordSetType)
 {
     const bool byName = options.callByName;
@@ -110,7 +110,7 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
     WriteLine("}");
 }
 
-void WrapperWriter::WriteReturnedRecords(const WrapperDescription& procedure, const std::string& recordSetType)
+void WrapperWriter::WriteReturnedRecords(const ProcedureModel& procedure, const std::string& recordSetType)
 {
     if (procedure.columns.empty())
         return;
@@ -126,7 +126,7 @@ void WrapperWriter::WriteReturnedRecords(const WrapperDescription& procedure, co
     WriteLine("                }");
 }
 
-void WrapperWriter::WriteFurtherRecordLoops(const GenerationOptions& options, const WrapperDescription& procedure)
+void WrapperWriter::WriteFurtherRecordLoops(const GenerationOptions& options, const ProcedureModel& procedure)
 {
     for (const FurtherResultSet& set : procedure.furtherSets) {
         const std::string number = std::to_string(set.number);

@@ -19,7 +19,7 @@ bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
 {
     // The record type is the one the header step left.
     BeginText();
-    WriteSource(GenerationOptionsOf(settings), DescribeWrapper(settings.m_pParamList, settings.m_pResultList),
+    WriteSource(GenerationOptionsOf(settings), ModelProcedure(settings.m_pParamList, settings.m_pResultList),
                 settings.m_strRecordSetType);
     const std::string text = TakeText();
     if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
@@ -28,7 +28,7 @@ bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
     return Close();
 }
 
-void WrapperWriter::WriteSource(const GenerationOptions& options, const WrapperDescription& procedure,
+void WrapperWriter::WriteSource(const GenerationOptions& options, const ProcedureModel& procedure,
                                 const std::string& recordSetType)
 {
     WriteSourceOpening(options);
@@ -69,7 +69,7 @@ void WrapperWriter::WriteSourceOpening(const GenerationOptions& options)
     WriteLine("}");
 }
 
-void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const WrapperDescription& procedure)
+void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const ProcedureModel& procedure)
 {
     const int width = procedure.nameWidth;
     const std::string& returnName = procedure.returnValue.name;
@@ -117,7 +117,7 @@ void WrapperWriter::WriteConnect(const GenerationOptions& options)
 }
 
 void WrapperWriter::WriteAccessorDefinitions(const GenerationOptions& options,
-                                             const WrapperDescription& procedure)
+                                             const ProcedureModel& procedure)
 {
     if (!options.callByName)
         return;
@@ -138,7 +138,7 @@ void WrapperWriter::WriteAccessorDefinitions(const GenerationOptions& options,
     }
 }
 
-void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, const WrapperDescription& procedure,
+void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, const ProcedureModel& procedure,
                                           const std::string& recordSetType)
 {
     if (!procedure.columns.empty())
