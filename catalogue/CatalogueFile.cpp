@@ -20,7 +20,7 @@ using json = nlohmann::json;
 
 // The keys the format knows.
 enum class Key {
-    Other, Database, Login, Procedures, Name, Owner, Error, ColumnsUnknown, Parameters, ResultColumns, Direction, Type, Size, OdbcType
+    Other, Database, Login, Procedures, Name, Owner, Error, ColumnsUnknown, Parameters, ResultColumns, FurtherResultSets, Direction, Type, Size, OdbcType
 };
 
 Key KeyOf(const std::string& k)
@@ -29,7 +29,7 @@ Key KeyOf(const std::string& k)
         {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
         {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters},
         {"resultColumnsUnknown", Key::ColumnsUnknown},
-        {"resultColumns", Key::ResultColumns},
+        {"resultColumns", Key::ResultColumns}, {"furtherResultSets", Key::FurtherResultSets},
         {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
     };
     for (const auto& [text, key] : kKeys) {
@@ -42,8 +42,15 @@ Key KeyOf(const std::string& k)
 // Where a value of the file belongs.
 enum class Slot {
     Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, ProcColumnsUnknown, Parameters, Parameter,
-    ResultColumns, ResultColumn, Text, Size, OdbcType, Ignored
+    ResultColumns, FurtherResultSets, FurtherResultSet, ResultColumn, Text, Size, OdbcType, Ignored
 };
+
+// The slots whose value is a list, shown by position in a JSON path.
+bool IsList(Slot slot)
+{
+    return slot == Slot::Procedures || slot == Slot::Parameters || slot == Slot::ResultColumns ||
+           slot == Slot::FurtherResultSets || slot == Slot::FurtherResultSet;
+}
 
 // Reads the file as a stream of events, keeping one procedure at a time.
 class CatalogueReader : public nlohmann::json_sax<json> {
@@ -89,8 +96,11 @@ public:
             m_frames.push_back({Slot::Parameter, -1, {}});
             return true;
         case Slot::ResultColumn:
+            // The columns of the first set, or of the set after it being read.
+            m_pColumns = m_frames.back().slot == Slot::ResultColumns ? &m_record.resultColumns
+                                                                      : &m_record.furtherResultSets.back();
             if (m_visit)
-                m_record.resultColumns.emplace_back();
+                m_pColumns->emplace_back();
             m_frames.push_back({Slot::ResultColumn, -1, {}});
             return true;
         default: return Fail(slot);
@@ -135,7 +145,10 @@ public:
             ++m_skipDepth;
             return true;
         }
-        if (slot == Slot::Procedures || slot == Slot::Parameters || slot == Slot::ResultColumns) {
+        if (IsList(slot)) {
+            // Kept while checking too: a column of it is placed there.
+            if (slot == Slot::FurtherResultSet)
+                m_record.furtherResultSets.emplace_back();
             if (slot == Slot::Procedures)
                 m_index.hasProcedureList = true;
             m_frames.push_back({slot, -1, {}});
@@ -150,7 +163,13 @@ public:
             --m_skipDepth;
             return true;
         }
+        // A result set has columns; one without would get an empty record type.
+        const Frame ended = m_frames.back();
         m_frames.pop_back();
+        if (ended.slot == Slot::FurtherResultSet && ended.index < 0) {
+            m_error = Path() + " must hold at least one column";  // the path of the set itself
+            return false;
+        }
         return true;
     }
 
@@ -186,6 +205,8 @@ private:
         case Slot::Procedures: ++f.index; return Slot::Procedure;
         case Slot::Parameters: ++f.index; return Slot::Parameter;
         case Slot::ResultColumns: ++f.index; return Slot::ResultColumn;
+        case Slot::FurtherResultSets: ++f.index; return Slot::FurtherResultSet;
+        case Slot::FurtherResultSet: ++f.index; return Slot::ResultColumn;
         case Slot::Procedure:
             if (f.known == Key::Name) return Slot::ProcName;
             if (f.known == Key::Owner) return Slot::ProcOwner;
@@ -193,6 +214,7 @@ private:
             if (f.known == Key::ColumnsUnknown) return Slot::ProcColumnsUnknown;
             if (f.known == Key::Parameters) return Slot::Parameters;
             if (f.known == Key::ResultColumns) return Slot::ResultColumns;
+            if (f.known == Key::FurtherResultSets) return Slot::FurtherResultSets;
             return Slot::Ignored;
         case Slot::Parameter:
             if (f.known == Key::Name || f.known == Key::Direction || f.known == Key::Type) return Slot::Text;
@@ -215,7 +237,7 @@ private:
         if (slot == Slot::Ignored)
             return true;
         const bool element = slot == Slot::Top || slot == Slot::Procedure || slot == Slot::Parameter ||
-                             slot == Slot::ResultColumn;
+                             slot == Slot::ResultColumn || slot == Slot::FurtherResultSet;
         if (kind == Value::Null && !element)
             return true;  // as if the field were missing
         switch (slot) {
@@ -261,7 +283,7 @@ private:
                                              : f.known == Key::Type      ? row.type
                                                                          : row.size) = text;
         } else {
-            ResultColumnRow& row = m_record.resultColumns.back();
+            ResultColumnRow& row = m_pColumns->back();
             (f.known == Key::Name ? row.name : f.known == Key::Type ? row.type : row.size) = text;
         }
     }
@@ -273,7 +295,7 @@ private:
         for (const Frame& f : m_frames) {
             if (f.slot == Slot::Top)
                 continue;
-            if (f.slot == Slot::Procedures || f.slot == Slot::Parameters || f.slot == Slot::ResultColumns) {
+            if (IsList(f.slot)) {
                 path += '[';
                 path += std::to_string(f.index);
                 path += ']';
@@ -291,7 +313,9 @@ private:
         switch (slot) {
         case Slot::Procedures:
         case Slot::Parameters:
-        case Slot::ResultColumns: return "a list";
+        case Slot::ResultColumns:
+        case Slot::FurtherResultSets:
+        case Slot::FurtherResultSet: return "a list";
         case Slot::Database:
         case Slot::Login:
         case Slot::ProcName:
@@ -316,6 +340,7 @@ private:
     std::vector<Frame> m_frames;
     int m_skipDepth = 0;
     ProcedureDescription m_record;
+    std::vector<ResultColumnRow>* m_pColumns = nullptr;  // the set whose column is being read
     std::string m_error;
     bool m_stopped = false;
 };

@@ -135,7 +135,7 @@ int RunFromFile(const Options& options, const std::string& password)
     const CatalogueIndex index = input.Check();
     const RunValues values = ResolveRunValues(options, index.database, index.login, password);
     DeclaredColumns declared;
-    if (!options.declaredColumns.empty())
+    if (!options.declaredResultSets.empty())
         declared = ResolveDeclaredColumns(options, index.ProcedureTexts(), index.procedureOwners,
                                           ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners));
     if (options.check)

@@ -50,7 +50,7 @@ std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, co
     const std::vector<std::size_t> positions = ChooseProcedures(procedures.Items(), choice, owners);
     for (const std::size_t at : positions)
         chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
-    if (!options.declaredColumns.empty())
+    if (!options.declaredResultSets.empty())
         declared = ResolveDeclaredColumns(options, procedures.Items(), owners, positions);
     return chosen;
 }

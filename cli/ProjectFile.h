@@ -31,6 +31,8 @@ struct ProjectSettings {
     // run (with --run-to-describe) and their arguments, in file order.
     std::optional<bool> fmtonly;
     std::vector<std::pair<std::string, std::vector<RunArgument>>> runToDescribe;
+    // Every result set of a procedure, the first included, likewise.
+    std::vector<std::pair<std::string, std::vector<std::vector<ResultColumnRow>>>> resultSets;
 };
 
 // A project file that cannot be used; the message names the file and the

@@ -18,4 +18,20 @@ std::vector<std::string> DescriptionRemarks(const ProcedureDescription& descript
     return remarks;
 }
 
+std::string ResultSetCounts(const ProcedureDescription& description)
+{
+    const std::size_t sets = description.ResultSetCount();
+    if (sets == 0)
+        return "no result set";
+    if (sets == 1) {
+        const std::size_t columns = description.resultColumns.size();
+        return "1 result set: " + std::to_string(columns) + (columns == 1 ? " column" : " columns");
+    }
+    std::string text = std::to_string(sets) + " result sets: " + std::to_string(description.resultColumns.size());
+    for (std::size_t set = 0; set < description.furtherResultSets.size(); ++set)
+        text += (set + 1 == description.furtherResultSets.size() ? " and " : ", ") +
+                std::to_string(description.furtherResultSets[set].size());
+    return text + " columns";
+}
+
 }  // namespace tolvane

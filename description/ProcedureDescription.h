@@ -2,6 +2,7 @@
 
 #include "description/ProcedureName.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct ParameterRow {
     static constexpr long kSqlSsTable = -153;
 };
 
-// One column of the procedure's first result set.
+// One column of a result set the procedure returns.
 struct ResultColumnRow {
     std::string name;  // as the result set gives it; may be empty
     std::string type;  // the ADO type name
@@ -34,7 +35,10 @@ struct ResultColumnRow {
 struct ProcedureDescription {
     ProcedureName procedure;
     std::vector<ParameterRow> parameters;  // row 0: the return value
+    // The result sets in the order the procedure returns them: the first,
+    // then those after it (most procedures return one, or none).
     std::vector<ResultColumnRow> resultColumns;
+    std::vector<std::vector<ResultColumnRow>> furtherResultSets;
 
     // What the describing learned. A failed description keeps its reason
     // (the command and the server's diagnostic) and gets no files.
@@ -46,11 +50,21 @@ struct ProcedureDescription {
         bool columnsUnknown = false;
         std::string reason;  // the server's message
     } resultSetNote;
+
+    // The first set counts even when its columns are unknown, once a later one is known.
+    std::size_t ResultSetCount() const
+    {
+        return furtherResultSets.empty() ? (resultColumns.empty() ? 0 : 1) : 1 + furtherResultSets.size();
+    }
 };
 
 // The remarks a description gives its user, one line each, without the
 // procedure's name: result columns the server could not determine, and
 // parameters ADO cannot pass.
 std::vector<std::string> DescriptionRemarks(const ProcedureDescription& description);
+
+// How many result sets the description holds and their columns, such as
+// "2 result sets: 5 and 3 columns".
+std::string ResultSetCounts(const ProcedureDescription& description);
 
 }  // namespace tolvane

@@ -106,6 +106,14 @@ TEST_F(CatalogueFileTest, ErrorsNameTheLineColumnOrPath)
         {"{\"procedures\": [{\"owner\": 1}]}", "procedures[0].owner must be a text"},
         {"{\"procedures\": [{\"error\": true}]}", "procedures[0].error must be a text"},
         {"{\"database\": \"\xff\"}", "UTF-8"},
+        {"{\"procedures\": [{\"furtherResultSets\": {}}]}", "procedures[0].furtherResultSets must be a list"},
+        {"{\"procedures\": [{\"furtherResultSets\": [{\"name\": \"x\"}]}]}",
+         "procedures[0].furtherResultSets[0] must be a list"},
+        {"{\"procedures\": [{\"furtherResultSets\": [null]}]}", "procedures[0].furtherResultSets[0] must be a list"},
+        {"{\"procedures\": [{\"furtherResultSets\": [[{\"name\": \"x\"}], [{\"type\": 1}]]}]}",
+         "procedures[0].furtherResultSets[1][0].type must be a text"},
+        {"{\"procedures\": [{}, {\"furtherResultSets\": [[{\"name\": \"x\"}], []]}]}",
+         "procedures[1].furtherResultSets[1] must hold at least one column"},
     };
     for (const auto& c : cases) {
         const std::string error = ErrorOf(c.text);
@@ -170,6 +178,59 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str().find("password"), std::string::npos);
+}
+
+// The sets after the first have a key of their own, written only when there
+// are some: an entry with one set keeps the bytes earlier versions wrote.
+TEST_F(CatalogueFileTest, FurtherResultSetsReadBackInOrderAndOnlyTheyAddAKey)
+{
+    ProcedureDescription three;
+    three.procedure = {"Sales", "Order With Lines"};
+    three.resultColumns = {{"OrderID", "Integer", "4"}};
+    three.furtherResultSets = {{{"Line", "Integer", "4"}, {"", "VarWChar", "40"}, {"Line", "Integer", "4"}},
+                               {{"Total \"EUR\"", "Currency", "8"}}};
+    ProcedureDescription one;
+    one.procedure = {"dbo", "usp_One"};
+    one.resultColumns = {{"Id", "Integer", "4"}};
+    ProcedureDescription failed = three;
+    failed.procedure = {"dbo", "usp_Failed"};
+    failed.failed = true;
+    failed.error = "probe failed";
+
+    CatalogueFileWriter writer;
+    ASSERT_TRUE(writer.Open(m_path, "Sales", "app"));
+    writer.Add(three);
+    writer.Add(one);
+    writer.Add(failed);
+    ASSERT_TRUE(writer.Close());
+
+    const auto procs = All();
+    ASSERT_EQ(procs.size(), 3u);
+    EXPECT_EQ(procs[0].ResultSetCount(), 3u);
+    ASSERT_EQ(procs[0].resultColumns.size(), 1u);
+    EXPECT_EQ(procs[0].resultColumns[0].name, "OrderID");
+    ASSERT_EQ(procs[0].furtherResultSets.size(), 2u);
+    const auto& lines = procs[0].furtherResultSets[0];
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t column = 0; column < lines.size(); ++column) {
+        EXPECT_EQ(lines[column].name, three.furtherResultSets[0][column].name) << column;
+        EXPECT_EQ(lines[column].type, three.furtherResultSets[0][column].type) << column;
+        EXPECT_EQ(lines[column].size, three.furtherResultSets[0][column].size) << column;
+    }
+    ASSERT_EQ(procs[0].furtherResultSets[1].size(), 1u);
+    EXPECT_EQ(procs[0].furtherResultSets[1][0].name, "Total \"EUR\"");
+    EXPECT_TRUE(procs[1].furtherResultSets.empty());
+    EXPECT_TRUE(procs[2].furtherResultSets.empty());  // a failed description keeps no sets
+
+    std::ifstream in(m_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string written = text.str();
+    EXPECT_EQ(written.find("furtherResultSets"), written.rfind("furtherResultSets")) << written;
+    EXPECT_NE(written.find("\"resultColumns\": [\n        {\"name\": \"Id\", \"type\": \"Integer\", \"size\": \"4\"}\n"
+                           "      ]\n    }"),
+              std::string::npos)
+        << written;
 }
 
 TEST_F(CatalogueFileTest, ANameInTheWayOrAMissingFolderIsReported)

@@ -85,6 +85,24 @@ std::string WideNamesCatalogue()
 ]})j";
 }
 
+// Sets after a first whose columns are unknown: the later sets still get
+// their types and loops, and the example declares what the first would have.
+const char* const kFirstSetUnknownCatalogue = R"json({
+  "database": "Sales",
+  "procedures": [
+    {
+      "name": "usp_Later Sets",
+      "parameters": [
+        {"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "size": "4", "odbcType": 4},
+        {"name": "@Id", "direction": "INPUT", "type": "int", "size": "4", "odbcType": 4}
+      ],
+      "resultColumnsUnknown": "uses a temp table",
+      "furtherResultSets": [[{"name": "Id", "type": "Integer", "size": "4"}, {"name": "", "type": "Integer", "size": "4"}],
+                            [{"name": "int", "type": "Integer", "size": "4"}]]
+    }
+  ]
+})json";
+
 struct Generation {
     std::string label;
     fs::path catalogue;               // empty: use inlineCatalogue
@@ -103,9 +121,14 @@ std::vector<Generation> Generations()
         if (entry.is_directory())
             cases.push_back(entry.path());
     std::sort(cases.begin(), cases.end());
-    for (const fs::path& dir : cases)
-        all.push_back({"golden_" + dir.filename().string(), dir / "catalogue.json", {},
-                       SplitCommandLine(ReadFile(dir / "args"))});
+    for (const fs::path& dir : cases) {
+        std::vector<std::string> args = SplitCommandLine(ReadFile(dir / "args"));
+        if (fs::exists(dir / "tolvane.json")) {
+            args.push_back("--project");
+            args.push_back((dir / "tolvane.json").string());
+        }
+        all.push_back({"golden_" + dir.filename().string(), dir / "catalogue.json", {}, args});
+    }
 
     all.push_back({"sample_catalogue_by_name", kSampleCatalogue, {}, {"--all"}});
     all.push_back({"sample_catalogue_by_index", kSampleCatalogue, {},
@@ -115,6 +138,8 @@ std::vector<Generation> Generations()
     // The golden run is by name; the index style writes other lines for the same names.
     all.push_back({"hostile_names_by_index", kGoldenRoot / "hostile_names_by_name" / "catalogue.json", {},
                    {"--all", "--call-style", "index"}});
+    all.push_back({"first_set_unknown_by_name", {}, kFirstSetUnknownCatalogue, {"--all"}});
+    all.push_back({"first_set_unknown_by_index", {}, kFirstSetUnknownCatalogue, {"--all", "--call-style", "index"}});
     all.push_back({"wide_names_by_name", {}, WideNamesCatalogue(), {"--all"}});
     all.push_back({"wide_names_by_index", {}, WideNamesCatalogue(), {"--all", "--call-style", "index"}});
     return all;
