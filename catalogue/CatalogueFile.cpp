@@ -20,7 +20,8 @@ using json = nlohmann::json;
 
 // The keys the format knows.
 enum class Key {
-    Other, Database, Login, Procedures, Name, Owner, Error, ColumnsUnknown, Parameters, ResultColumns, FurtherResultSets, Direction, Type, Size, OdbcType
+    Other, Database, Login, Procedures, Name, Owner, Error, ColumnsUnknown, Parameters, ResultColumns, FurtherResultSets, Direction, Type, Size, OdbcType,
+    ResultSetsFrom, RunWarning
 };
 
 Key KeyOf(const std::string& k)
@@ -29,6 +30,7 @@ Key KeyOf(const std::string& k)
         {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
         {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters},
         {"resultColumnsUnknown", Key::ColumnsUnknown},
+        {"resultSetsFrom", Key::ResultSetsFrom}, {"runWarning", Key::RunWarning},
         {"resultColumns", Key::ResultColumns}, {"furtherResultSets", Key::FurtherResultSets},
         {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
     };
@@ -41,7 +43,8 @@ Key KeyOf(const std::string& k)
 
 // Where a value of the file belongs.
 enum class Slot {
-    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, ProcColumnsUnknown, Parameters, Parameter,
+    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, ProcColumnsUnknown,
+    ProcResultSetsFrom, ProcRunWarning, Parameters, Parameter,
     ResultColumns, FurtherResultSets, FurtherResultSet, ResultColumn, Text, Size, OdbcType, Ignored
 };
 
@@ -212,6 +215,8 @@ private:
             if (f.known == Key::Owner) return Slot::ProcOwner;
             if (f.known == Key::Error) return Slot::ProcError;
             if (f.known == Key::ColumnsUnknown) return Slot::ProcColumnsUnknown;
+            if (f.known == Key::ResultSetsFrom) return Slot::ProcResultSetsFrom;
+            if (f.known == Key::RunWarning) return Slot::ProcRunWarning;
             if (f.known == Key::Parameters) return Slot::Parameters;
             if (f.known == Key::ResultColumns) return Slot::ResultColumns;
             if (f.known == Key::FurtherResultSets) return Slot::FurtherResultSets;
@@ -247,6 +252,8 @@ private:
         case Slot::ProcOwner:
         case Slot::ProcError:
         case Slot::ProcColumnsUnknown:
+        case Slot::ProcResultSetsFrom:
+        case Slot::ProcRunWarning:
         case Slot::Text:
             if (kind != Value::String)
                 return Fail(slot);
@@ -276,6 +283,8 @@ private:
         else if (slot == Slot::ProcOwner) m_record.procedure.owner = text;
         else if (slot == Slot::ProcError) m_record.error = text;
         else if (slot == Slot::ProcColumnsUnknown) m_record.resultSetNote = {true, text};
+        else if (slot == Slot::ProcResultSetsFrom) m_record.resultSetSource = text;
+        else if (slot == Slot::ProcRunWarning) m_record.runWarning = text;
         else if (!m_visit) return;  // checking only: the rows are not kept
         else if (f.slot == Slot::Parameter) {
             ParameterRow& row = m_record.parameters.back();
@@ -322,6 +331,8 @@ private:
         case Slot::ProcOwner:
         case Slot::ProcError:
         case Slot::ProcColumnsUnknown:
+        case Slot::ProcResultSetsFrom:
+        case Slot::ProcRunWarning:
         case Slot::Text: return "a text";
         case Slot::Size: return "a text or an integer";
         case Slot::OdbcType: return "an integer";

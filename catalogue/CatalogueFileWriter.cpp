@@ -38,6 +38,11 @@ std::string Entry(bool& first, const ProcedureDescription& description)
         text += "      \"error\": " + Quoted(description.error) + ",\n";
     if (!description.failed && description.resultSetNote.columnsUnknown)
         text += "      \"resultColumnsUnknown\": " + Quoted(description.resultSetNote.reason) + ",\n";
+    // Only sets learned from a probe or a run say where they came from: other entries keep their bytes.
+    if (!description.failed && !description.resultSetSource.empty())
+        text += "      \"resultSetsFrom\": " + Quoted(description.resultSetSource) + ",\n";
+    if (!description.failed && !description.runWarning.empty())
+        text += "      \"runWarning\": " + Quoted(description.runWarning) + ",\n";
     // A failed description has no rows worth keeping.
     static const std::vector<ParameterRow> kNoParameters;
     static const std::vector<ResultColumnRow> kNoColumns;

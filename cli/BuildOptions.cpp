@@ -57,6 +57,9 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         o.declaredResultSets.push_back({procedure, {columns}, false});
     for (const auto& [procedure, sets] : s.resultSets)
         o.declaredResultSets.push_back({procedure, sets, true});
+    if (s.fmtonly && !given("--fmtonly"))
+        o.fmtonly = *s.fmtonly;
+    o.runArguments = s.runToDescribe;
 
     // Procedures named on the command line are taken as named; otherwise the
     // file's patterns choose, each list replaced by the command line's.

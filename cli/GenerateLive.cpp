@@ -9,6 +9,7 @@
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
+#include "cli/LearnedResultSets.h"
 #include "cli/ListedChoice.h"
 #include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
@@ -38,7 +39,7 @@ void PrintDiagnostic(const CADODatabase& database)
 // and a whole snapshot every procedure but the server's own; and those the
 // patterns choose.
 std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, const Options& options,
-                                           DeclaredColumns& declared)
+                                           DeclaredColumns& declared, ResultSetLearning& learning)
 {
     Options choice = options;
     choice.all = options.all ||
@@ -52,6 +53,7 @@ std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, co
         chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
     if (!options.declaredResultSets.empty())
         declared = ResolveDeclaredColumns(options, procedures.Items(), owners, positions);
+    learning.Resolve(procedures.Items(), owners, positions);
     return chosen;
 }
 
@@ -100,8 +102,9 @@ int RunLive(const Options& options, const std::string& password)
 
     std::vector<ProcedureName> chosen;
     DeclaredColumns declared;
+    ResultSetLearning learning(options);
     try {
-        chosen = ChosenProcedures(procedures, options, declared);
+        chosen = ChosenProcedures(procedures, options, declared, learning);
     } catch (const UsageError& e) {
         PrintError(e.what());
         return kExitUsage;
@@ -132,6 +135,15 @@ int RunLive(const Options& options, const std::string& password)
         }
         return another;
     };
+    const auto hand = [&](ProcedureDescription& description) {
+        PrepareDescription(declared, description);
+        if (description.failed) {
+            // Half a description would write a wrong wrapper: none is written.
+            sink->Failed(description, description.procedure.Text() + ": " + description.error);
+        } else {
+            sink->Take(description);
+        }
+    };
     DescriptionEnd end;
     {
         Progress progress("describing procedures");
@@ -145,18 +157,18 @@ int RunLive(const Options& options, const std::string& password)
             // A description the stop cancelled is no failure of its own.
             if (StopSignal() != 0)
                 return;
-            const ProcedureName& procedure = described.procedure;
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
-            PrepareDescription(declared, described.description);
-            if (described.description.failed) {
-                // Half a description would write a wrong wrapper: none is written.
-                sink->Failed(described.description, procedure.Text() + ": " + described.description.error);
-            } else {
-                sink->Take(described.description);
-            }
+            if (learning.Holds())
+                learning.Hold(std::move(described.description));
+            else
+                hand(described.description);
             progress.Update(++done, chosen.size());
         });
+    }
+    if (learning.Holds()) {
+        Progress progress("learning result sets");
+        learning.Finish(database, openAnother, declared, hand, !end.serverAway);
     }
     if (end.serverAway && StopSignal() == 0) {
         // One message for the run, not one per procedure left.

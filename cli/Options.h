@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ProcedureRun.h"
 #include "description/ProcedureDescription.h"
 
 #include <string>
@@ -48,6 +49,12 @@ struct Options {
     // The project file's resultColumns and resultSets, in file order: by
     // procedure, the sets that replace the described ones.
     std::vector<ResultSetDeclaration> declaredResultSets;
+    // Learning result sets: probes with SET FMTONLY ON; runs, only with
+    // --run-to-describe, of the procedures the project file's runToDescribe
+    // names, with its arguments (in file order).
+    bool fmtonly = false;
+    bool runToDescribe = false;
+    std::vector<std::pair<std::string, std::vector<RunArgument>>> runArguments;
 };
 
 // Exit codes.

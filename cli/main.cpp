@@ -106,6 +106,15 @@ void DeclareOptions(CLI::App& app, Options& o)
     app.add_flag("--per-procedure", o.perProcedure,
                  "Describe each procedure with commands of its own, as the window does")
         ->group("Live");
+    app.add_flag("--fmtonly", o.fmtonly,
+                 "Learn result sets with SET FMTONLY ON where the procedure's text has no branch")
+        ->group("Live");
+    auto* run = app.add_flag("--run-to-describe", o.runToDescribe,
+                             "Run the procedures the project file's runToDescribe names, inside a transaction "
+                             "that is rolled back, to learn their result sets")
+                    ->group("Live");
+    run->excludes(check);
+    run->excludes(list);
     list->excludes(snapshot);
     check->excludes(list);
     check->excludes(snapshot);
@@ -132,6 +141,12 @@ int Dispatch(const Options& options, const std::string& password)
         return tolvane::cli::ListDataSources();
     if (!options.dsn.empty())
         return tolvane::cli::RunLive(options, password);
+    if (options.fmtonly || options.runToDescribe) {
+        // A catalogue file holds what was learned already: nothing is asked of a server.
+        tolvane::cli::PrintError(std::string(options.fmtonly ? "--fmtonly" : "--run-to-describe") +
+                                 " asks the server: give --dsn (a snapshot keeps what it learned)");
+        return tolvane::cli::kExitUsage;
+    }
     if (options.list)
         return tolvane::cli::ListFromFile(options);
     return tolvane::cli::RunFromFile(options, password);

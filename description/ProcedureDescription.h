@@ -56,6 +56,11 @@ struct ProcedureDescription {
     {
         return furtherResultSets.empty() ? (resultColumns.empty() ? 0 : 1) : 1 + furtherResultSets.size();
     }
+    // Where learned result sets came from: "fmtonly" (a probe with SET
+    // FMTONLY ON) or "run" (the procedure ran); empty for described or
+    // declared ones. A run that ended its transaction itself says so.
+    std::string resultSetSource;
+    std::string runWarning;
 };
 
 // The remarks a description gives its user, one line each, without the

@@ -9,6 +9,10 @@ in batches. Prints wall time, the commands sent (SQL batches in the stand-in's l
 counted), the connections that sent them, and peak resident memory; the two snapshots must be
 the same bytes.
 
+--fmtonly: a third path, batched with --fmtonly (the procedures' texts read and each probed
+with SET FMTONLY ON, in batches); its snapshot must be the same bytes too, as every procedure of
+the fixture returns the one set it is described with. --no-per-procedure leaves that path out.
+
 --compare-jobs: the earlier table instead, --jobs 1 against --jobs N on the per-procedure path.
 """
 import argparse
@@ -83,28 +87,32 @@ def compare_paths(args, work):
               f"{sum(p['owner'] != 'dbo' for p in procedures)} of a second owner, "
               f"{sum('body' in p for p in procedures)} not describable; default options (--jobs 4)")
         """, fixture], check=True)
-    print(f"{'ms/trip':>7} {'path':<14} {'seconds':>8} {'commands':>9} {'connections':>11} "
+    print(f"{'ms/trip':>7} {'path':<15} {'seconds':>8} {'commands':>9} {'connections':>11} "
           f"{'peak MiB':>9}")
     failed = False
     for latency in args.latencies:
         endpoint = Endpoint(fixture, work, latency)
         try:
             snapshots = []
-            for path, extra in (("per procedure", ["--per-procedure"]), ("batched", [])):
-                snapshot = os.path.join(work, f"snapshot-{latency}-{len(extra)}.json")
+            paths = [("per procedure", ["--per-procedure"])] if args.per_procedure else []
+            paths.append(("batched", []))
+            if args.fmtonly:
+                paths.append(("batched fmtonly", ["--fmtonly"]))
+            for number, (path, extra) in enumerate(paths):
+                snapshot = os.path.join(work, f"snapshot-{latency}-{number}.json")
                 seconds, peak = run([args.tolvane_gen, "--dsn", "Big", "--login", "app",
                                      "--password-env", "TOLVANE_BENCH_PASSWORD", "--snapshot",
                                      snapshot, *extra, *args.extra], endpoint.env)
                 commands, connections = endpoint.batches()
                 snapshots.append(snapshot)
-                print(f"{latency:>7} {path:<14} {seconds:>8.2f} {commands:>9} {connections:>11} "
+                print(f"{latency:>7} {path:<15} {seconds:>8.2f} {commands:>9} {connections:>11} "
                       f"{peak:>9.1f}", flush=True)
-            if not filecmp.cmp(snapshots[0], snapshots[1], shallow=False):
+            if not all(filecmp.cmp(snapshots[0], other, shallow=False) for other in snapshots[1:]):
                 print(f"{latency:>7} snapshots DIFFER")
                 failed = True
         finally:
             endpoint.stop()
-    print("snapshots of the two paths " + ("DIFFER" if failed else "identical at every latency"))
+    print("snapshots of the paths " + ("DIFFER" if failed else "identical at every latency"))
     return 1 if failed else 0
 
 
@@ -112,6 +120,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tolvane-gen", required=True)
     parser.add_argument("--compare-jobs", action="store_true")
+    parser.add_argument("--fmtonly", action="store_true")
+    parser.add_argument("--no-per-procedure", dest="per_procedure", action="store_false")
     parser.add_argument("--procedures", type=int)
     parser.add_argument("--parameters", type=float)
     parser.add_argument("--columns", type=float)
