@@ -174,6 +174,16 @@ TEST_F(LearnedSets, FmtonlyGivesBranchFreeProceduresAllTheirSetsAndSuggestsTheOt
     // The trick was never probed: nothing ran it.
     for (const std::string& batch : m_endpoint->Batches())
         EXPECT_FALSE(Has(batch, "FMTONLY ON; exec [dbo].[FmtOnlyTrick]")) << batch;
+
+    // From the snapshot, with no server: the wrapper reads the second set too.
+    m_endpoint.reset();
+    const fs::path out = m_dir / "out";
+    const ProcessResult fromFile =
+        RunProcess(TOLVANE_GEN, {"--from", m_snapshot.string(), "--procedure", "Sales.GetOrderWithLines", "--out",
+                                 out.string()});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.Describe();
+    const std::string header = ReadFile(out / "Sales.GetOrderWithLines.h");
+    EXPECT_TRUE(Has(header, "OrderLineID")) << header;
 }
 
 }  // namespace
