@@ -153,10 +153,34 @@ std::optional<std::string> RunCallText(const ProcedureDescription& description, 
     return call;
 }
 
+const char* const kRunBeginText = "SET XACT_ABORT ON; BEGIN TRANSACTION; SELECT @@TRANCOUNT AS tolvane_trancount, "
+                                  "CURRENT_TRANSACTION_ID() AS tolvane_transaction";
+
 std::string RunBatchText(const std::string& call)
 {
-    return std::string("SET XACT_ABORT ON; BEGIN TRANSACTION; ") + kStateText + "; " + call + "; " + kStateText;
+    // Opened by the state, not by the call: an error the call raises first would make the
+    // driver drop what follows it.
+    return std::string(kStateText) + "; " + call + "; " + kStateText;
 }
+
+namespace {
+
+// The transaction the run goes into: read back, so that nothing runs outside it.
+ServerState BeginTransaction(CADODatabase& connection)
+{
+    CADORecordset recordset(&connection, 1);
+    ServerState state;
+    try {
+        if (recordset.Open(kRunBeginText))
+            state = ReadState(recordset);
+        CloseIfOpen(recordset);
+    } catch (const ComError&) {
+        state = {};
+    }
+    return state;
+}
+
+}  // namespace
 
 RunOutcome RunToDescribe(CADODatabase& connection, const ProcedureDescription& description,
                          const std::vector<RunArgument>& arguments, int timeLimit,
@@ -171,6 +195,17 @@ RunOutcome RunToDescribe(CADODatabase& connection, const ProcedureDescription& d
         return outcome;
     }
     connection.SetCommandTimeout(timeLimit);
+    const ServerState begun = BeginTransaction(connection);
+    if (!begun.read || begun.count != "1") {
+        if (!connection.ConnectionLost()) {
+            CADORecordset rollback(&connection, 1);
+            rollback.Open(kRunRollbackText);
+        }
+        outcome.kind = RunOutcome::Kind::Refused;
+        outcome.report = "not run: its transaction could not be begun" +
+                         (begun.read ? " (@@TRANCOUNT " + begun.count + ")" : std::string());
+        return outcome;
+    }
     ServerState before, after;
     ResultSets sets;  // every set after the first state, the last state's included
     std::optional<DriverDiagnostic> failure;

@@ -14,7 +14,9 @@ class CADODatabase;
 
 // Learning result sets by running a procedure the user named, with the
 // arguments the user gave, inside a transaction that is always rolled back:
-//   SET XACT_ABORT ON; BEGIN TRANSACTION; <state>; EXEC [owner].[name] @P = <literal>, ...; <state>
+//   SET XACT_ABORT ON; BEGIN TRANSACTION; <state>
+// and only when that opened the transaction
+//   <state>; EXEC [owner].[name] @P = <literal>, ...; <state>
 // and then, as a command of its own, IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION.
 // <state> reads @@TRANCOUNT and CURRENT_TRANSACTION_ID(), so that a
 // procedure that ended our transaction is known. Each result set's columns
@@ -39,6 +41,7 @@ std::optional<std::string> ArgumentLiteral(const ParameterRow& declared, const R
 // procedure; none with the reason in `error`.
 std::optional<std::string> RunCallText(const ProcedureDescription& description, const std::vector<RunArgument>& arguments,
                                        std::string& error);
+extern const char* const kRunBeginText;
 std::string RunBatchText(const std::string& call);
 inline constexpr const char* kRunRollbackText = "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION";
 

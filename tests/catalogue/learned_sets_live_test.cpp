@@ -59,12 +59,13 @@ protected:
         WriteFile(m_project, kRunProject);
     }
 
-    // The procedures a batch ran for real: every EXEC outside sp_describe_first_result_set's text.
+    // The batches that ran a procedure for real: an EXEC of one outside sp_describe_first_result_set
+    // and FMTONLY, which every run sends after the state it read.
     std::vector<std::string> RunBatches() const
     {
         std::vector<std::string> runs;
         for (const std::string& batch : m_endpoint->Batches()) {
-            if (Has(batch, "BEGIN TRANSACTION"))
+            if (Has(batch, "EXEC [") && !Has(batch, "sp_describe_first_result_set") && !Has(batch, "FMTONLY"))
                 runs.push_back(batch);
         }
         return runs;

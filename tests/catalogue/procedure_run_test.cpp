@@ -166,12 +166,30 @@ TEST_F(RunLive, EachRunIsRolledBackAndReportedForWhatItDid)
         if (c.kind == Outcome::Refused) {
             EXPECT_TRUE(batches.empty()) << c.name.Text();
         } else {
-            ASSERT_EQ(batches.size(), 2u) << c.name.Text();
-            EXPECT_EQ(batches[0].rfind("SET XACT_ABORT ON; BEGIN TRANSACTION; ", 0), 0u) << batches[0];
-            EXPECT_EQ(batches[1], kRunRollbackText);
+            // The transaction first, the call only once it is open, the rollback on its own.
+            ASSERT_EQ(batches.size(), 3u) << c.name.Text();
+            EXPECT_EQ(batches[0], kRunBeginText);
+            EXPECT_EQ(batches[1].rfind("SELECT @@TRANCOUNT AS tolvane_trancount", 0), 0u) << batches[1];
+            EXPECT_NE(batches[1].find("; EXEC [" + c.name.owner + "]"), std::string::npos) << batches[1];
+            EXPECT_EQ(batches[2], kRunRollbackText);
         }
         EXPECT_EQ(TransactionCount(), "0") << c.name.Text();
     }
+}
+
+TEST_F(RunLive, NothingRunsWhenTheTransactionIsNotItsOwn)
+{
+    const ProcedureDescription description = Described({"Sales", "GetOrderWithLines"});
+    {
+        CADORecordset open(&m_database, 1);
+        open.Open("BEGIN TRANSACTION");
+    }
+    m_endpoint->ClearBatches();
+    const RunOutcome outcome = RunToDescribe(m_database, description, {Arg("@OrderID", Kind::Number, "7")}, 30, {});
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::Refused) << outcome.report;
+    EXPECT_EQ(outcome.report, "not run: its transaction could not be begun (@@TRANCOUNT 2)");
+    EXPECT_EQ(m_endpoint->Batches(), (std::vector<std::string>{kRunBeginText, kRunRollbackText}));
+    EXPECT_EQ(TransactionCount(), "0");
 }
 
 TEST_F(RunLive, ARunBeyondItsTimeLimitIsCancelledAndRolledBack)
