@@ -63,6 +63,18 @@ const InputError kInputErrors[] = {
      {"no procedure found", "no \"procedures\" list"}},
     {"empty_procedure_list", R"({"procedures": []})", {"--from", "{catalogue}", "--all"},
      {"no procedure found", "list is empty"}},
+    // --all that finds nothing (but the server's own) checks nothing: an input error on every road.
+    {"empty_list_in_a_check", R"({"procedures": []})", {"--from", "{catalogue}", "--all", "--check"},
+     {"no procedure found", "list is empty"}},
+    {"only_the_servers_own", R"({"procedures": [{"name": "sp_help", "owner": "sys"}]})",
+     {"--from", "{catalogue}", "--all"},
+     {"{catalogue}: no procedure found but the server's own"}},
+    {"only_the_servers_own_in_a_check", R"({"procedures": [{"name": "sp_help", "owner": "sys"}]})",
+     {"--from", "{catalogue}", "--all", "--check", "--procedure", "sys.sp_help"},
+     {"no procedure found but the server's own"}},
+    {"project_without_include_in_a_check", R"({"procedures": []})", {kProjectArgs[0], kProjectArgs[1], "--check"},
+     {"no procedure found"},
+     R"({"catalogue": "catalogue.json", "out": "out"})"},
     {"procedure_name_is_a_number",
      R"({"procedures": [
           {"name": "usp_A"},
