@@ -114,7 +114,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input, const Catalogue
     for (const std::size_t at : chosen) {
         const std::unique_ptr<ProcedureDescription>& p = wanted.at(at);
         if (!p)
-            ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
+            ChangedWhileRead(CatalogueFileError(SourceName(options) + ": a procedure is missing"));
         Deliver(run, *p, declared);
     }
     return run.Finish();

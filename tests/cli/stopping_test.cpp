@@ -162,7 +162,13 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     ASSERT_TRUE(result) << "the run did not end within 30 s of the signal";
     EXPECT_EQ(result->signal, 0) << "ended by the signal's default action";
     EXPECT_EQ(result->exitCode, 128 + c.signal) << result->Describe();
-    EXPECT_EQ(result->err, StoppedLine(c.signal)) << "nothing but the stop is reported";
+    // A run held by another says so before it is stopped.
+    const std::string waited = c.waiting == Waiting::ForTheFolder
+                                   ? "tolvane-gen: another run (process " + std::to_string(getpid()) +
+                                         ") is placing files in the folder (its lock file " + lockFile.string() +
+                                         "); this run waits for it\n"
+                                   : "";
+    EXPECT_EQ(result->err, waited + StoppedLine(c.signal)) << "nothing but the stop is reported";
     EXPECT_TRUE(ListTree(m_out).empty()) << "no file was started";
     EXPECT_TRUE(ListTree(m_tmp).empty()) << "no spool of the input is left";
 }
