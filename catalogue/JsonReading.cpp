@@ -36,6 +36,9 @@ bool StartsWithUtf16Mark(const char* text, std::size_t size)
 
 std::size_t ReadFileBlock(std::FILE* file, char* into, std::size_t size)
 {
+    // A file that never makes the reading wait is stopped here, between blocks.
+    if (StopRequestSignal() != 0)
+        return 0;
     std::size_t read = 0;
     for (;;) {
         read = std::fread(into, 1, size, file);
