@@ -4,6 +4,9 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -231,6 +234,74 @@ TEST_F(CatalogueFileTest, FurtherResultSetsReadBackInOrderAndOnlyTheyAddAKey)
                            "      ]\n    }"),
               std::string::npos)
         << written;
+}
+
+// What a value is, in a JSON Schema's words.
+std::string KindOf(const nlohmann::json& value)
+{
+    if (value.is_number_integer()) return "integer";
+    if (value.is_string()) return "string";
+    if (value.is_array()) return "array";
+    if (value.is_object()) return "object";
+    return value.type_name();
+}
+
+// Every key of `value` is one the schema lists at its place, with the schema's kind.
+void CheckKeys(const nlohmann::json& schema, const nlohmann::json* node, const nlohmann::json& value,
+               const std::string& path, std::vector<std::string>& problems)
+{
+    if (node->contains("$ref"))
+        node = &schema.at("$defs").at(node->at("$ref").get<std::string>().substr(std::string("#/$defs/").size()));
+    const nlohmann::json kinds = node->contains("type") ? node->at("type") : nlohmann::json::array();
+    const nlohmann::json allowed = kinds.is_array() ? kinds : nlohmann::json::array({kinds});
+    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), KindOf(value)) == allowed.end())
+        problems.push_back(path + " is " + KindOf(value) + ", not " + kinds.dump());
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (!node->contains("properties") || !node->at("properties").contains(key))
+                problems.push_back(path + "." + key + " is not in the schema");
+            else
+                CheckKeys(schema, &node->at("properties").at(key), item, path + "." + key, problems);
+        }
+    } else if (value.is_array() && node->contains("items")) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            CheckKeys(schema, &node->at("items"), value[i], path + "[" + std::to_string(i) + "]", problems);
+    }
+}
+
+// The schema in docs/ names every key of the files tolvane-gen writes and of
+// the catalogues the project ships, each with its kind.
+TEST_F(CatalogueFileTest, TheSchemaKnowsEveryKeyOfWrittenAndShippedFiles)
+{
+    const fs::path source = TOLVANE_SOURCE_DIR;
+    const nlohmann::json schema = nlohmann::json::parse(test::ReadFile(source / "docs/catalogue.schema.json"));
+
+    ProcedureDescription full;
+    full.procedure = {"Sales", "Order With Lines"};
+    full.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4}};
+    full.resultColumns = {{"OrderID", "Integer", "4"}};
+    full.furtherResultSets = {{{"Line", "Integer", "4"}}};
+    full.resultSetNote = {true, "uses a temp table"};
+    ProcedureDescription failed;
+    failed.procedure = {"dbo", "usp_Failed"};
+    failed.failed = true;
+    failed.error = "probe failed";
+    CatalogueFileWriter writer;
+    ASSERT_TRUE(writer.Open(m_path, "Sales", "app"));
+    writer.Add(full);
+    writer.Add(failed);
+    ASSERT_TRUE(writer.Close());
+
+    std::vector<fs::path> files = {m_path, source / "examples/sample-catalogue.json"};
+    for (const auto& entry : fs::directory_iterator(source / "tests/generator/golden")) {
+        if (entry.is_directory())
+            files.push_back(entry.path() / "catalogue.json");
+    }
+    for (const fs::path& file : files) {
+        std::vector<std::string> problems;
+        CheckKeys(schema, &schema, nlohmann::json::parse(test::ReadFile(file)), "", problems);
+        EXPECT_TRUE(problems.empty()) << file << ":\n  " << testing::PrintToString(problems);
+    }
 }
 
 TEST_F(CatalogueFileTest, ANameInTheWayOrAMissingFolderIsReported)
