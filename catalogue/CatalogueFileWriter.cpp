@@ -23,7 +23,7 @@ std::string ColumnRows(const std::vector<ResultColumnRow>& columns, const char* 
     for (std::size_t row = 0; row < columns.size(); ++row) {
         const ResultColumnRow& c = columns[row];
         text += std::string(row ? ",\n" : "\n") + indent + "{\"name\": " + Quoted(c.name) + ", \"type\": " +
-                Quoted(c.type) + ", \"size\": " + Quoted(c.size) + "}";
+                Quoted(c.type) + ", \"size\": " + Quoted(c.size.text) + "}";
     }
     return text;
 }
@@ -37,26 +37,26 @@ std::string Entry(bool& first, const ProcedureDescription& description)
     text += "      \"owner\": " + Quoted(description.procedure.owner) + ",\n";
     if (!description.error.empty())
         text += "      \"error\": " + Quoted(description.error) + ",\n";
-    if (!description.failed && description.resultSetNote.columnsUnknown)
+    if (!description.Failed() && description.resultSetNote.columnsUnknown)
         text += "      \"resultColumnsUnknown\": " + Quoted(description.resultSetNote.reason) + ",\n";
     // A failed description has no rows worth keeping.
     static const std::vector<ParameterRow> kNoParameters;
     static const std::vector<ResultColumnRow> kNoColumns;
-    const auto& parameters = description.failed ? kNoParameters : description.parameters;
-    const auto& columns = description.failed ? kNoColumns : description.resultColumns;
+    const auto& parameters = description.Failed() ? kNoParameters : description.parameters;
+    const auto& columns = description.Failed() ? kNoColumns : description.resultColumns;
     text += "      \"parameters\": [";
     for (std::size_t row = 0; row < parameters.size(); ++row) {
         const ParameterRow& p = parameters[row];
         text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(p.name) + ", \"direction\": " + Quoted(p.direction) +
-                ", \"type\": " + Quoted(p.type) + ", \"size\": " + Quoted(p.size) +
+        text += "        {\"name\": " + Quoted(p.name) + ", \"direction\": " + Quoted(DirectionText(p.direction)) +
+                ", \"type\": " + Quoted(p.type) + ", \"size\": " + Quoted(p.size.text) +
                 ", \"odbcType\": " + std::to_string(p.odbcType) + "}";
     }
     text += parameters.empty() ? "],\n" : "\n      ],\n";
     text += "      \"resultColumns\": [" + ColumnRows(columns, "        ");
     text += columns.empty() ? "]" : "\n      ]";
     // Only a procedure with several result sets has the key, so that others keep their bytes.
-    if (!description.failed && !description.furtherResultSets.empty()) {
+    if (!description.Failed() && !description.furtherResultSets.empty()) {
         text += ",\n      \"furtherResultSets\": [";
         for (std::size_t set = 0; set < description.furtherResultSets.size(); ++set)
             text += std::string(set ? ",\n" : "\n") + "        [" +
