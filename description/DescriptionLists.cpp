@@ -54,9 +54,9 @@ std::string ResultColumnList::GetItemText(int row, int column) const
 namespace {
 std::size_t ColumnsOfEverySet(const ProcedureDescription& d)
 {
-    std::size_t columns = d.resultColumns.size();
-    for (const std::vector<ResultColumnRow>& set : d.furtherResultSets)
-        columns += set.size();
+    std::size_t columns = 0;
+    for (std::size_t set = 0; set < d.ResultSetCount(); ++set)
+        columns += d.ResultSet(set).size();
     return columns;
 }
 }  // namespace
@@ -77,7 +77,7 @@ std::string ResultListWithRemarks::GetItemText(int row, int column) const
     // With several sets each column says its set: 2:0 is the second set's first.
     std::size_t at = static_cast<std::size_t>(row);
     for (std::size_t set = 0; set < d.ResultSetCount(); ++set) {
-        const std::vector<ResultColumnRow>& rows = set == 0 ? d.resultColumns : d.furtherResultSets[set - 1];
+        const std::vector<ResultColumnRow>& rows = d.ResultSet(set);
         if (at < rows.size()) {
             const ResultColumnRow& c = rows[at];
             switch (column) {

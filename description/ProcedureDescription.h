@@ -75,6 +75,11 @@ struct ProcedureDescription {
     {
         return furtherResultSets.empty() ? (resultColumns.empty() ? 0 : 1) : 1 + furtherResultSets.size();
     }
+    // The columns of the set at `set`, counted from 0 (below ResultSetCount()).
+    const std::vector<ResultColumnRow>& ResultSet(std::size_t set) const
+    {
+        return set == 0 ? resultColumns : furtherResultSets[set - 1];
+    }
 };
 
 // The remarks a description gives its user, one line each, without the
