@@ -1,7 +1,6 @@
 #include "generator/model/ProcedureModel.h"
 
 #include "generator/naming/Identifiers.h"
-#include "description/DescriptionLists.h"
 #include "generator/text/TextSafety.h"
 
 #include "platform/AsciiCase.h"
@@ -92,12 +91,6 @@ ProcedureModel ModelProcedure(const ProcedureDescription& description)
         d.furtherSets.push_back(std::move(set));
     }
     return d;
-}
-
-ProcedureModel ModelProcedure(const RowList* parameters, const RowList* resultColumns)
-{
-    ProcedureDescription read;
-    return ModelProcedure(DescriptionOfLists(parameters, resultColumns, read));
 }
 
 }  // namespace tolvane
