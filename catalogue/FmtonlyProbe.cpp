@@ -207,7 +207,7 @@ std::string ResultSetsSuggestion(const ProcedureName& procedure, const ResultSet
     for (const auto& set : sets) {
         nlohmann::ordered_json columns = nlohmann::ordered_json::array();
         for (const ResultColumnRow& column : set)
-            columns.push_back({{"name", column.name}, {"type", column.type}, {"size", column.size}});
+            columns.push_back({{"name", column.name}, {"type", column.type}, {"size", column.size.text}});
         list.push_back(columns);
     }
     nlohmann::ordered_json entry = {{procedure.Text(), list}};

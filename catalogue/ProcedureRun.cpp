@@ -6,6 +6,7 @@
 #include "database/AdoRecordset.h"
 #include "generator/text/TextSafety.h"
 #include "platform/AsciiCase.h"
+#include "vocabulary/TypeCodes.h"
 
 #include <algorithm>
 #include <regex>
@@ -24,13 +25,14 @@ enum class Category { Number, Bit, Binary, Text, Table };
 Category CategoryOf(const ParameterRow& declared)
 {
     switch (declared.odbcType) {
-    case -7:
+    case odbc::kBit:
         return Category::Bit;
-    case -6: case -5: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
+    case odbc::kTinyInt: case odbc::kBigInt: case odbc::kNumeric: case odbc::kDecimal: case odbc::kInteger:
+    case odbc::kSmallInt: case odbc::kFloat: case odbc::kReal: case odbc::kDouble:
         return Category::Number;
-    case -2: case -3: case -4:
+    case odbc::kBinary: case odbc::kVarBinary: case odbc::kLongVarBinary:
         return Category::Binary;
-    case ParameterRow::kSqlSsTable:
+    case odbc::kSsTable:
         return Category::Table;
     default:
         return Category::Text;

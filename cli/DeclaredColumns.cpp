@@ -45,7 +45,7 @@ DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector
 
 void PrepareDescription(const DeclaredColumns& declared, ProcedureDescription& description)
 {
-    if (description.failed)
+    if (description.Failed())
         return;
     const std::string text = description.procedure.Text();
     const auto found = declared.find(text);

@@ -137,7 +137,7 @@ int RunLive(const Options& options, const std::string& password)
     };
     const auto hand = [&](ProcedureDescription& description) {
         PrepareDescription(declared, description);
-        if (description.failed) {
+        if (description.Failed()) {
             // Half a description would write a wrong wrapper: none is written.
             sink->Failed(description, description.procedure.Text() + ": " + description.error);
         } else {

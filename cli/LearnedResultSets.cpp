@@ -89,7 +89,7 @@ void ResultSetLearning::Finish(CADODatabase& database, const ConnectionOpener& o
     for (std::size_t i = 0; learn && i < m_held.size() && StopSignal() == 0; ++i) {
         const ProcedureDescription& description = m_held[i];
         const std::string text = description.procedure.Text();
-        if (description.failed || declared.count(text))
+        if (description.Failed() || declared.count(text))
             continue;  // the user's word wins over anything learned
         if (m_runs.count(text))
             Run(open, i);

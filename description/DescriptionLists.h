@@ -39,10 +39,11 @@ private:
     const ProcedureDescription* m_description;
 };
 
-// What the window's Returned Recordset list shows: the result columns, then
+// What the window's Returned Recordset list shows: the columns of every
+// result set (numbered "2:0" with their set when there are several), then
 // one row per remark of the description (the reason the columns are unknown,
 // a parameter ADO cannot pass), its text in the Name column. The generator
-// reads ResultColumnList, never these rows.
+// reads the description, never these rows.
 class ResultListWithRemarks : public RowList {
 public:
     explicit ResultListWithRemarks(const ProcedureDescription& description) : m_columns(description) {}
@@ -55,10 +56,5 @@ public:
 private:
     ResultColumnList m_columns;
 };
-
-// The description two lists show: the one they are views of, or else their
-// rows read into `storage` (lists kept by hand, such as a test's).
-const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,
-                                               ProcedureDescription& storage);
 
 }  // namespace tolvane

@@ -5,7 +5,7 @@ namespace tolvane {
 std::vector<std::string> DescriptionRemarks(const ProcedureDescription& description)
 {
     std::vector<std::string> remarks;
-    if (description.failed)
+    if (description.Failed())
         return remarks;
     for (const ParameterRow& p : description.parameters) {
         if (p.IsTableValued())
@@ -27,10 +27,9 @@ std::string ResultSetCounts(const ProcedureDescription& description)
         const std::size_t columns = description.resultColumns.size();
         return "1 result set: " + std::to_string(columns) + (columns == 1 ? " column" : " columns");
     }
-    std::string text = std::to_string(sets) + " result sets: " + std::to_string(description.resultColumns.size());
-    for (std::size_t set = 0; set < description.furtherResultSets.size(); ++set)
-        text += (set + 1 == description.furtherResultSets.size() ? " and " : ", ") +
-                std::to_string(description.furtherResultSets[set].size());
+    std::string text = std::to_string(sets) + " result sets: ";
+    for (std::size_t set = 0; set < sets; ++set)
+        text += (set == 0 ? "" : set + 1 == sets ? " and " : ", ") + std::to_string(description.ResultSet(set).size());
     return text + " columns";
 }
 

@@ -14,7 +14,7 @@ void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, Para
     for (const Parameter& p : procedure.parameters) {
         if (p.direction != direction)
             continue;
-        const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size));
+        const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size.text));
         if (byName)
             w.WriteLine(byNameFormat, p.identifier, w.FillTo(p.identifier, width), type);
         else
@@ -27,7 +27,7 @@ void WriteRecordLines(WrapperWriter& w, const char* format, const std::string& r
                       const std::vector<ResultColumn>& columns, int width)
 {
     for (const ResultColumn& column : columns) {
-        const std::string type = CommentText(w.SqlTypeWithSize(column.type, column.size));
+        const std::string type = CommentText(w.SqlTypeWithSize(column.type, column.size.text));
         w.WriteLine(format, record, column.member, w.FillTo(column.member, width) + "// " + type);
     }
 }

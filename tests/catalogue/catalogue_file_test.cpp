@@ -4,6 +4,9 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -66,20 +69,20 @@ TEST_F(CatalogueFileTest, ReadsListsDefaultsAndIgnoresUnknownKeys)
     ASSERT_EQ(procs.size(), 3u);
     EXPECT_EQ(procs[1].procedure.owner, "dbo");  // absent means dbo
     EXPECT_EQ(procs[1].error, "");
-    EXPECT_FALSE(procs[1].failed);
+    EXPECT_FALSE(procs[1].Failed());
     EXPECT_EQ(procs[2].procedure.owner, "reporting");
     EXPECT_EQ(procs[2].error, "probe failed");
-    EXPECT_TRUE(procs[2].failed);
+    EXPECT_TRUE(procs[2].Failed());
     const std::vector<ParameterRow>& p = procs[0].parameters;
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(ParameterList(procs[0]).GetItemText(0, 0), "0");  // the lists number the rows
-    EXPECT_EQ(p[0].size, "4");
+    EXPECT_EQ(p[0].size, ListedSize::Of(4));
     EXPECT_EQ(p[1].name, "@n");
-    EXPECT_EQ(p[1].direction, "INPUT");
+    EXPECT_EQ(p[1].direction, Direction::Input);
     EXPECT_EQ(p[1].type, "nvarchar");
     EXPECT_EQ(p[1].odbcType, -9);
     EXPECT_EQ(procs[0].resultColumns[0].name, "Order Date");
-    EXPECT_EQ(procs[0].resultColumns[0].size, "16");
+    EXPECT_EQ(procs[0].resultColumns[0].size, ListedSize::Of(16));
     ASSERT_EQ(procs[1].parameters.size(), 1u);
     EXPECT_EQ(procs[1].parameters[0].name, "");
     EXPECT_EQ(procs[1].parameters[0].odbcType, 0);
@@ -130,14 +133,14 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
 {
     ProcedureDescription one;
     one.procedure = {"dbo", "P one"};
-    one.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4}, {"@q\"u\\o\nte", "", "", "", -9}};
-    one.resultColumns = {{"Straße", "", ""}};
+    one.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), 4},
+                      {"@q\"u\\o\nte", Direction::Unlisted, "", ListedSize::OfText("abc"), -9}};
+    one.resultColumns = {{"Straße", "", {}}};
     ProcedureDescription two;
     two.procedure = {"reporting", "P two"};
     ProcedureDescription three;
     three.procedure = {"dbo", "P three"};
     three.parameters = one.parameters;  // what a failed description had read is not kept
-    three.failed = true;
     three.error = "sp_sproc_columns failed: [08S01] (0) link";
 
     CatalogueFileWriter writer;
@@ -186,16 +189,15 @@ TEST_F(CatalogueFileTest, FurtherResultSetsReadBackInOrderAndOnlyTheyAddAKey)
 {
     ProcedureDescription three;
     three.procedure = {"Sales", "Order With Lines"};
-    three.resultColumns = {{"OrderID", "Integer", "4"}};
-    three.furtherResultSets = {{{"Line", "Integer", "4"}, {"", "VarWChar", "40"}, {"Line", "Integer", "4"}},
-                               {{"Total \"EUR\"", "Currency", "8"}}};
+    three.resultColumns = {{"OrderID", "Integer", ListedSize::Of(4)}};
+    three.furtherResultSets = {{{"Line", "Integer", ListedSize::Of(4)}, {"", "VarWChar", ListedSize::Of(40)}, {"Line", "Integer", ListedSize::Of(4)}},
+                               {{"Total \"EUR\"", "Currency", ListedSize::Of(8)}}};
     ProcedureDescription one;
     one.procedure = {"dbo", "usp_One"};
-    one.resultColumns = {{"Id", "Integer", "4"}};
+    one.resultColumns = {{"Id", "Integer", ListedSize::Of(4)}};
     ProcedureDescription failed = three;
     failed.procedure = {"dbo", "usp_Failed"};
-    failed.failed = true;
-    failed.error = "probe failed";
+        failed.error = "probe failed";
 
     CatalogueFileWriter writer;
     ASSERT_TRUE(writer.Open(m_path, "Sales", "app"));
@@ -231,6 +233,73 @@ TEST_F(CatalogueFileTest, FurtherResultSetsReadBackInOrderAndOnlyTheyAddAKey)
                            "      ]\n    }"),
               std::string::npos)
         << written;
+}
+
+// What a value is, in a JSON Schema's words.
+std::string KindOf(const nlohmann::json& value)
+{
+    if (value.is_number_integer()) return "integer";
+    if (value.is_string()) return "string";
+    if (value.is_array()) return "array";
+    if (value.is_object()) return "object";
+    return value.type_name();
+}
+
+// Every key of `value` is one the schema lists at its place, with the schema's kind.
+void CheckKeys(const nlohmann::json& schema, const nlohmann::json* node, const nlohmann::json& value,
+               const std::string& path, std::vector<std::string>& problems)
+{
+    if (node->contains("$ref"))
+        node = &schema.at("$defs").at(node->at("$ref").get<std::string>().substr(std::string("#/$defs/").size()));
+    const nlohmann::json kinds = node->contains("type") ? node->at("type") : nlohmann::json::array();
+    const nlohmann::json allowed = kinds.is_array() ? kinds : nlohmann::json::array({kinds});
+    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), KindOf(value)) == allowed.end())
+        problems.push_back(path + " is " + KindOf(value) + ", not " + kinds.dump());
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (!node->contains("properties") || !node->at("properties").contains(key))
+                problems.push_back(path + "." + key + " is not in the schema");
+            else
+                CheckKeys(schema, &node->at("properties").at(key), item, path + "." + key, problems);
+        }
+    } else if (value.is_array() && node->contains("items")) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            CheckKeys(schema, &node->at("items"), value[i], path + "[" + std::to_string(i) + "]", problems);
+    }
+}
+
+// The schema in docs/ names every key of the files tolvane-gen writes and of
+// the catalogues the project ships, each with its kind.
+TEST_F(CatalogueFileTest, TheSchemaKnowsEveryKeyOfWrittenAndShippedFiles)
+{
+    const fs::path source = TOLVANE_SOURCE_DIR;
+    const nlohmann::json schema = nlohmann::json::parse(test::ReadFile(source / "docs/catalogue.schema.json"));
+
+    ProcedureDescription full;
+    full.procedure = {"Sales", "Order With Lines"};
+    full.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger}};
+    full.resultColumns = {{"OrderID", "Integer", ListedSize::Of(4)}};
+    full.furtherResultSets = {{{"Line", "Integer", ListedSize::Of(4)}}};
+    full.resultSetNote = {true, "uses a temp table"};
+    ProcedureDescription failed;
+    failed.procedure = {"dbo", "usp_Failed"};
+        failed.error = "probe failed";
+    CatalogueFileWriter writer;
+    ASSERT_TRUE(writer.Open(m_path, "Sales", "app"));
+    writer.Add(full);
+    writer.Add(failed);
+    ASSERT_TRUE(writer.Close());
+
+    std::vector<fs::path> files = {m_path, source / "examples/sample-catalogue.json"};
+    for (const auto& entry : fs::directory_iterator(source / "tests/generator/golden")) {
+        if (entry.is_directory())
+            files.push_back(entry.path() / "catalogue.json");
+    }
+    for (const fs::path& file : files) {
+        std::vector<std::string> problems;
+        CheckKeys(schema, &schema, nlohmann::json::parse(test::ReadFile(file)), "", problems);
+        EXPECT_TRUE(problems.empty()) << file << ":\n  " << testing::PrintToString(problems);
+    }
 }
 
 TEST_F(CatalogueFileTest, ANameInTheWayOrAMissingFolderIsReported)

@@ -74,7 +74,7 @@ TEST(FmtonlyBatch, MarkersWithFmtonlyOffOwnEachProbesSets)
 
 TEST(FmtonlyBatch, SuggestionIsAResultSetsEntryToPaste)
 {
-    EXPECT_EQ(ResultSetsSuggestion({"Sales", "Get \"x\""}, {{{"a", "Integer", "4"}}, {{"", "VarWChar", "10"}}}),
+    EXPECT_EQ(ResultSetsSuggestion({"Sales", "Get \"x\""}, {{{"a", "Integer", ListedSize::Of(4)}}, {{"", "VarWChar", ListedSize::Of(10)}}}),
               R"("resultSets": {"Sales.Get \"x\"":[[{"name":"a","type":"Integer","size":"4"}],)"
               R"([{"name":"","type":"VarWChar","size":"10"}]]})");
 }
@@ -94,7 +94,7 @@ protected:
             ProcedureDescription description;
             description.procedure = name;
             DescriptionResult result;
-            EXPECT_TRUE(LoadParameterRows(m_database, name, description.parameters, result)) << name.Text();
+            EXPECT_TRUE(LoadParameterRows(m_database, name, description, result)) << name.Text();
             list.push_back(description);
         }
         m_endpoint->ClearBatches();

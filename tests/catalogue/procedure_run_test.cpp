@@ -13,6 +13,12 @@ namespace {
 
 using Kind = RunArgument::Kind;
 
+ParameterRow Declared(const std::string& name, const std::string& type, long odbcType,
+                      Direction direction = Direction::Input)
+{
+    return {name, direction, type, ListedSize::Of(0), odbcType};
+}
+
 RunArgument Arg(const std::string& parameter, Kind kind, const std::string& text = {}, bool boolean = false)
 {
     return {parameter, kind, text, boolean};
@@ -20,13 +26,13 @@ RunArgument Arg(const std::string& parameter, Kind kind, const std::string& text
 
 TEST(RunArguments, LiteralsOfTheDeclaredType)
 {
-    const ParameterRow integer{"@Id", "INPUT", "int", "4", 4};
-    const ParameterRow flag{"@On", "INPUT", "Flag", "1", -7};
-    const ParameterRow money{"@Rate", "INPUT", "money", "21", 3};
-    const ParameterRow text{"@Name", "INPUT", "nvarchar", "100", -9};
-    const ParameterRow date{"@When", "INPUT", "date", "20", -9};
-    const ParameterRow bytes{"@Raw", "INPUT", "varbinary", "16", -3};
-    const ParameterRow table{"@Lines", "INPUT", "OrderLineList", "0", ParameterRow::kSqlSsTable};
+    const ParameterRow integer = Declared("@Id", "int", odbc::kInteger);
+    const ParameterRow flag = Declared("@On", "Flag", odbc::kBit);
+    const ParameterRow money = Declared("@Rate", "money", odbc::kDecimal);
+    const ParameterRow text = Declared("@Name", "nvarchar", odbc::kWVarChar);
+    const ParameterRow date = Declared("@When", "date", odbc::kWVarChar);
+    const ParameterRow bytes = Declared("@Raw", "varbinary", odbc::kVarBinary);
+    const ParameterRow table = Declared("@Lines", "OrderLineList", odbc::kSsTable);
     const struct {
         const char* name;
         ParameterRow declared;
@@ -68,9 +74,8 @@ TEST(RunArguments, TheCallNamesDeclaredParametersOnly)
 {
     ProcedureDescription description;
     description.procedure = {"Sales", "Get]Order"};
-    description.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4},
-                              {"@OrderID", "INPUT", "int", "4", 4},
-                              {"@Note", "INPUT", "nvarchar", "40", -9}};
+    description.parameters = {Declared("@RETURN_VALUE", "int", odbc::kInteger, Direction::ReturnValue),
+                              Declared("@OrderID", "int", odbc::kInteger), Declared("@Note", "nvarchar", odbc::kWVarChar)};
     std::string error;
     EXPECT_EQ(RunCallText(description, {Arg("@orderid", Kind::Number, "7"), Arg("@Note", Kind::Text, "x'")}, error),
               "EXEC [Sales].[Get]]Order] @OrderID = 7, @Note = N'x'''");
@@ -87,7 +92,7 @@ TEST(RunArguments, TheCallNamesDeclaredParametersOnly)
         EXPECT_FALSE(RunCallText(description, c.arguments, error)) << c.error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
-    description.parameters.push_back({"@x = 1; DROP TABLE t; --", "INPUT", "int", "4", 4});
+    description.parameters.push_back(Declared("@x = 1; DROP TABLE t; --", "int", odbc::kInteger));
     EXPECT_FALSE(RunCallText(description, {Arg("@x = 1; DROP TABLE t; --", Kind::Null)}, error));
 }
 
@@ -104,7 +109,7 @@ protected:
         ProcedureDescription description;
         description.procedure = name;
         DescriptionResult result;
-        EXPECT_TRUE(LoadParameterRows(m_database, name, description.parameters, result)) << name.Text();
+        EXPECT_TRUE(LoadParameterRows(m_database, name, description, result)) << name.Text();
         return description;
     }
 

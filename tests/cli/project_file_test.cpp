@@ -89,7 +89,7 @@ TEST_F(ProjectFile, DeclaredResultColumnsAreReadInFileOrder)
     ASSERT_EQ(s.resultColumns[0].second.size(), 2u);
     EXPECT_EQ(s.resultColumns[0].second[0].name, "Invoice Date Key");
     EXPECT_EQ(s.resultColumns[0].second[0].type, "DBDate");
-    EXPECT_EQ(s.resultColumns[0].second[1].size, "8");
+    EXPECT_EQ(s.resultColumns[0].second[1].size, ListedSize::Of(8));
     EXPECT_EQ(s.resultColumns[1].first, "usp_Empty");
     EXPECT_TRUE(s.resultColumns[1].second.empty());
 }
@@ -107,12 +107,12 @@ TEST_F(ProjectFile, DeclaredResultSetsKeepTheirOrderAndColumns)
     ASSERT_EQ(sets.size(), 2u);
     ASSERT_EQ(sets[0].size(), 1u);
     EXPECT_EQ(sets[0][0].name, "OrderID");
-    EXPECT_EQ(sets[0][0].size, "4");
+    EXPECT_EQ(sets[0][0].size, ListedSize::Of(4));
     ASSERT_EQ(sets[1].size(), 2u);
     EXPECT_EQ(sets[1][0].name, "Line");
     EXPECT_EQ(sets[1][1].name, "");
     EXPECT_EQ(sets[1][1].type, "VarWChar");
-    EXPECT_EQ(sets[1][1].size, "");
+    EXPECT_EQ(sets[1][1].size.text, "");
     EXPECT_EQ(s.resultSets[1].first, "usp_One");
     ASSERT_EQ(s.resultSets[1].second.size(), 1u);
     // The two keys are read apart.

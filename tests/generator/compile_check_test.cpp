@@ -3,6 +3,7 @@
 // g++ against the test-only runtime declaration in runtime/.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -103,11 +104,29 @@ const char* const kFirstSetUnknownCatalogue = R"json({
   ]
 })json";
 
+// A project file that declares two result sets for every procedure of a catalogue.
+std::string EverySetDeclared(const fs::path& catalogue)
+{
+    nlohmann::json sets = nlohmann::json::object();
+    const nlohmann::json described = nlohmann::json::parse(ReadFile(catalogue));
+    for (const nlohmann::json& entry : described.at("procedures")) {
+        const std::string owner = entry.value("owner", "dbo");
+        const std::string name = entry.value("name", "");
+        sets[owner == "dbo" ? name : owner + "." + name] = nlohmann::json::parse(
+            R"([[{"name": "Id", "type": "Integer", "size": 4}], [{"name": "Line No", "type": "Integer", "size": 4}]])");
+    }
+    nlohmann::json project = nlohmann::json::object();
+    project["resultSets"] = sets;
+    return project.dump();
+}
+
 struct Generation {
     std::string label;
     fs::path catalogue;               // empty: use inlineCatalogue
     std::string inlineCatalogue;
     std::vector<std::string> args;
+    std::string inlineProject;        // read with --project when given
+    std::string inEveryHeader;        // a text each generated header must hold
 };
 
 void PrintTo(const Generation& generation, std::ostream* os) { *os << generation.label; }
@@ -138,6 +157,10 @@ std::vector<Generation> Generations()
     // The golden run is by name; the index style writes other lines for the same names.
     all.push_back({"hostile_names_by_index", kGoldenRoot / "hostile_names_by_name" / "catalogue.json", {},
                    {"--all", "--call-style", "index"}});
+    for (const char* style : {"name", "index"})
+        all.push_back({std::string("sample_catalogue_every_set_declared_by_") + style, kSampleCatalogue, {},
+                       {"--all", "--call-style", style}, EverySetDeclared(kSampleCatalogue),
+                       "    bool GetNextRecordSet2("});
     all.push_back({"first_set_unknown_by_name", {}, kFirstSetUnknownCatalogue, {"--all"}});
     all.push_back({"first_set_unknown_by_index", {}, kFirstSetUnknownCatalogue, {"--all", "--call-style", "index"}});
     all.push_back({"wide_names_by_name", {}, WideNamesCatalogue(), {"--all"}});
@@ -173,6 +196,10 @@ TEST_P(GeneratedCode, CompilesAgainstRuntimeDeclaration)
 
     std::vector<std::string> args = {"--from", catalogue.string(), "--out", out.string()};
     args.insert(args.end(), generation.args.begin(), generation.args.end());
+    if (!generation.inlineProject.empty()) {
+        WriteFile(work / "tolvane.json", generation.inlineProject);
+        args.insert(args.end(), {"--project", (work / "tolvane.json").string()});
+    }
     // The golden cases' arguments name the golden tests' variable: an unset one is an error.
     ProcessOptions environment = WithEnv(kPasswordVariable, "pass\"word\\with\x01 odd\tbytes");
     environment.env.emplace_back("TOLVANE_GOLDEN_PASSWORD", environment.env.front().second);
@@ -189,6 +216,10 @@ TEST_P(GeneratedCode, CompilesAgainstRuntimeDeclaration)
     }
     std::sort(sources.begin(), sources.end());
     std::sort(headers.begin(), headers.end());
+    if (!generation.inEveryHeader.empty()) {
+        for (const fs::path& header : headers)
+            EXPECT_NE(ReadFile(header).find(generation.inEveryHeader), std::string::npos) << header.filename();
+    }
     ASSERT_FALSE(sources.empty()) << "nothing generated: " << run.Describe();
     EXPECT_EQ(sources.size(), headers.size());
 

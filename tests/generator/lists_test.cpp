@@ -1,46 +1,43 @@
-#include "description/RowTable.h"
+#include "description/DescriptionLists.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tolvane {
 namespace {
 
-TEST(RowTables, CellsOutsideTheRowsReadEmptyAndViewsHearOfChanges)
+TEST(DescriptionListViews, CellsOutsideTheRowsReadEmptyAndViewsHearOfChanges)
 {
-    RowTable table(3);
-    std::vector<RowTable::Change::Kind> seen;
-    table.SetObserver([&](const RowTable::Change& c) { seen.push_back(c.kind); });
-    const int row = table.InsertItem("0");
-    EXPECT_TRUE(table.SetItemText(row, 2, "x"));
-    EXPECT_TRUE(table.SetItemData(row, -9));
-    EXPECT_FALSE(table.SetItemText(row, 3, "beyond"));
-    EXPECT_FALSE(table.SetItemText(1, 0, "beyond"));
-    EXPECT_EQ(table.GetItemText(row, 2), "x");
-    EXPECT_EQ(table.GetItemText(row, 5), "");
-    EXPECT_EQ(table.GetItemText(4, 0), "");
-    EXPECT_EQ(table.GetItemData(row), -9);
-    EXPECT_EQ(table.GetItemData(7), 0);
-    table.DeleteAllItems();
-    EXPECT_EQ(table.GetItemCount(), 0);
-    const std::vector<RowTable::Change::Kind> expected = {RowTable::Change::RowInserted,
-                                                          RowTable::Change::CellChanged, RowTable::Change::Reset};
-    EXPECT_EQ(seen, expected);
+    ProcedureDescription d;
+    d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger},
+                    {"@Name", Direction::ParamOutput, "nvarchar", ListedSize::OfText("abc"), odbc::kWVarChar}};
+    ParameterList parameters(d);
+    std::vector<RowList::Change::Kind> seen;
+    parameters.SetObserver([&](const RowList::Change& c) { seen.push_back(c.kind); });
+    EXPECT_EQ(parameters.GetItemCount(), 2);
+    const std::vector<std::string> row1 = {"1", "@Name", "PARAM_OUTPUT", "nvarchar", "abc"};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(parameters.GetItemText(1, column), row1[static_cast<std::size_t>(column)]) << column;
+    EXPECT_EQ(parameters.GetItemText(1, 5), "");
+    EXPECT_EQ(parameters.GetItemText(2, 0), "");
+    EXPECT_EQ(parameters.GetItemText(-1, 1), "");
+    EXPECT_EQ(parameters.GetItemData(1), odbc::kWVarChar);
+    EXPECT_EQ(parameters.GetItemData(7), 0);
+
+    d.parameters.clear();
+    parameters.Changed();
+    EXPECT_EQ(parameters.GetItemCount(), 0);
+    EXPECT_EQ(seen, (std::vector<RowList::Change::Kind>{RowList::Change::Reset}));
 }
-
-}  // namespace
-}  // namespace tolvane
-
-#include "description/DescriptionLists.h"
-
-namespace tolvane {
-namespace {
 
 // The window's Returned Recordset list: the columns, then the description's remarks.
 TEST(DescriptionRemarkRows, TheReasonAndTableParametersFollowTheColumns)
 {
     ProcedureDescription d;
     d.procedure = {"Website", "InsertCustomerOrders"};
-    d.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4}, {"@Orders", "INPUT", "OrderList", "0", -153}};
+    d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger},
+                    {"@Orders", Direction::Input, "OrderList", ListedSize::Of(0), odbc::kSsTable}};
     ResultListWithRemarks shown(d);
     ResultColumnList columns(d);
     EXPECT_EQ(shown.GetItemCount(), 1);
@@ -55,14 +52,49 @@ TEST(DescriptionRemarkRows, TheReasonAndTableParametersFollowTheColumns)
     EXPECT_EQ(shown.GetItemText(2, 1), "");
     EXPECT_EQ(columns.GetItemCount(), 0);  // what the generator reads has no such rows
 
-    d.resultColumns = {{"Total", "Currency", "8"}};
+    d.resultColumns = {{"Total", "Currency", ListedSize::Of(8)}};
     EXPECT_EQ(shown.GetItemText(0, 1), "Total");
     EXPECT_EQ(shown.GetItemText(0, 0), "0");
     EXPECT_EQ(shown.GetItemCount(), 3);
 
     // A failed description has no remarks.
-    d.failed = true;
+    d.error = "sp_sproc_columns failed";
     EXPECT_EQ(shown.GetItemCount(), 1);
+}
+
+// Every set is shown, each column with its set's number; the remarks follow.
+TEST(DescriptionRemarkRows, EveryResultSetIsShownWithItsNumber)
+{
+    ProcedureDescription d;
+    d.resultColumns = {{"OrderId", "Integer", ListedSize::Of(4)}, {"Total", "Currency", ListedSize::Of(8)}};
+    d.furtherResultSets = {{{"Line", "Integer", ListedSize::Of(4)}}, {{"", "VarWChar", ListedSize::Of(40)}, {"Note", "VarWChar", ListedSize::Of(10)}}};
+    d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger}, {"@Orders", Direction::Input, "OrderList", ListedSize::Of(0), odbc::kSsTable}};
+    ResultListWithRemarks shown(d);
+    const struct {
+        int row;
+        const char* number;
+        const char* name;
+        const char* type;
+    } rows[] = {
+        {0, "1:0", "OrderId", "Integer"}, {1, "1:1", "Total", "Currency"}, {2, "2:0", "Line", "Integer"},
+        {3, "3:0", "", "VarWChar"},       {4, "3:1", "Note", "VarWChar"},
+        {5, "", "parameter @Orders is a table-valued parameter (OrderList), which ADO cannot pass", ""},
+        {6, "", "", ""},
+    };
+    EXPECT_EQ(shown.GetItemCount(), 6);
+    for (const auto& r : rows) {
+        EXPECT_EQ(shown.GetItemText(r.row, 0), r.number) << r.row;
+        EXPECT_EQ(shown.GetItemText(r.row, ResultCell::Name), r.name) << r.row;
+        EXPECT_EQ(shown.GetItemText(r.row, ResultCell::Type), r.type) << r.row;
+    }
+    EXPECT_EQ(shown.GetItemText(4, ResultCell::Size), "10");
+    EXPECT_EQ(ResultSetCounts(d), "3 result sets: 2, 1 and 2 columns");
+    d.furtherResultSets.pop_back();
+    EXPECT_EQ(ResultSetCounts(d), "2 result sets: 2 and 1 columns");
+    d.furtherResultSets.clear();
+    EXPECT_EQ(ResultSetCounts(d), "1 result set: 2 columns");
+    d.resultColumns.clear();
+    EXPECT_EQ(ResultSetCounts(d), "no result set");
 }
 
 }  // namespace
