@@ -7,7 +7,9 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "CliFixture.h"
@@ -34,6 +36,20 @@ std::string Procedures(int count, int width)
     return json{{"database", "Sales"}, {"login", "app"}, {"procedures", procedures}}.dump();
 }
 
+// A server's catalogue of `count` procedures with long names, so that one
+// command describing them all is far longer than the socket buffers.
+std::string ServerFixture(int count)
+{
+    json procedures = json::array();
+    for (int i = 0; i < count; ++i)
+        procedures.push_back({{"name", "usp_" + std::string(100, 'n') + "_" + std::to_string(i)},
+                              {"parameters", json::array({{{"name", "@Id"}, {"type", "int"}}})},
+                              {"resultColumns", json::array({{{"name", "Id"}, {"type", "int"}}})}});
+    return json{{"logins", json::array({{{"login", "app"}, {"password", "s3cret;{x}"}}})},
+                {"databases", json::array({{{"name", "Sales"}, {"procedures", procedures}}})}}
+        .dump();
+}
+
 std::string StoppedLine(int signal)
 {
     return "tolvane-gen: stopped by signal " + std::to_string(signal) +
@@ -41,7 +57,15 @@ std::string StoppedLine(int signal)
 }
 
 // Where the run is held when the signal comes.
-enum class Waiting { WritingAFullPipe, ReadingStandardInput, ReadingAFifo, ForTheServer, ForTheLogin, ForTheFolder };
+enum class Waiting {
+    WritingAFullPipe,
+    ReadingStandardInput,
+    ReadingAFifo,
+    ForTheServer,
+    ForTheLogin,
+    ForTheFolder,
+    SendingAHeldRequest,  // the server reads no more of a long request
+};
 
 // Whether the kernel lists `pid` as waiting for a lock taken with flock.
 bool WaitsForAFlock(pid_t pid)
@@ -110,6 +134,17 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
                 m_out.string()};
         break;
     }
+    case Waiting::SendingAHeldRequest: {
+        EndpointOptions holding;
+        holding.holdRequests = (m_root / "release").string();
+        const fs::path fixture = m_root / "server.json";
+        WriteFile(fixture, ServerFixture(1000));
+        endpoint.emplace(fixture.string(), holding);
+        options.env.emplace_back("LD_PRELOAD", TOLVANE_SMALL_SEND_BUFFER);
+        args = {"--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_STOP_PW", "--all", "--out",
+                m_out.string(), "--jobs", "1", "--batch-size", "1000"};
+        break;
+    }
     }
     const fs::path lockFile = m_out / ".tolvane-lock";
     int otherRun = -1;
@@ -149,7 +184,13 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     if (c.waiting == Waiting::ForTheFolder) {
         ASSERT_TRUE(LiveChild::WaitUntil([&] { return WaitsForAFlock(run.Pid()); })) << "the run never waited";
     }
+    if (c.waiting == Waiting::SendingAHeldRequest) {
+        // Held with the request half out: the run is still writing it.
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return !endpoint->Events().empty(); })) << "no request was held";
+    }
     run.Signal(c.signal);
+    if (c.waiting == Waiting::SendingAHeldRequest)
+        WriteFile(m_root / "release", "");
 
     const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
     if (fifoWriter >= 0)
@@ -165,6 +206,21 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     EXPECT_EQ(result->err, StoppedLine(c.signal)) << "nothing but the stop is reported";
     EXPECT_TRUE(ListTree(m_out).empty()) << "no file was started";
     EXPECT_TRUE(ListTree(m_tmp).empty()) << "no spool of the input is left";
+    if (c.waiting == Waiting::SendingAHeldRequest) {
+        // Whatever the run sent has arrived once the server reads it all:
+        // a cancel written into the request would break its framing.
+        const auto heldEnded = [&] {
+            std::set<int> held, ended;
+            for (const std::string& line : endpoint->Events()) {
+                const json event = json::parse(line);
+                (event.contains("held") ? held : ended).insert(event["conn"].get<int>());
+            }
+            return std::any_of(held.begin(), held.end(), [&](int conn) { return ended.count(conn) > 0; });
+        };
+        ASSERT_TRUE(LiveChild::WaitUntil(heldEnded)) << "the server never saw the held connection end";
+        for (const std::string& event : endpoint->Events())
+            EXPECT_FALSE(Contains(event, "fault")) << event;
+    }
 }
 
 const StopCase kStopCases[] = {
@@ -181,6 +237,8 @@ const StopCase kStopCases[] = {
     {"login_SIGTERM", Waiting::ForTheLogin, SIGTERM},
     {"login_SIGINT", Waiting::ForTheLogin, SIGINT},
     {"folder_SIGTERM", Waiting::ForTheFolder, SIGTERM},
+    {"held_request_SIGINT", Waiting::SendingAHeldRequest, SIGINT},
+    {"held_request_SIGTERM", Waiting::SendingAHeldRequest, SIGTERM},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Stopping, ::testing::ValuesIn(kStopCases),
