@@ -6,11 +6,14 @@
 #include "cli/RunValues.h"
 #include "description/ProcedureDescription.h"
 #include "platform/InOrderWork.h"
+#include "platform/StopRequests.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -76,6 +79,12 @@ private:
 
     // Last: its threads use the members above until it is gone.
     InOrderWork<std::shared_ptr<Job>> m_work;
+    // The jobs writing or placing files now, for a run that ends at once.
+    std::mutex m_runningLock;
+    std::condition_variable m_jobEnded;
+    int m_running = 0;
+    void TidyAtForcedEnd();
+    StepAtForcedEnd m_forcedEnd{[this] { TidyAtForcedEnd(); }};
 };
 
 // Workers for a run over many procedures.

@@ -284,6 +284,7 @@ struct Connection::Impl {
     struct Running {
         ThreadTag thread = 0;
         std::chrono::steady_clock::time_point since;
+        int readingLooks = 0;  // checks in a row that saw it waiting only to read
     };
     std::map<Statement::Impl*, Running> running;
     std::set<Statement::Impl*> cancelSent;
@@ -294,7 +295,7 @@ struct Connection::Impl {
     bool cancellerActive = false;
     void RequestCancel();
     void SendCancels();
-    bool ReadyForCancel(const Running& command, std::chrono::steady_clock::time_point now) const;
+    bool ReadyForCancel(Running& command, std::chrono::steady_clock::time_point now);
     void JoinCanceller();
 
     Impl();
@@ -397,12 +398,16 @@ constexpr auto kCancelSettle = std::chrono::milliseconds(50);
 // would write its attention into the middle of the request (or, before the
 // request starts, do nothing). The cancel goes once the command's thread is
 // seen waiting only to read, that is for the answer.
-bool Connection::Impl::ReadyForCancel(const Running& command,
-                                      std::chrono::steady_clock::time_point now) const
+// A wait for the answer lasts, while the driver may wait to read for a
+// moment as it still sends (seen under load): the wait is seen on a few
+// checks in a row.
+constexpr int kReadingLooks = 3;
+
+bool Connection::Impl::ReadyForCancel(Running& command, std::chrono::steady_clock::time_point now)
 {
     switch (WhatThreadWaitsFor(command.thread)) {
-    case ThreadWait::ToRead: return true;
-    case ThreadWait::Other: return false;
+    case ThreadWait::ToRead: return ++command.readingLooks >= kReadingLooks;
+    case ThreadWait::Other: command.readingLooks = 0; return false;
     case ThreadWait::Unknown: break;
     }
     return now - command.since >= kCancelSettle;
@@ -419,7 +424,7 @@ void Connection::Impl::SendCancels()
                 return;
             }
             const auto now = std::chrono::steady_clock::now();
-            for (const auto& [statement, command] : running) {
+            for (auto& [statement, command] : running) {
                 if (cancelSent.count(statement) || statement->statement == SQL_NULL_HSTMT ||
                     !ReadyForCancel(command, now))
                     continue;
@@ -429,7 +434,7 @@ void Connection::Impl::SendCancels()
                 cancelSent.insert(statement);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

@@ -511,7 +511,10 @@ class Connection(socketserver.BaseRequestHandler):
         prefix = self.server.options.fall_silent_at
         if not prefix or kind != tds.SQL_BATCH:
             return False
-        self.silent = tds.parse_sql_batch(payload).lstrip().lower().startswith(prefix.lower())
+        text = tds.parse_sql_batch(payload)
+        self.silent = text.lstrip().lower().startswith(prefix.lower())
+        if self.silent:
+            self.server.log_batch(self.number, text)  # received, never answered
         return self.silent
 
     @staticmethod
