@@ -5,7 +5,7 @@
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
 #include "description/ProcedureDescription.h"
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 #include "platform/StopRequests.h"
 
 #include <atomic>
@@ -77,14 +77,15 @@ private:
     bool m_bListed = false;
     std::unordered_set<std::string> m_existingAtStart;
 
-    // Last: its threads use the members above until it is gone.
-    InOrderWork<std::shared_ptr<Job>> m_work;
     // The jobs writing or placing files now, for a run that ends at once.
     std::mutex m_runningLock;
     std::condition_variable m_jobEnded;
     int m_running = 0;
     void TidyAtForcedEnd();
     StepAtForcedEnd m_forcedEnd{[this] { TidyAtForcedEnd(); }};
+
+    // Last: its threads use the members above until it is gone.
+    OrderedPool<std::shared_ptr<Job>> m_work;
 };
 
 // Workers for a run over many procedures.
