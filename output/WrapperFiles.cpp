@@ -1,10 +1,9 @@
 #include "output/WrapperFiles.h"
 
-#include "description/DescriptionLists.h"
 #include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/text/TextSafety.h"
-#include "generator/writer/WrapperWriter.h"
+#include "output/HeldFiles.h"
 #include "platform/FileNames.h"
 #include "platform/FilePlacement.h"
 #include "platform/PlatformFiles.h"
@@ -125,26 +124,16 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
-    WrapperWriter writer;
-    if (!replace.header)
-        writer.PlaceExclusively(header);
-    if (!replace.source)
-        writer.PlaceExclusively(source);
-    writer.HoldUntilPlaced();
-    if (!writer.OpenForWriting(header))
-        return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    writer.WriteText(rendered.header);
-    if (!writer.Close())
-        return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    if (!writer.OpenForWriting(source))
-        return NotCreated(source, writer.LastOutcome(), writer.LastError());
-    writer.WriteText(rendered.source);
-    if (!writer.Close())
-        return NotCreated(source, writer.LastOutcome(), writer.LastError());
+    // The header first: the source is not attempted when it cannot be written.
+    HeldFiles files;
+    if (!files.Add(header, rendered.header, replace.header ? Placement::Replace : Placement::Exclusive))
+        return NotCreated(header, PlaceOutcome::Failed, files.Error());
+    if (!files.Add(source, rendered.source, replace.source ? Placement::Replace : Placement::Exclusive))
+        return NotCreated(source, PlaceOutcome::Failed, files.Error());
     std::unique_ptr<platform::FolderLock> own;
     if (!lock)
         lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
-    const GroupOutcome placed = writer.PlaceHeldFiles(*lock);
+    const GroupOutcome placed = files.Place(*lock);
     if (placed.outcome != PlaceOutcome::Placed)
         return NotCreated(placed.failed == 0 ? header : source, placed.outcome, placed.error);
     return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);

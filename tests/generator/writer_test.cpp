@@ -2,78 +2,39 @@
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/WrapperWriter.h"
 
-#include "support/TempDir.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace tolvane {
 namespace {
 
-namespace fs = std::filesystem;
-
 class WriterTest : public ::testing::Test {
 protected:
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-    static std::string Read(const std::string& path)
+    static void PrepareSettings(WrapperSettings& s, const std::string& proc)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void PrepareSettings(WrapperSettings& s, const std::string& proc)
-    {
-        s.m_strDestPath = m_dir.string() + "/";
         s.m_strProcName = proc;
         s.m_strProcNameQuoted = "[" + proc + "]";
         s.m_strClassName = "C" + proc;
         s.m_strHeaderFile = proc + ".h";
         s.m_strSourceFile = proc + ".cpp";
     }
-
-    test::TempDir m_tmp;
-    const fs::path m_dir = m_tmp.path();
 };
 
 TEST_F(WriterTest, EveryLineEndsWithCrLfAndArgumentsAreNeverFormats)
 {
     WrapperWriter w;
-    ASSERT_TRUE(w.OpenForWriting(Path("f.txt")));
+    w.BeginText();
     w.WriteLine("a %s b", "100%s%d");
     w.WriteLine("%s|%s|%s|%s", "1", "", "3", "4");
     w.WriteLine("line %s", "x\ry");
     w.WriteNewLine();
     w.WriteLine("last");
-    ASSERT_TRUE(w.Close());
-    EXPECT_EQ(Read(Path("f.txt")), "a 100%s%d b\r\n1||3|4\r\nline x_y\r\n\r\nlast\r\n");
-}
-
-TEST_F(WriterTest, OpeningEmptiesAnExistingFileAndFailsInAMissingFolder)
-{
-    std::ofstream(Path("old.txt")) << "previous content that is longer";
-    WrapperWriter w;
-    ASSERT_TRUE(w.OpenForWriting(Path("old.txt")));
-    w.WriteLine("new");
-    ASSERT_TRUE(w.Close());
-    EXPECT_EQ(Read(Path("old.txt")), "new\r\n");
-
-    EXPECT_FALSE(w.OpenForWriting(Path("missing/file.h")));
-    EXPECT_FALSE(fs::exists(Path("missing")));
-}
-
-TEST_F(WriterTest, AWriteThatFailsAfterTheOpenFailsTheClose)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "needs /dev/full, a Linux device that fails every write";
-#endif
-    WrapperWriter w;
-    ASSERT_TRUE(w.OpenForWriting("/dev/full"));
-    w.WriteText(RenderWrapper(ProcedureDescription{}, GenerationOptions{}).source);
-    EXPECT_FALSE(w.Close());
+    EXPECT_EQ(w.TakeText(), "a 100%s%d b\r\n1||3|4\r\nline x_y\r\n\r\nlast\r\n");
+    // A new text starts empty.
+    w.BeginText();
+    w.WriteLine("next");
+    EXPECT_EQ(w.TakeText(), "next\r\n");
 }
 
 TEST_F(WriterTest, EmptyParameterListStillWritesTheReturnValueLine)
