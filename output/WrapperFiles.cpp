@@ -31,23 +31,23 @@ ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& 
 }
 
 namespace {
-void SetNames(WrapperSettings& settings, const ProcedureNames& names)
+void SetNames(WrapperRequest& request, const ProcedureNames& names)
 {
-    settings.m_strProcNameQuoted = names.procNameQuoted;
-    settings.m_strProcName = names.procName;
-    settings.m_strClassName = names.className;
+    request.m_strProcNameQuoted = names.procNameQuoted;
+    request.m_strProcName = names.procName;
+    request.m_strClassName = names.className;
 }
 }  // namespace
 
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText)
 {
-    SetNames(settings, NamesForProcedure(boxText));
+    SetNames(request, NamesForProcedure(boxText));
 }
 
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText, const std::string& owner,
                        const std::string& name)
 {
-    SetNames(settings, NamesForProcedure(boxText, owner, name));
+    SetNames(request, NamesForProcedure(boxText, owner, name));
 }
 
 WrapperFileNames DefaultFileNames(const std::string& procName)
@@ -142,9 +142,9 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
 CreationReport WriteWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description,
                                  ExistingFiles replace, platform::FolderLock* lock)
 {
-    if (RemoveBlanks(settings.m_strProcName).empty())
+    if (RemoveBlanks(settings.request.m_strProcName).empty())
         return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
-    return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
+    return PlaceWrapperFiles(settings.request.m_strDestPath, settings.request.m_strHeaderFile, settings.request.m_strSourceFile,
                              RenderWrapperFiles(settings, description), replace, lock);
 }
 

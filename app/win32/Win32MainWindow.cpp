@@ -654,10 +654,10 @@ void Win32MainWindow::ShowMessage(const UserMessage& message)
         MessageBoxW(owner, text.c_str(), caption.c_str(), message.style);
 }
 
-bool Win32MainWindow::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace)
+bool Win32MainWindow::RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace)
 {
     Win32WrapperClassDialog dialog;
-    if (!dialog.Run(m_window, settings))
+    if (!dialog.Run(m_window, request))
         return false;
     replace = dialog.Replace();
     return true;

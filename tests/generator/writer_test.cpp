@@ -13,11 +13,11 @@ class WriterTest : public ::testing::Test {
 protected:
     static void PrepareSettings(WrapperSettings& s, const std::string& proc)
     {
-        s.m_strProcName = proc;
-        s.m_strProcNameQuoted = "[" + proc + "]";
-        s.m_strClassName = "C" + proc;
-        s.m_strHeaderFile = proc + ".h";
-        s.m_strSourceFile = proc + ".cpp";
+        s.request.m_strProcName = proc;
+        s.request.m_strProcNameQuoted = "[" + proc + "]";
+        s.request.m_strClassName = "C" + proc;
+        s.request.m_strHeaderFile = proc + ".h";
+        s.request.m_strSourceFile = proc + ".cpp";
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(WriterTest, EmptyParameterListStillWritesTheReturnValueLine)
 {
     WrapperSettings s;
     PrepareSettings(s, "usp_None");
-    s.m_bCallByName = true;
+    s.request.m_bCallByName = true;
     const std::string source = RenderWrapper(ProcedureDescription{}, GenerationOptionsOf(s)).source;
     EXPECT_NE(source.find("\r\n    bRc &= AdParam( _T(\"\"), adInteger, adParamReturnValue, 4);\r\n    return bRc;\r\n"),
               std::string::npos);
@@ -56,10 +56,10 @@ TEST_F(WriterTest, ValuesInLiteralsAreEscapedButAlignedOnTheirRawLength)
 {
     WrapperSettings s;
     PrepareSettings(s, "q");
-    s.m_strProcNameQuoted = "[a\"b]";
-    s.m_strSelectedDB = "D\\B";
-    s.m_strUserId = "u\nser";
-    s.m_strPassword = "p\"w";
+    s.request.m_strProcNameQuoted = "[a\"b]";
+    s.connection.m_strSelectedDB = "D\\B";
+    s.connection.m_strUserId = "u\nser";
+    s.connection.m_strPassword = "p\"w";
     ProcedureDescription d;
     for (const char* name : {"@RETURN_VALUE", "@x\"y", "@a"})
         d.parameters.push_back({name, d.parameters.empty() ? Direction::ReturnValue : Direction::Input, "",
@@ -87,7 +87,7 @@ TEST_F(WriterTest, OneRenderingNamesTheRecordTypeInBothFilesOnlyWithColumns)
     for (const bool byName : {true, false}) {
         WrapperSettings s;
         PrepareSettings(s, "usp_Both");
-        s.m_bCallByName = byName;
+        s.request.m_bCallByName = byName;
         const RenderedWrapper rendered = RenderWrapper(d, GenerationOptionsOf(s));
         EXPECT_EQ(rendered.recordSetType, "usp_Both_RecordSet_Type");
         EXPECT_NE(rendered.header.find("} usp_Both_RecordSet_Type;"), std::string::npos) << byName;
