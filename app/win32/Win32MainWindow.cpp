@@ -289,7 +289,7 @@ RowList& Win32MainWindow::Rows(int id)
 void Win32MainWindow::ObserveRows(int id, RowList& rows)
 {
     // The lists hold no items of their own: they ask for each cell shown.
-    rows.SetObserver([this, id, &rows](const RowList::Change&) {
+    rows.SetObserver([this, id, &rows] {
         HWND list = GetDlgItem(m_window, id);
         ListView_SetItemCountEx(list, rows.GetItemCount(), LVSICF_NOSCROLL);
         InvalidateRect(list, nullptr, FALSE);
