@@ -1,11 +1,8 @@
-#include "cli/ParallelDescription.h"
+#include "catalogue/ParallelDescription.h"
 
 #include "catalogue/BatchedDescription.h"
-#include "cli/ErrorOutput.h"
-#include "cli/Interruption.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
-#include "platform/Console.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,20 +15,20 @@
 #include <set>
 #include <thread>
 
-namespace tolvane::cli {
+namespace tolvane {
 
 namespace {
 
 // Where the database layer's messages go on this thread; null: stderr.
 thread_local std::vector<std::string>* t_messages = nullptr;
 
-void InstallCapturingHandler()
+void InstallCapturingHandler(const std::function<void(const std::string&)>& showMessage)
 {
-    SetMessageHandler([](const DatabaseMessage& message) {
+    SetMessageHandler([showMessage](const DatabaseMessage& message) {
         if (t_messages)
             t_messages->push_back(message.text);
         else
-            PrintDatabaseMessage(message.text);
+            showMessage(message.text);
     });
 }
 
@@ -42,10 +39,14 @@ using Described = std::vector<std::unique_ptr<DescribedProcedure>>;
 // the per-procedure path).
 class DescriptionQueue {
 public:
-    DescriptionQueue(std::size_t total, std::size_t procedures, std::size_t window, unsigned workers)
-        : m_total(total), m_procedures(procedures), m_window(window), m_workers(workers)
+    DescriptionQueue(std::size_t total, std::size_t procedures, std::size_t window, unsigned workers,
+                     const std::function<bool()>& stopRequested)
+        : m_total(total), m_procedures(procedures), m_window(window), m_workers(workers),
+          m_stopRequested(stopRequested)
     {
     }
+
+    bool StopRequested() const { return m_stopRequested(); }
 
     // The next position to describe (one handed back first), or false when
     // none is left. Waits while the finished ones ahead of the caller's turn
@@ -162,6 +163,7 @@ private:
     const std::size_t m_total;
     const std::size_t m_procedures;
     const std::size_t m_window;
+    const std::function<bool()>& m_stopRequested;
     Described m_current;  // the run being taken, outside the lock
     std::size_t m_taking = 0;
     std::size_t m_taken = 0;
@@ -372,7 +374,7 @@ private:
             m_reopens = 0;
         std::sort(alone.begin(), alone.end());
         for (const std::size_t offset : alone) {
-            if (StopRequested()) {
+            if (m_queue.StopRequested()) {
                 // Not delivered after a stop; nothing more is sent.
                 FailWith(*batch[offset], "stopped");
                 continue;
@@ -441,27 +443,12 @@ std::vector<std::string> OwnersAskedWhole(const std::vector<ProcedureName>& proc
 
 }  // namespace
 
-void PrintDatabaseMessage(const std::string& text)
-{
-    // After a stop the database's messages are those of the cancel.
-    if (StopSignal() != 0)
-        return;
-    WriteText(stderr, Printable(text, true) + "\n");
-}
-
 DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
                                   const std::vector<ProcedureName>& procedures, unsigned connections,
+                                  const DescriptionPlan& plan, const DescriptionHooks& hooks,
                                   const std::function<void(DescribedProcedure&)>& deliver)
 {
-    return DescribeProcedures(first, open, procedures, connections, DescriptionPlan{}, deliver);
-}
-
-DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
-                                  const std::vector<ProcedureName>& procedures, unsigned connections,
-                                  const DescriptionPlan& plan,
-                                  const std::function<void(DescribedProcedure&)>& deliver)
-{
-    InstallCapturingHandler();
+    InstallCapturingHandler(hooks.showMessage);
     const unsigned count = std::max(1u, std::min<unsigned>(connections, static_cast<unsigned>(procedures.size())));
 
     // Runs of about an equal share per connection, at most a batch each.
@@ -496,7 +483,7 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
 
     // The finished runs that may wait for their turn: as many procedures as before, or a few batches.
     const std::size_t window = plan.batched ? 2 * static_cast<std::size_t>(count) + 1 : 8 * static_cast<std::size_t>(count) + 16;
-    DescriptionQueue queue(total, procedures.size(), window, count);
+    DescriptionQueue queue(total, procedures.size(), window, count, hooks.stopRequested);
 
     std::vector<std::thread> workers;
     workers.emplace_back([&] {
@@ -522,7 +509,7 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     try {
         while (std::unique_ptr<DescribedProcedure> described = queue.Take()) {
             deliver(*described);
-            if (StopRequested())
+            if (hooks.stopRequested())
                 queue.Stop();
         }
     } catch (...) {
@@ -538,4 +525,4 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     return queue.End();
 }
 
-}  // namespace tolvane::cli
+}  // namespace tolvane
