@@ -4,7 +4,7 @@
 #include "catalogue/ProcedureRun.h"
 #include "cli/DeclaredColumns.h"
 #include "cli/Options.h"
-#include "cli/ParallelDescription.h"
+#include "catalogue/ParallelDescription.h"
 
 #include <cstddef>
 #include <functional>
