@@ -317,7 +317,8 @@ private:
     {
         const Frame& f = m_frames.back();
         const bool field = f.slot != Slot::Top && !IsList(f.slot) && f.field;
-        const char* expected = "an object";
+        // The elements of furtherResultSets are sets: lists of columns.
+        const char* expected = f.slot == Slot::FurtherResultSets ? "a list" : "an object";
         if (field) {
             switch (f.field->accepts) {
             case Accepts::Text: expected = "a text"; break;
