@@ -20,14 +20,14 @@ using json = nlohmann::json;
 
 // The keys the format knows.
 enum class Key {
-    Other, Database, Login, Procedures, Name, Owner, Error, ColumnsUnknown, Parameters, ResultColumns, Direction, Type, Size, OdbcType
+    Other, Database, Login, Procedures, Name, Owner, Shipped, Error, ColumnsUnknown, Parameters, ResultColumns, Direction, Type, Size, OdbcType
 };
 
 Key KeyOf(const std::string& k)
 {
     static const std::pair<const char*, Key> kKeys[] = {
         {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
-        {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters},
+        {"name", Key::Name}, {"owner", Key::Owner}, {"shipped", Key::Shipped}, {"error", Key::Error}, {"parameters", Key::Parameters},
         {"resultColumnsUnknown", Key::ColumnsUnknown},
         {"resultColumns", Key::ResultColumns},
         {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
@@ -41,7 +41,7 @@ Key KeyOf(const std::string& k)
 
 // Where a value of the file belongs.
 enum class Slot {
-    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, ProcColumnsUnknown, Parameters, Parameter,
+    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcShipped, ProcError, ProcColumnsUnknown, Parameters, Parameter,
     ResultColumns, ResultColumn, Text, Size, OdbcType, Ignored
 };
 
@@ -58,7 +58,7 @@ public:
     }
 
     bool null() override { return Scalar(Value::Null, {}); }
-    bool boolean(bool) override { return Scalar(Value::Other, {}); }
+    bool boolean(bool v) override { return Scalar(v ? Value::True : Value::False, {}); }
     bool number_integer(number_integer_t v) override { return Integer(static_cast<long long>(v)); }
     bool number_unsigned(number_unsigned_t v) override
     {
@@ -118,6 +118,7 @@ public:
         if (ended == Slot::Procedure) {
             m_index.procedureNames.push_back(m_record.procedure.name);
             m_index.procedureOwners.push_back(m_record.procedure.owner);
+            m_index.procedureShipped.push_back(m_record.procedure.shipped);
             if (m_visit && *m_visit && !(*m_visit)(m_record)) {
                 m_stopped = true;
                 return false;
@@ -159,7 +160,7 @@ public:
     bool Stopped() const { return m_stopped; }
 
 private:
-    enum class Value { Null, String, Integer, Other };
+    enum class Value { Null, String, Integer, True, False, Other };
 
     struct Frame {
         Slot slot;
@@ -187,6 +188,7 @@ private:
         case Slot::Procedure:
             if (f.known == Key::Name) return Slot::ProcName;
             if (f.known == Key::Owner) return Slot::ProcOwner;
+            if (f.known == Key::Shipped) return Slot::ProcShipped;
             if (f.known == Key::Error) return Slot::ProcError;
             if (f.known == Key::ColumnsUnknown) return Slot::ProcColumnsUnknown;
             if (f.known == Key::Parameters) return Slot::Parameters;
@@ -227,6 +229,11 @@ private:
             if (kind != Value::String)
                 return Fail(slot);
             Store(slot, text);
+            return true;
+        case Slot::ProcShipped:
+            if (kind != Value::True && kind != Value::False)
+                return Fail(slot);
+            m_record.procedure.shipped = kind == Value::True;
             return true;
         case Slot::Size:
             if (kind != Value::String && kind != Value::Integer)
@@ -305,6 +312,7 @@ private:
         case Slot::Text: return "a text";
         case Slot::Size: return "a text or an integer";
         case Slot::OdbcType: return "an integer";
+        case Slot::ProcShipped: return "true or false";
         default: return "an object";
         }
     }
@@ -355,7 +363,8 @@ ProcedurePiece ReadProcedurePiece(const std::string& text, bool rows)
         CatalogueReader reader(index, rows ? &keep : nullptr, true);
         piece.read = ReadJsonText(text, reader) && index.procedureNames.size() == 1;
         if (piece.read && !rows)
-            piece.description.procedure = {index.procedureOwners[0], index.procedureNames[0]};
+            piece.description.procedure = {index.procedureOwners[0], index.procedureNames[0],
+                                           index.procedureShipped[0]};
     } catch (const std::exception&) {
         piece.read = false;  // out of memory: the file is read as a whole instead
     }
@@ -387,6 +396,7 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
     JsonListSplitter splitter("procedures");
     OrderedPool<ProcedurePiece> pieces(PieceReaders());
     std::vector<std::string> names, owners;
+    std::vector<bool> shipped;
     bool failed = false;
     // Hands on the next piece in turn when it is ready (or, with `wait`, once
     // it is); false when there is none, or the reading is to end.
@@ -402,6 +412,7 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         if (!take) {
             names.push_back(piece.description.procedure.name);
             owners.push_back(piece.description.procedure.owner);
+            shipped.push_back(piece.description.procedure.shipped);
         }
         ++handedOn;
         if (take && !take(piece.description))
@@ -445,10 +456,20 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         return false;
     index.procedureNames = std::move(names);
     index.procedureOwners = std::move(owners);
+    index.procedureShipped = std::move(shipped);
     return true;
 }
 
 }  // namespace
+
+std::vector<ProcedureName> CatalogueIndex::Procedures() const
+{
+    std::vector<ProcedureName> procedures;
+    procedures.reserve(procedureNames.size());
+    for (std::size_t i = 0; i < procedureNames.size(); ++i)
+        procedures.push_back({procedureOwners[i], procedureNames[i], procedureShipped[i]});
+    return procedures;
+}
 
 std::vector<std::string> CatalogueIndex::ProcedureTexts() const
 {

@@ -190,6 +190,8 @@ const InputError kInputErrors[] = {
     {"project_include_matches_nothing", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
      {"no procedure matches --include 'usp_Pnig' (include of {project})"},
      R"({"catalogue": "catalogue.json", "out": "out", "include": ["usp_*", "usp_Pnig"]})"},
+    {"shipped_not_a_flag", R"({"procedures": [{"name": "usp_Ping"}, {"name": "A", "shipped": "yes"}]})",
+     {"--from", "{catalogue}", "--all"}, {"procedures[1].shipped must be true or false"}},
     {"output_parameters_unknown", kTwoProcedures, {"--from", "{catalogue}", "--all", "--output-parameters", "inout"},
      {"--output-parameters"}},
     {"project_output_parameters_unknown", kTwoProcedures, {kProjectArgs[0], kProjectArgs[1]},
