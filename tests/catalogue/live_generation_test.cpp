@@ -246,6 +246,36 @@ TEST(LiveOwners, ShippedProceduresAreLeftOutOfAllLiveAndFromTheSnapshot)
     EXPECT_TRUE(Has(list.err, "7 procedures listed here are marked as shipped")) << list.err;
 }
 
+// A team's naming and its input/output parameters: the same files live and from the snapshot.
+TEST(LiveGeneration, InputOutputParametersAndStrippedPrefixesLiveAndFromTheSnapshot)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    TempDir dir;
+    const std::string project = (dir / "tolvane.json").string();
+    WriteFile(project, R"({"names": {"stripPrefixes": ["Get", "List"]}, "outputParameters": "inputOutput"})");
+    const std::string snapshot = (dir / "snapshot.json").string();
+    ASSERT_EQ(Gen({"--dsn", "Sales", "--snapshot", snapshot}).exitCode, 0);
+    const std::vector<std::string> choice = {"--procedure", "GetCustomer", "--procedure", "ListOrders",
+                                             "--project", project};
+    for (const char* road : {"live", "offline"}) {
+        std::vector<std::string> args = road == std::string("live") ? std::vector<std::string>{"--dsn", "Sales"}
+                                                                      : std::vector<std::string>{"--from", snapshot};
+        args.insert(args.end(), choice.begin(), choice.end());
+        args.insert(args.end(), {"--out", (dir / road).string()});
+        const ProcessResult r = Gen(args);
+        ASSERT_EQ(r.exitCode, 0) << road << r.Describe();
+    }
+    const std::vector<std::string> files = {"Customer.cpp", "Customer.h", "Orders.cpp", "Orders.h"};
+    ASSERT_EQ(FilesIn(dir / "live"), files);
+    for (const std::string& name : files)
+        EXPECT_EQ(ReadFile(dir / "live" / name), ReadFile(dir / "offline" / name)) << name;
+    const std::string source = ReadFile(dir / "live" / "Customer.cpp");
+    EXPECT_TRUE(Has(source, "Initialize( _T(\"[GetCustomer]\"), pDB)")) << "the procedure keeps its name";
+    EXPECT_TRUE(Has(source, "adParamInputOutput")) << source;
+    EXPECT_TRUE(Has(source, "bool CCustomer::Set_Balance(const _variant_t &vValue")) << source;
+    EXPECT_TRUE(Has(source, "bool CCustomer::Get_Balance(_variant_t &vValue")) << source;
+}
+
 TEST(LiveOwners, ProcedureTakesTheTextTheListShows)
 {
     TestEndpoint endpoint(FixturePath("owners.json"));
