@@ -49,7 +49,7 @@ void UseLearnedSets(ProcedureDescription& description, const ResultSets& sets, b
 
 ResultSetLearning::ResultSetLearning(const Options& options) : m_options(options) {}
 
-void ResultSetLearning::Resolve(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
+void ResultSetLearning::Resolve(const std::vector<std::string>& listed, const std::vector<ProcedureName>& procedures,
                                 const std::vector<std::size_t>& chosen)
 {
     if (!m_options.runToDescribe)
@@ -61,7 +61,7 @@ void ResultSetLearning::Resolve(const std::vector<std::string>& listed, const st
         one.procedures = {procedure};
         std::vector<std::size_t> at;
         try {
-            at = ChooseProcedures(listed, one, owners);
+            at = ChooseProcedures(listed, one, procedures);
         } catch (const UsageError& e) {
             throw UsageError(std::string("runToDescribe in the project file: ") + e.what());
         }

@@ -31,7 +31,7 @@ public:
     // Matches runToDescribe's procedures as --procedure matches names among
     // the listed texts; throws UsageError for one that is not listed or that
     // the run does not choose.
-    void Resolve(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
+    void Resolve(const std::vector<std::string>& listed, const std::vector<ProcedureName>& procedures,
                  const std::vector<std::size_t>& chosen);
 
     // Whether descriptions wait for Finish.

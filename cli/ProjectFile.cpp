@@ -12,7 +12,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList, Flag, Columns, Sets, RunArguments };
+enum class Kind { Text, TextList, Flag, Columns, Sets, RunArguments, Names };
 
 struct KeyRule {
     const char* key;
@@ -26,6 +26,8 @@ const KeyRule kKeys[] = {
     {"trusted", Kind::Flag},
     {"resultColumns", Kind::Columns}, {"resultSets", Kind::Sets},
     {"fmtonly", Kind::Flag},     {"runToDescribe", Kind::RunArguments},
+    {"outputParameters", Kind::Text},
+    {"names", Kind::Names},
 };
 
 // Depths inside "resultColumns": its object, a procedure's list, a column.
@@ -40,6 +42,9 @@ constexpr int kSetColumn = 23;
 // Inside "runToDescribe": its object, a procedure's arguments.
 constexpr int kRunObject = 30;
 constexpr int kRunArguments = 31;
+// Inside "names": its object, the list of stripPrefixes.
+constexpr int kNamesObject = 40;
+constexpr int kPrefixList = 41;
 
 const KeyRule* RuleFor(const std::string& key)
 {
@@ -98,6 +103,8 @@ public:
             return Guarded([&] { Argument(RunArgument::Kind::Text, CheckedText(ArgumentName(), v)); });
         if (InColumn())
             return Guarded([&] { ColumnField(CheckedText(ColumnName() + "." + m_strField, v)); });
+        if (m_depth == kPrefixList)
+            return Guarded([&] { m_items.push_back(CheckedText(PrefixName(), v)); });
         if (m_depth == 0 || (m_depth == 1 && m_rule->kind != Kind::Text) || m_depth > 2)
             return Other();
         return Guarded([&] {
@@ -111,6 +118,7 @@ public:
             else if (m_strKey == "passwordEnv") m_settings.passwordEnv = text;
             else if (m_strKey == "catalogue") m_settings.catalogue = text;
             else if (m_strKey == "out") m_settings.out = text;
+            else if (m_strKey == "outputParameters") m_settings.outputParameters = text;
             else m_settings.callStyle = text;
         });
     }
@@ -132,6 +140,10 @@ public:
         if (m_depth == kRunObject) {
             m_settings.runToDescribe.push_back({m_strProcedure, {}});
             m_depth = kRunArguments;
+            return true;
+        }
+        if (m_depth == 1 && m_rule->kind == Kind::Names) {
+            m_depth = kNamesObject;
             return true;
         }
         if (m_depth == kColumnList) {
@@ -168,6 +180,11 @@ public:
             }
             return true;
         }
+        if (m_depth == kNamesObject) {
+            if (k != "stripPrefixes")
+                return Fail("names." + k + " is not a key of names (stripPrefixes)");
+            return true;
+        }
         if (InColumn()) {
             if (k != "name" && k != "type" && k != "size")
                 return Fail(ColumnName() + "." + k + " is not a key of a column (name, type, size)");
@@ -188,8 +205,10 @@ public:
         m_depth = m_depth == kColumn          ? kColumnList
                   : m_depth == kSetColumn     ? kSet
                   : m_depth == kRunArguments  ? kRunObject
-                  : m_depth == kColumnsObject || m_depth == kSetsObject || m_depth == kRunObject ? 1
-                                                                                                : 0;
+                  : m_depth == kColumnsObject || m_depth == kSetsObject || m_depth == kRunObject ||
+                            m_depth == kNamesObject
+                      ? 1
+                      : 0;
         return true;
     }
 
@@ -208,6 +227,11 @@ public:
         if (m_depth == kSetList) {
             m_settings.resultSets.back().second.emplace_back();
             m_depth = kSet;
+            return true;
+        }
+        if (m_depth == kNamesObject) {
+            m_depth = kPrefixList;
+            m_items.clear();
             return true;
         }
         if (m_depth != 1 || m_rule->kind != Kind::TextList)
@@ -234,6 +258,11 @@ public:
             if (m_settings.resultSets.back().second.empty())
                 return Fail("resultSets." + m_strProcedure + " must list at least one result set");
             m_depth = kSetsObject;
+            return true;
+        }
+        if (m_depth == kPrefixList) {
+            m_depth = kNamesObject;
+            m_settings.stripPrefixes = m_items;
             return true;
         }
         m_depth = 1;
@@ -318,6 +347,12 @@ private:
         if (InColumn())
             return Fail(ColumnName() + "." + m_strField + (m_strField == "size" ? " must be a text or an integer"
                                                                                : " must be a text"));
+        if (m_depth == 1 && m_rule->kind == Kind::Names)
+            return Fail("names must be an object");
+        if (m_depth == kNamesObject)
+            return Fail("names.stripPrefixes must be a list of texts");
+        if (m_depth == kPrefixList)
+            return Fail(PrefixName() + " must be a text");
         if (m_depth == 2)
             return Fail(ItemName() + " must be a text");
         if (m_rule->kind == Kind::Flag)
@@ -334,6 +369,7 @@ private:
     }
 
     std::string ItemName() const { return m_strKey + "[" + std::to_string(m_items.size()) + "]"; }
+    std::string PrefixName() const { return "names.stripPrefixes[" + std::to_string(m_items.size()) + "]"; }
 
     template <typename Store>
     bool Guarded(Store store)
@@ -402,6 +438,15 @@ ProjectSettings ReadProjectFile(const std::string& path)
 
     if (settings.callStyle && *settings.callStyle != "name" && *settings.callStyle != "index")
         throw fail("callStyle must be \"name\" or \"index\"");
+    if (settings.outputParameters && *settings.outputParameters != "output" &&
+        *settings.outputParameters != "inputOutput")
+        throw fail("outputParameters must be \"output\" or \"inputOutput\"");
+    if (settings.stripPrefixes) {
+        for (std::size_t i = 0; i < settings.stripPrefixes->size(); ++i) {
+            if ((*settings.stripPrefixes)[i].empty())
+                throw fail("names.stripPrefixes[" + std::to_string(i) + "] is empty: a prefix removes at least one character");
+        }
+    }
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
     if (settings.trusted.value_or(false) && (settings.login || settings.passwordEnv))

@@ -277,7 +277,7 @@ TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
         const bool isFlag = property.value("type", "") == "boolean";
         const std::string good = isList ? R"(["x"])"
                                  : isFlag ? "true"
-                                 : property.contains("enum") ? "\"name\"" : "\"x\"";
+                                 : property.contains("enum") ? property.at("enum").at(0).dump() : "\"x\"";
         WriteFile(file, "{\"" + key + "\": " + good + "}");
         EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
         WriteFile(file, "{\"" + key + "\": " + (isList || isFlag ? "\"x\"" : "[\"x\"]") + "}");

@@ -4,6 +4,7 @@ import re
 from dataclasses import dataclass, field
 
 import queries
+import shipped
 
 # A regular identifier begins with a letter (any alphabet), _, @ or #.
 NAME_PART = r"(?:\[(?:[^\]]|\]\])*\]|(?:[^\W\d]|[@#])[\w@#$]*)"
@@ -123,7 +124,8 @@ def parse(text):
     match = re.fullmatch(rf"use\s+({NAME_PART})", statement, re.I | re.S)
     if match:
         return Use(unquote_name(match.group(1)))
-    return queries.parse(statement) or parse_call(statement) or Unrecognised(first_word(statement))
+    return (shipped.parse(statement) or queries.parse(statement) or parse_call(statement)
+            or Unrecognised(first_word(statement)))
 
 
 def parse_call(statement):
