@@ -574,6 +574,13 @@ class OwnersTests(unittest.TestCase):
             self.assertIsNone(self.connection.execute(query))
         finally:
             self.connection.execute("SET NOEXEC OFF")
+        # Under FMTONLY the set's columns come without its rows.
+        self.connection.execute("SET FMTONLY ON")
+        try:
+            result = self.connection.execute(query)
+            self.assertEqual((result.names(), result.rows), (["owner", "name"], []))
+        finally:
+            self.connection.execute("SET FMTONLY OFF")
 
     def test_catalogue_argument_errors(self):
         # (command, error number, text, whether compiling finds it: under NOEXEC only those)
