@@ -4,6 +4,7 @@
 #include "catalogue/JsonListSplitter.h"
 #include "catalogue/JsonReading.h"
 #include "platform/FilePlacement.h"
+#include "platform/FolderRunLock.h"
 #include "platform/FileNames.h"
 
 #include <algorithm>
@@ -472,7 +473,9 @@ CatalogueInput::CatalogueInput(const std::string& path) : m_strPath(path)
         std::clearerr(m_pFile);
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        m_pSpool = CreateTemporaryFile(error ? std::string() : Utf8FromPath(folder), m_strSpool);
+        const std::string spoolFolder = error ? std::string() : Utf8FromPath(folder);
+        m_pSpoolFolder = std::make_unique<platform::FolderRunLock>(spoolFolder);
+        m_pSpool = CreateTemporaryFile(spoolFolder, m_strSpool);
         if (!m_pSpool)
             throw CatalogueFileError(m_strPath + ": no temporary file can be created to hold it");
     }

@@ -4,6 +4,7 @@
 #include "cli/Interruption.h"
 #include "output/WrapperFiles.h"
 #include "generator/render/RenderWrapper.h"
+#include "platform/FolderRunLock.h"
 #include "platform/PlatformFiles.h"
 #include "platform/Console.h"
 #include "platform/FileNames.h"
@@ -49,6 +50,7 @@ GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
         throw std::runtime_error(m_pLock->Path() + " is " + inTheWay +
                                  ", not the lock file that runs into the folder share; nothing was written: "
                                  "remove it and run again");
+    m_pRunLock = std::make_unique<platform::FolderRunLock>(destPath);
     m_pLock->SayWhenWaiting([](const std::string& lockFile, long holder) {
         WriteText(stderr, "tolvane-gen: another run" +
                               (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +

@@ -93,6 +93,9 @@ std::FILE* CreateUnnamedFile(const std::string&) { return nullptr; }
 
 bool ExchangeNames(const std::string&, const std::string&) { return false; }
 
+bool IdentityAt(const std::string&, FileIdentity&) { return false; }
+bool IdentityOf(std::FILE*, FileIdentity&) { return false; }
+
 std::error_code LastSystemError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
 std::string ReasonText(const std::error_code& error)
@@ -175,6 +178,24 @@ PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 #else
 
 std::error_code LastSystemError() { return LastLibraryError(); }
+
+bool IdentityAt(const std::string& path, FileIdentity& identity)
+{
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0)
+        return false;
+    identity = {static_cast<unsigned long long>(named.st_dev), static_cast<unsigned long long>(named.st_ino)};
+    return true;
+}
+
+bool IdentityOf(std::FILE* file, FileIdentity& identity)
+{
+    struct stat opened {};
+    if (::fstat(::fileno(file), &opened) != 0)
+        return false;
+    identity = {static_cast<unsigned long long>(opened.st_dev), static_cast<unsigned long long>(opened.st_ino)};
+    return true;
+}
 
 std::string ReasonText(const std::error_code& error) { return Trimmed(error.message()); }
 

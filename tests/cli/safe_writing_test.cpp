@@ -308,6 +308,54 @@ TEST_F(SafeWriting, SigtermMidRunLeavesOnlyWholeFilesAndNoTemporaryFile)
     }
 }
 
+// A run killed outright (SIGKILL) while it replaces pairs leaves at most the
+// pairs its writers were placing half done, with their old files under
+// temporary names; the next run into the folder puts each back whole and
+// removes those temporary files, and nothing else.
+TEST_F(SafeWriting, TheRunAfterASigkillPutsBackWhatItLeftHalfDone)
+{
+    WriteCatalogue(ManyProcedures(2000, 40));
+    const auto before = Reference({"--all"}, "before");
+    const auto after = Reference({"--all", "--call-style", "index"}, "after");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(m_out);
+        fs::create_directory(m_out);
+        for (const auto& [name, bytes] : before)
+            WriteFile(m_out / name, bytes);
+        WriteFile(m_out / "notes.txt", "mine\n");
+        LiveChildOptions options;
+        options.env = {{"TOLVANE_SAFE_PW", "pw"}};
+        LiveChild run(TOLVANE_GEN, GenArgs({"--all", "--force", "--call-style", "index"}), m_root / "run.err",
+                      options);
+        // A writer is in the middle of a pair: its files are there under temporary names.
+        const bool placing = LiveChild::WaitUntil([&] {
+            for (const std::string& name : ListTree(m_out))
+                if (IsTemporary(name) && name != ".tolvane-lock")
+                    return true;
+            return false;
+        });
+        run.Signal(SIGKILL);
+        const std::optional<ProcessResult> killed = run.WaitForEnd(std::chrono::seconds(60));
+        ASSERT_TRUE(placing) << "the run never placed a pair";
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(killed->signal, SIGKILL);
+
+        const ProcessResult next = Run(GenArgs({"--procedure", "usp_0", "--force"}), WithEnv("TOLVANE_SAFE_PW", "pw"));
+        ASSERT_EQ(next.exitCode, 0) << next.Describe();
+        for (int i = 0; i < 2000; ++i) {
+            const std::string header = "usp_" + std::to_string(i) + ".h", source = "usp_" + std::to_string(i) + ".cpp";
+            const std::string h = ReadOut(header), s = ReadOut(source);
+            const bool wholeBefore = h == before.at(header) && s == before.at(source);
+            const bool wholeAfter = h == after.at(header) && s == after.at(source);
+            EXPECT_TRUE(wholeBefore || wholeAfter) << header << " and " << source << " are not one run's pair";
+        }
+        for (const std::string& name : ListTree(m_out))
+            EXPECT_TRUE(!IsTemporary(name) || name == ".tolvane-lock") << "left behind: " << name;
+        EXPECT_EQ(ReadOut("notes.txt"), "mine\n");
+    }
+}
+
 TEST_F(SafeWriting, AClosedStdoutStopsTheRunWithAMessageAndExitOne)
 {
     WriteCatalogue(ManyProcedures(3000));
