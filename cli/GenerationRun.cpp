@@ -19,8 +19,10 @@
 namespace tolvane::cli {
 
 namespace {
-// Enough work ahead to keep the writers busy without holding the catalogue in memory.
+// Enough work ahead to keep the writers busy without holding the catalogue
+// in memory: so many procedures, and so many bytes of their descriptions.
 constexpr std::size_t kAhead = 64;
+constexpr std::size_t kBytesAhead = 4 << 20;
 }  // namespace
 
 struct GenerationRun::Job {
@@ -109,6 +111,7 @@ void GenerationRun::Take(ProcedureDescription& description)
         return;
     }
     auto job = std::make_shared<Job>();
+    const std::size_t weight = HeldBytes(description);
     job->description = std::move(description);
     job->names = claim.names;
     job->options = GenerationOptionsFor(m_values, procedure, claim.names);
@@ -119,7 +122,7 @@ void GenerationRun::Take(ProcedureDescription& description)
         else
             Run(*job);
         return job;
-    });
+    }, weight);
 }
 
 void GenerationRun::Failed(const ProcedureDescription&, const std::string& message)
@@ -128,11 +131,11 @@ void GenerationRun::Failed(const ProcedureDescription&, const std::string& messa
     Refuse(ErrorLine(message));
 }
 
-void GenerationRun::Add(std::function<std::shared_ptr<Job>()> job)
+void GenerationRun::Add(std::function<std::shared_ptr<Job>()> job, std::size_t weight)
 {
-    while (m_work.Waiting() >= kAhead)
-        PrintNext(true);
-    m_work.Add(std::move(job));
+    while ((m_work.Waiting() >= kAhead || m_work.WaitingWeight() >= kBytesAhead) && PrintNext(true)) {
+    }
+    m_work.Add(std::move(job), weight);
     while (PrintNext(false)) {
     }
 }

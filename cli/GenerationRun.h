@@ -49,7 +49,8 @@ public:
 
 private:
     struct Job;
-    void Add(std::function<std::shared_ptr<Job>()> job);
+    // `weight`: the bytes the job holds until its report is printed.
+    void Add(std::function<std::shared_ptr<Job>()> job, std::size_t weight = 0);
     void Run(Job& job);
     bool PrintNext(bool wait);
     void Refuse(std::string report);
