@@ -76,9 +76,9 @@ inline std::size_t HeldBytes(const ProcedureDescription& d)
     std::size_t bytes = sizeof d + d.procedure.name.capacity() + d.procedure.owner.capacity() + d.error.capacity() +
                         d.resultSetNote.reason.capacity();
     for (const ParameterRow& p : d.parameters)
-        bytes += sizeof p + p.name.capacity() + p.direction.capacity() + p.type.capacity() + p.size.capacity();
+        bytes += sizeof p + p.name.capacity() + p.type.capacity() + p.size.text.capacity();
     for (const ResultColumnRow& c : d.resultColumns)
-        bytes += sizeof c + c.name.capacity() + c.type.capacity() + c.size.capacity();
+        bytes += sizeof c + c.name.capacity() + c.type.capacity() + c.size.text.capacity();
     return bytes;
 }
 
