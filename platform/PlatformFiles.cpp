@@ -238,9 +238,8 @@ bool Identify(int fd, FolderLock::Identity& identity)
 // Whether the name still names the file this run has open.
 bool StillNamed(const std::string& path, const FolderLock::Identity& identity)
 {
-    struct stat named {};
-    return ::lstat(path.c_str(), &named) == 0 && static_cast<unsigned long long>(named.st_dev) == identity.device &&
-           static_cast<unsigned long long>(named.st_ino) == identity.inode;
+    FileIdentity named;
+    return IdentityAt(path, named) && named == identity;
 }
 }  // namespace
 

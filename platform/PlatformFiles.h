@@ -82,10 +82,7 @@ public:
     // Only after a Lock that succeeded.
     void Unlock();
 
-    struct Identity {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-    };
+    using Identity = FileIdentity;
 
 private:
     const std::string m_strPath;
