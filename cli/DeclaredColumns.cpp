@@ -4,7 +4,6 @@
 #include "cli/ProcedureChoice.h"
 #include "platform/Console.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace tolvane::cli {
@@ -23,19 +22,9 @@ DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector
     DeclaredColumns declared;
     for (const ResultSetDeclaration& declaration : options.declaredResultSets) {
         const std::string key = KeyOf(declaration);
-        Options one;
-        one.procedures = {declaration.procedure};
-        std::vector<std::size_t> at;
-        try {
-            at = ChooseProcedures(listed, one, procedures);
-        } catch (const UsageError& e) {
-            throw UsageError(key + " in the project file: " + e.what());
-        }
-        if (at.empty() || std::find(chosen.begin(), chosen.end(), at.front()) == chosen.end())
-            throw UsageError(key + " in the project file names " + declaration.procedure +
-                             ", which this run does not choose");
+        const std::size_t at = ChosenPositionOf(key, declaration.procedure, listed, procedures, chosen);
         // Two declarations of one procedure would leave it to the order which one counts.
-        const auto [earlier, added] = declared.emplace(listed[at.front()], declaration);
+        const auto [earlier, added] = declared.emplace(listed[at], declaration);
         if (!added)
             throw UsageError(key + " in the project file names " + declaration.procedure + ", which " +
                              KeyOf(earlier->second) + " declares already as " + earlier->second.procedure);

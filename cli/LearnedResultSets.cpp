@@ -57,18 +57,9 @@ void ResultSetLearning::Resolve(const std::vector<std::string>& listed, const st
     if (m_options.runArguments.empty())
         throw UsageError("--run-to-describe: the project file's runToDescribe names no procedure");
     for (const auto& [procedure, arguments] : m_options.runArguments) {
-        Options one;
-        one.procedures = {procedure};
-        std::vector<std::size_t> at;
-        try {
-            at = ChooseProcedures(listed, one, procedures);
-        } catch (const UsageError& e) {
-            throw UsageError(std::string("runToDescribe in the project file: ") + e.what());
-        }
-        if (at.empty() || std::find(chosen.begin(), chosen.end(), at.front()) == chosen.end())
-            throw UsageError("runToDescribe in the project file names " + procedure + ", which this run does not choose");
-        if (!m_runs.emplace(listed[at.front()], arguments).second)
-            throw UsageError("runToDescribe in the project file names " + listed[at.front()] + " twice");
+        const std::size_t at = ChosenPositionOf("runToDescribe", procedure, listed, procedures, chosen);
+        if (!m_runs.emplace(listed[at], arguments).second)
+            throw UsageError("runToDescribe in the project file names " + listed[at] + " twice");
     }
 }
 

@@ -20,4 +20,11 @@ public:
 std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& available, const Options& options,
                                           const std::vector<ProcedureName>& procedures);
 
+// The position among `listed` of one procedure that the project file's `key`
+// names, matched as --procedure matches; throws UsageError when it is not
+// listed or the run does not choose it (`chosen`, positions among `listed`).
+std::size_t ChosenPositionOf(const std::string& key, const std::string& procedure,
+                             const std::vector<std::string>& listed, const std::vector<ProcedureName>& procedures,
+                             const std::vector<std::size_t>& chosen);
+
 }  // namespace tolvane::cli
