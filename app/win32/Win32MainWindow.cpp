@@ -316,15 +316,26 @@ void Win32MainWindow::ObserveNames(int id, SortedNameList& names)
     });
 }
 
+int Win32MainWindow::FocusedControl() const
+{
+    HWND focus = GetFocus();
+    // A combo box's edit field is a child of the box, with a number of its own.
+    while (focus && GetParent(focus) != m_window)
+        focus = GetParent(focus);
+    return focus ? GetDlgCtrlID(focus) : -1;
+}
+
 void Win32MainWindow::OnCommand(int id, int notification)
 {
     switch (id) {
     case IDCANCEL:  // Exit, Escape, the close box
         RunHandler("OnExit", [this] { m_controller.OnExit(); });
         return;
-    case IDOK:  // Enter with no button focused
-        RunHandler("OnOK", [this] { m_controller.OnOK(); });
+    case IDOK: {  // Enter with no button focused
+        const int focused = FocusedControl();
+        RunHandler("OnOK", [this, focused] { m_controller.OnOK(focused); });
         return;
+    }
     case kConnect:
         if (notification == BN_CLICKED)
             RunHandler("OnConnectToDb", [this] { m_controller.OnConnectToDb(); });
@@ -654,10 +665,11 @@ void Win32MainWindow::ShowMessage(const UserMessage& message)
         MessageBoxW(owner, text.c_str(), caption.c_str(), message.style);
 }
 
-bool Win32MainWindow::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace)
+bool Win32MainWindow::RunWrapperClassDialog(WrapperSettings& settings,
+                                            const std::string& loginNote, ExistingFiles& replace)
 {
     Win32WrapperClassDialog dialog;
-    if (!dialog.Run(m_window, settings))
+    if (!dialog.Run(m_window, settings, loginNote))
         return false;
     replace = dialog.Replace();
     return true;

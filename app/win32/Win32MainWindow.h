@@ -30,7 +30,8 @@ public:
     int SelectedItem(int id) const override;
     void SelectItem(int id, int item) override;
     void ShowMessage(const UserMessage& message) override;
-    bool RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace) override;
+    bool RunWrapperClassDialog(WrapperSettings& settings, const std::string& loginNote,
+                               ExistingFiles& replace) override;
     void HoldInput(bool hold) override;
     void MarkListsStale(bool stale) override;
     void ListFilled(int id) override;
@@ -43,6 +44,8 @@ private:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
     void OnCommand(int id, int notification);
+    // The number of the control that has the keyboard focus; -1 when none.
+    int FocusedControl() const;
     INT_PTR OnNotify(NMHDR& header);
     void RunPostedTasks();
     bool DropsHeldInput(const MSG& message);

@@ -41,9 +41,11 @@ int CALLBACK StartAt(HWND window, UINT message, LPARAM, LPARAM data)
 
 }  // namespace
 
-bool Win32WrapperClassDialog::Run(HWND owner, WrapperSettings& settings)
+bool Win32WrapperClassDialog::Run(HWND owner, WrapperSettings& settings,
+                                  const std::string& loginNote)
 {
     m_controller.m_pSettings = &settings;
+    m_controller.m_strLoginNote = loginNote;
     const BuiltTemplate built = BuildDialogTemplate(
         resources::WrapperClassDialogTemplate(),
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER);
@@ -120,6 +122,12 @@ bool Win32WrapperClassDialog::AskYesNo(const std::string& caption, const std::st
                                        unsigned style)
 {
     return MessageBoxW(m_window, Wide(text).c_str(), Wide(caption).c_str(), style) == IDYES;
+}
+
+void Win32WrapperClassDialog::ShowMessage(const std::string& caption, const std::string& text,
+                                          unsigned style)
+{
+    MessageBoxW(m_window, Wide(text).c_str(), Wide(caption).c_str(), style | MB_OK);
 }
 
 std::optional<std::string> Win32WrapperClassDialog::ChooseFolder(const std::string& title,

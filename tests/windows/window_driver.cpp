@@ -432,7 +432,7 @@ int Failures(wchar_t** argv)
     HWND main = WaitForDialog(L"Tolvane");
 
     Connect(main, down, login, password);
-    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: ");
+    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: the server did not answer\n");
     Check(error.find(L"Data Source=" + down) != std::wstring::npos, "the error box does not name " + Utf8(down));
     Check(error.find(password) == std::wstring::npos, "the error box shows the password");
     Note("server down: " + Utf8(error.substr(0, error.find(L'\n'))));
@@ -510,7 +510,8 @@ int wmain(int argc, wchar_t** argv)
 
     // A wrong password: the connection error box, the password masked.
     Connect(main, dsn, login, wrongPassword);
-    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: ");
+    const std::wstring error = Answer(L"CADODatabase", IDOK,
+                                      L"Error opening DB: login refused (wrong login or password, or no access)\n");
     Check(error.find(L"PWD      = *****") != std::wstring::npos, "the error box does not mask the password");
     Check(error.find(wrongPassword) == std::wstring::npos, "the error box shows the password");
     Note("wrong password: " + Utf8(error.substr(0, error.find(L'\n'))));
