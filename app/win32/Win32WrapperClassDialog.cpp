@@ -1,5 +1,6 @@
 #include "app/win32/Win32WrapperClassDialog.h"
 
+#include "app/win32/ClippedTexts.h"
 #include "app/win32/DialogTemplateBuilder.h"
 #include "app/HandlerGuard.h"
 #include "app/win32/WideText.h"
@@ -70,6 +71,7 @@ INT_PTR Win32WrapperClassDialog::Handle(UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
+        WidenClippedTexts(m_window, resources::WrapperClassDialogTemplate());
         RunHandler("OnInitDialog", [this] { m_controller.OnInitDialog(); });
         return TRUE;
     case WM_COMMAND: {
