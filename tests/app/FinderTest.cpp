@@ -26,6 +26,14 @@ QStringList Rows(const QAbstractItemModel& model)
     return rows;
 }
 
+// The finder's popup needs the window active.
+bool ShownActive(MainDialog& dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog, 60000);
+}
+
 }  // namespace
 
 class Finder : public QObject {
@@ -40,9 +48,7 @@ void Finder::typingShowsTheNamesThatContainTheText()
     TestEndpoint endpoint(FixturePath("sales.json"));
     RecordingPrompts prompts;
     MainDialog dialog;
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog, 60000));
+    QVERIFY(ShownActive(dialog));
     Connect(dialog, "Sales", kLogin, kPassword);
     QComboBox* box = Box(dialog, MainDialog::kIdProcedure);
     endpoint.ClearBatches();
@@ -108,9 +114,7 @@ void Finder::enterConnectsFromTheLoginAndPicksInTheProcedureBox()
     TestEndpoint endpoint(FixturePath("sales.json"));
     RecordingPrompts prompts;
     MainDialog dialog;
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog, 60000));
+    QVERIFY(ShownActive(dialog));
     Box(dialog, MainDialog::kIdDatabase)->lineEdit()->setText("Sales");
     Field(dialog, MainDialog::kIdLogin)->setText(kLogin);
     for (int id : {MainDialog::kIdLogin, MainDialog::kIdPassword}) {

@@ -26,6 +26,15 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// The listed procedure whose text ends so (its owner comes first).
+std::string ListedEndingWith(MainWindowController& controller, const std::string& end)
+{
+    for (const std::string& item : controller.ProcedureNames().Items())
+        if (item.ends_with(end))
+            return item;
+    return {};
+}
+
 // A controller over a fake face, started as the window starts.
 struct Window {
     FakeFace face;
@@ -130,10 +139,7 @@ TEST(MainWindowControllerTest, ResultColumnsTheServerCouldNotDetermineSayWhy)
     Window window;
     window.StartConnect("Samples");
     ASSERT_TRUE(window.face.Settle());
-    std::string name;
-    for (const std::string& item : window.controller->ProcedureNames().Items())
-        if (item.ends_with("GetSaleUpdates"))
-            name = item;
+    const std::string name = ListedEndingWith(*window.controller, "GetSaleUpdates");
     ASSERT_TRUE(window.face.Pick(kProcedure, name)) << name;
     ASSERT_TRUE(window.face.Settle());
     const std::string status = window.face.texts[kStatus];
@@ -395,10 +401,7 @@ TEST(MainWindowControllerTest, TheSuccessBoxNamesTheDescriptionsRemarks)
     FakeFace& face = window.face;
     window.StartConnect("Samples");
     ASSERT_TRUE(face.Settle());
-    std::string name;
-    for (const std::string& item : window.controller->ProcedureNames().Items())
-        if (item.ends_with("GetSaleUpdates"))
-            name = item;
+    const std::string name = ListedEndingWith(*window.controller, "GetSaleUpdates");
     ASSERT_TRUE(face.Pick(kProcedure, name)) << name;
     ASSERT_TRUE(face.Settle());
     face.wrapperDialog = [&](WrapperSettings& settings, ExistingFiles&) {

@@ -57,6 +57,20 @@ public:
     void EndDialog(bool accepted) override { ended = accepted; }
 };
 
+// A dialog over settings of its own, started as the window starts it.
+struct OpenDialog {
+    WrapperSettings settings;
+    FakeDialog face;
+    WrapperClassController dialog{face};
+    OpenDialog(const std::string& procName, const std::string& destination)
+    {
+        settings.m_strProcName = procName;
+        settings.m_strDestPath = destination;
+        dialog.m_pSettings = &settings;
+        dialog.OnInitDialog();
+    }
+};
+
 TEST(WrapperClassControllerTest, ShowsTheNamesAndTheFolderItWillUse)
 {
     struct Case {
@@ -161,16 +175,12 @@ TEST(WrapperClassControllerTest, TheChooserStartsWhereTheDestinationPoints)
         {"a file", (out / "a-file").string(), "/home/me/Desktop"},
     };
     for (const Case& c : cases) {
-        WrapperSettings settings;
-        settings.m_strProcName = "usp_Ping";
-        FakeDialog face;
-        WrapperClassController dialog(face);
-        dialog.m_pSettings = &settings;
-        dialog.OnInitDialog();
-        face.texts[kDestination] = c.destination;
-        dialog.OnChangePath();
-        ASSERT_EQ(face.folderStarts.size(), 1u) << c.name;
-        EXPECT_EQ(face.folderStarts[0], "Set destination path for creted files:|" + c.start) << c.name;
+        OpenDialog open("usp_Ping", "");
+        open.face.texts[kDestination] = c.destination;
+        open.dialog.OnChangePath();
+        ASSERT_EQ(open.face.folderStarts.size(), 1u) << c.name;
+        EXPECT_EQ(open.face.folderStarts[0], "Set destination path for creted files:|" + c.start)
+            << c.name;
     }
 }
 
@@ -191,15 +201,10 @@ TEST(WrapperClassControllerTest, ATypedDestinationIsCheckedWhenCreateIsPressed)
         {"a file", folder + "/a-file", "", "Not a directory"},
     };
     for (const Case& c : cases) {
-        WrapperSettings settings;
-        settings.m_strProcName = "usp_Ping";
-        settings.m_strDestPath = "/earlier/";
-        FakeDialog face;
-        WrapperClassController dialog(face);
-        dialog.m_pSettings = &settings;
-        dialog.OnInitDialog();
+        OpenDialog open("usp_Ping", "/earlier/");
+        FakeDialog& face = open.face;
         face.texts[kDestination] = c.typed;
-        dialog.OnCreateClass();
+        open.dialog.OnCreateClass();
         if (c.used.empty()) {
             EXPECT_FALSE(face.ended) << c.name;  // stays open to be mended
             ASSERT_EQ(face.messages.size(), 1u) << c.name;
@@ -207,11 +212,11 @@ TEST(WrapperClassControllerTest, ATypedDestinationIsCheckedWhenCreateIsPressed)
                                         "created:\n\n" + c.typed + "/usp_Ping.h\n\n(" + c.reason +
                                             ")\n|16")
                 << c.name;
-            EXPECT_EQ(settings.m_strDestPath, "/earlier/") << c.name;
+            EXPECT_EQ(open.settings.m_strDestPath, "/earlier/") << c.name;
         } else {
             EXPECT_EQ(face.ended, std::optional<bool>(true)) << c.name;
             EXPECT_TRUE(face.messages.empty()) << c.name;
-            EXPECT_EQ(settings.m_strDestPath, c.used) << c.name;
+            EXPECT_EQ(open.settings.m_strDestPath, c.used) << c.name;
             EXPECT_EQ(face.texts[kDestination], c.used) << c.name;
         }
     }
