@@ -5,7 +5,7 @@
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/NamePattern.h"
 #include "catalogue/ProcedureList.h"
-#include "creation/CreationCommand.h"
+#include "output/WrapperFiles.h"
 
 #include <functional>
 #include <utility>
@@ -420,7 +420,7 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
     m_face.ListFilled(kResultList);
     m_nDescribedItem = call->item;
     DescriptionSummary summary;
-    summary.failed = m_description.failed;
+    summary.failed = m_description.Failed();
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
     // Why the result columns are unknown, when the description says so.
@@ -543,7 +543,7 @@ std::string MainWindowController::LoginNote() const
 
 void MainWindowController::CreateFromDescription(std::string procedure)
 {
-    if (m_description.failed) {
+    if (m_description.Failed()) {
         m_face.ShowMessage({kNotCreatedCaption, NotDescribedText(procedure), kStyleError,
                             m_description.error, true});
         return;

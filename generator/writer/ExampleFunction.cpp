@@ -7,13 +7,13 @@ namespace {
 
 // One line per parameter of the direction: the fill stands after the
 // accessor's name (by name) or after the comma behind the literal (by index).
-void WriteParameterLines(WrapperWriter& w, const WrapperDescription& procedure, ParamDirection direction,
+void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, ParamDirection direction,
                          int width, bool byName, const char* byNameFormat, const char* byIndexFormat)
 {
     for (const Parameter& p : procedure.parameters) {
         if (p.direction != direction)
             continue;
-        const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size));
+        const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size.text));
         if (byName)
             w.WriteLine(byNameFormat, p.identifier, w.FillTo(p.identifier, width), type);
         else
@@ -23,7 +23,7 @@ void WriteParameterLines(WrapperWriter& w, const WrapperDescription& procedure, 
 
 }  // namespace
 
-void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const WrapperDescription& procedure,
+void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const ProcedureModel& procedure,
                                          const std::string& recordSetType)
 {
     const bool byName = options.callByName;
@@ -86,7 +86,7 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
         WriteLine("                while (usp.GetNextRecordSet(rRec)) {");
         WriteNewLine();
         for (const ResultColumn& column : procedure.columns) {
-            const std::string type = CommentText(SqlTypeWithSize(column.type, column.size));
+            const std::string type = CommentText(SqlTypeWithSize(column.type, column.size.text));
             WriteLine("                    vRec = rRec.v%s; %s", column.member,
                       FillTo(column.member, procedure.columnWidth) + "// " + type);
         }

@@ -4,9 +4,9 @@
 #include "AppTestSupport.h"
 #include "EndpointSession.h"
 
-#include "app/AboutDialog.h"
-#include "app/MainDialog.h"
-#include "app/WrapperClassDialog.h"
+#include "app/qt/AboutDialog.h"
+#include "app/qt/MainDialog.h"
+#include "app/qt/WrapperClassDialog.h"
 #include "generator/settings/WrapperSettings.h"
 
 #include <QApplication>
