@@ -54,6 +54,16 @@ struct Window {
         face.Type(kPassword, kSecret);
         controller->OnConnectToDb();
     }
+    // Connected, or picked and described, once the call is over.
+    bool Connect(const std::string& dataSource = "Sales")
+    {
+        StartConnect(dataSource);
+        return face.Settle();
+    }
+    bool Describe(const std::string& procedure)
+    {
+        return face.Pick(kProcedure, procedure) && face.Settle();
+    }
 };
 
 TEST(MainWindowControllerTest, SaysWhatItDoesAndWhatThePickedProcedureGave)
@@ -285,10 +295,8 @@ TEST(MainWindowControllerTest, TheDialogSaysWhichLoginTheFilesHold)
     test::TestEndpoint endpoint(test::FixturePath("sales.json"));
     Window window;
     FakeFace& face = window.face;
-    window.StartConnect();
-    ASSERT_TRUE(face.Settle());
-    ASSERT_TRUE(face.Pick(kProcedure, "GetCustomer"));
-    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(window.Connect());
+    ASSERT_TRUE(window.Describe("GetCustomer"));
     struct Case {
         const char* login;
         const char* password;
@@ -323,11 +331,9 @@ TEST(MainWindowControllerTest, AFailedConnectGreysTheListsAndTakesCreateAway)
     Window window;
     FakeFace& face = window.face;
     EXPECT_FALSE(face.enabled[kCreateWrapper]);  // nothing to create from yet
-    window.StartConnect();
-    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(window.Connect());
     EXPECT_TRUE(face.enabled[kCreateWrapper]);
-    ASSERT_TRUE(face.Pick(kProcedure, "ListOrders"));
-    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(window.Describe("ListOrders"));
     EXPECT_FALSE(face.stale);
 
     face.Type(kPassword, "wrong");
@@ -365,10 +371,8 @@ TEST(MainWindowControllerTest, ALostConnectionIsSaidAndTakesCreateAway)
     test::TestEndpoint endpoint(test::FixturePath("sales.json"), dropping);
     Window window;
     FakeFace& face = window.face;
-    window.StartConnect();
-    ASSERT_TRUE(face.Settle());
-    ASSERT_TRUE(face.Pick(kProcedure, "GetCustomer"));
-    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(window.Connect());
+    ASSERT_TRUE(window.Describe("GetCustomer"));
     const std::string status = face.texts[kStatus];
     EXPECT_TRUE(status.starts_with("Not connected: the connection to Sales was lost." + kDash))
         << status;
@@ -382,10 +386,8 @@ TEST(MainWindowControllerTest, PickingAnotherDatabaseSaysWhereTheWindowStands)
     Window window;
     FakeFace& face = window.face;
     window.controller->DatabaseNames().AddStrings({"Sales", "Shop"});
-    window.StartConnect();
-    ASSERT_TRUE(face.Settle());
-    ASSERT_TRUE(face.Pick(kProcedure, "ListOrders"));
-    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(window.Connect());
+    ASSERT_TRUE(window.Describe("ListOrders"));
     ASSERT_TRUE(face.Pick(kDatabase, "Shop"));
     EXPECT_EQ(face.texts[kStatus],
               "Connected to Sales; Shop picked: type the login and press Connect To DB.");
@@ -399,11 +401,9 @@ TEST(MainWindowControllerTest, TheSuccessBoxNamesTheDescriptionsRemarks)
     test::TempDir out;
     Window window;
     FakeFace& face = window.face;
-    window.StartConnect("Samples");
-    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(window.Connect("Samples"));
     const std::string name = ListedEndingWith(*window.controller, "GetSaleUpdates");
-    ASSERT_TRUE(face.Pick(kProcedure, name)) << name;
-    ASSERT_TRUE(face.Settle());
+    ASSERT_TRUE(window.Describe(name)) << name;
     face.wrapperDialog = [&](WrapperSettings& settings, ExistingFiles&) {
         settings.m_strDestPath = out.path().string() + "/";
         settings.m_strHeaderFile = "a.h";
