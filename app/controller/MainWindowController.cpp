@@ -554,14 +554,12 @@ void MainWindowController::CreateFromDescription(std::string procedure)
     m_settings.m_strSelectedDB = m_face.ControlText(kDatabase);
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
-    m_settings.m_pParamList = &m_parameterRows;
-    m_settings.m_pResultList = &m_resultRows;
 
     const std::string destinationBefore = m_settings.m_strDestPath;
     ExistingFiles replace;
     if (!m_face.RunWrapperClassDialog(m_settings, LoginNote(), replace))
         return;
-    CreationReport report = WriteWrapperFiles(m_settings, replace);
+    CreationReport report = WriteWrapperFiles(m_settings, m_description, replace);
     if (report.success)
         report.text += RemarksText(DescriptionRemarks(m_description));
     // The report's text gives the system's reason for a failed write.

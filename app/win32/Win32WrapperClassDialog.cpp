@@ -2,7 +2,7 @@
 
 #include "app/win32/ClippedTexts.h"
 #include "app/win32/DialogTemplateBuilder.h"
-#include "app/qt/HandlerGuard.h"
+#include "app/controller/HandlerGuard.h"
 #include "app/win32/WideText.h"
 #include "resources/DialogTemplates.h"
 
