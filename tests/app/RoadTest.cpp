@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QRadioButton>
 #include <QWheelEvent>
 
@@ -131,6 +132,8 @@ void Road::startConnectPickCreate()
             for (int id : {WrapperClassDialog::kIdDestination, WrapperClassDialog::kIdClassName,
                            WrapperClassDialog::kIdHeaderFile, WrapperClassDialog::kIdSourceFile})
                 names << wrapper.Layout().ControlAs<QLineEdit>(id)->text();
+            // The login the files will hold: the one that connected.
+            names << wrapper.Layout().ControlAs<QLabel>(WrapperClassDialog::kIdLoginNote)->text();
             wrapper.Layout().ControlAs<QPushButton>(WrapperClassDialog::kIdChangePath)->click();
             names << wrapper.Layout().ControlAs<QLineEdit>(WrapperClassDialog::kIdDestination)->text();
             wrapper.Layout().ControlAs<QRadioButton>(WrapperClassDialog::kIdByIndex)->click();
@@ -142,6 +145,7 @@ void Road::startConnectPickCreate()
         const std::string folder = out.path().string() + "/";
         // With no folder chosen yet the dialog names the one it would use.
         QCOMPARE(names, (QStringList{documents + "/", "CListOrders", "ListOrders.h", "ListOrders.cpp",
+                                     "Connect in the files: login app.",
                                      QString::fromStdString(folder)}));
         QCOMPARE(prompts.folderRequests.size(), std::size_t(1));
         QCOMPARE(prompts.folderRequests[0].title,

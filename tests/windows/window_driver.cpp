@@ -571,12 +571,18 @@ int wmain(int argc, wchar_t** argv)
     Check(ListRows(parameters, 5).front().starts_with(L"0\t"), "the first parameter row is not numbered 0");
     Shoot(main, L"windows-main-window");
 
-    // By index: written, reported.
+    // By index: written, reported. The Destination typed, without its
+    // separator; the note names the login that connected.
     HWND dialog = OpenWrapperDialog(main, 1008, destination);
+    Check(Text(GetDlgItem(dialog, 1011)) == L"Connect in the files: login " + login + L".",
+          "the login note says " + Utf8(Text(GetDlgItem(dialog, 1011))));
     Shoot(dialog, L"windows-wrapper-dialog");
+    SetText(GetDlgItem(dialog, 1010), out.wstring());
     Click(GetDlgItem(dialog, 1005));
     WaitGone(dialog, "Create Wrapper Class");
     const std::wstring report = Answer(L"Wrapper Class created", IDOK, L"Following files has been created:");
+    Check(report.find(destination + procedure + L".h\n") != std::wstring::npos,
+          "the typed Destination was not used: " + Utf8(report));
     CopyFolder(out, copies / L"index");
     Note("by index: " + std::to_string(std::distance(std::filesystem::directory_iterator(out),
                                                      std::filesystem::directory_iterator())) + " files");
