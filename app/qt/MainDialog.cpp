@@ -499,11 +499,11 @@ void MainDialog::ShowMessage(const UserMessage& message)
                           message.style, message.detail);
 }
 
-bool MainDialog::RunWrapperClassDialog(WrapperSettings& settings, const std::string& loginNote,
+bool MainDialog::RunWrapperClassDialog(WrapperRequest& request, const std::string& loginNote,
                                        ExistingFiles& replace)
 {
     WrapperClassDialog dialog(this);
-    dialog.m_pSettings = &settings;
+    dialog.m_pRequest = &request;
     dialog.m_strLoginNote = loginNote;
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -10,7 +10,7 @@
 
 namespace tolvane {
 
-class WrapperSettings;
+struct WrapperRequest;
 
 // "Create Wrapper Class", a Qt face over WrapperClassController: shows the
 // class and file names, lets the user choose the destination folder and
@@ -34,7 +34,7 @@ public:
     ~WrapperClassDialog() override;
 
     // Must be set before the dialog runs.
-    WrapperSettings* m_pSettings = nullptr;
+    WrapperRequest* m_pRequest = nullptr;
     // Which login Connect in the files holds, as the main window says it.
     std::string m_strLoginNote;
 

@@ -313,7 +313,7 @@ RowList& Win32MainWindow::Rows(int id)
 void Win32MainWindow::ObserveRows(int id, RowList& rows)
 {
     // The lists hold no items of their own: they ask for each cell shown.
-    rows.SetObserver([this, id, &rows](const RowList::Change&) {
+    rows.SetObserver([this, id, &rows] {
         HWND list = GetDlgItem(m_window, id);
         ListView_SetItemCountEx(list, rows.GetItemCount(), LVSICF_NOSCROLL);
         InvalidateRect(list, nullptr, FALSE);
@@ -717,11 +717,11 @@ void Win32MainWindow::ShowMessage(const UserMessage& message)
         MessageBoxW(owner, text.c_str(), caption.c_str(), message.style);
 }
 
-bool Win32MainWindow::RunWrapperClassDialog(WrapperSettings& settings,
+bool Win32MainWindow::RunWrapperClassDialog(WrapperRequest& request,
                                             const std::string& loginNote, ExistingFiles& replace)
 {
     Win32WrapperClassDialog dialog;
-    if (!dialog.Run(m_window, settings, loginNote))
+    if (!dialog.Run(m_window, request, loginNote))
         return false;
     replace = dialog.Replace();
     return true;

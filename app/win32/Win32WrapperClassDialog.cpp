@@ -42,10 +42,10 @@ int CALLBACK StartAt(HWND window, UINT message, LPARAM, LPARAM data)
 
 }  // namespace
 
-bool Win32WrapperClassDialog::Run(HWND owner, WrapperSettings& settings,
+bool Win32WrapperClassDialog::Run(HWND owner, WrapperRequest& request,
                                   const std::string& loginNote)
 {
-    m_controller.m_pSettings = &settings;
+    m_controller.m_pRequest = &request;
     m_controller.m_strLoginNote = loginNote;
     const BuiltTemplate built = BuildDialogTemplate(
         resources::WrapperClassDialogTemplate(),

@@ -11,9 +11,9 @@ class Win32WrapperClassDialog : public WrapperClassFace {
 public:
     Win32WrapperClassDialog() : m_controller(*this) {}
 
-    // Runs the dialog modally over the settings, showing the note on the
+    // Runs the dialog modally over the request, showing the note on the
     // login; true when Create Class ended it.
-    bool Run(HWND owner, WrapperSettings& settings, const std::string& loginNote);
+    bool Run(HWND owner, WrapperRequest& request, const std::string& loginNote);
     const ExistingFiles& Replace() const { return m_controller.m_replace; }
 
     std::string ControlText(int id) const override;

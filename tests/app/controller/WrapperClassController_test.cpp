@@ -59,14 +59,14 @@ public:
 
 // A dialog over settings of its own, started as the window starts it.
 struct OpenDialog {
-    WrapperSettings settings;
+    WrapperRequest settings;
     FakeDialog face;
     WrapperClassController dialog{face};
     OpenDialog(const std::string& procName, const std::string& destination)
     {
         settings.m_strProcName = procName;
         settings.m_strDestPath = destination;
-        dialog.m_pSettings = &settings;
+        dialog.m_pRequest = &settings;
         dialog.OnInitDialog();
     }
 };
@@ -84,13 +84,13 @@ TEST(WrapperClassControllerTest, ShowsTheNamesAndTheFolderItWillUse)
         {"/srv/out/", false, "/srv/out/", kByIndex},
     };
     for (const Case& c : cases) {
-        WrapperSettings settings;
+        WrapperRequest settings;
         settings.m_strProcName = "OrderTotals";
         settings.m_strDestPath = c.destination;
         settings.m_bCallByName = c.byName;
         FakeDialog face;
         WrapperClassController dialog(face);
-        dialog.m_pSettings = &settings;
+        dialog.m_pRequest = &settings;
         dialog.m_strLoginNote = "Connect in the files: login app.";
         dialog.OnInitDialog();
         EXPECT_EQ(face.texts[kDestination], c.shown) << c.destination;
@@ -106,11 +106,11 @@ TEST(WrapperClassControllerTest, ShowsTheNamesAndTheFolderItWillUse)
 
 TEST(WrapperClassControllerTest, ChangePathAndCallStyleChangeTheSettingsAtOnce)
 {
-    WrapperSettings settings;
+    WrapperRequest settings;
     settings.m_strProcName = "usp_Ping";
     FakeDialog face;
     WrapperClassController dialog(face);
-    dialog.m_pSettings = &settings;
+    dialog.m_pRequest = &settings;
     dialog.OnInitDialog();
 
     dialog.OnChangePath();  // cancelled: nothing changes
@@ -133,12 +133,12 @@ TEST(WrapperClassControllerTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysYes)
     test::TempDir out;
     const std::string folder = out.path().string() + "/";
     test::WriteFile(out / "usp_Ping.cpp", "earlier");
-    WrapperSettings settings;
+    WrapperRequest settings;
     settings.m_strProcName = "usp_Ping";
     settings.m_strDestPath = folder;
     FakeDialog face;
     WrapperClassController dialog(face);
-    dialog.m_pSettings = &settings;
+    dialog.m_pRequest = &settings;
     dialog.OnInitDialog();
 
     face.answers = {false};
