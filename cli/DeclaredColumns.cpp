@@ -17,7 +17,7 @@ const char* KeyOf(const ResultSetDeclaration& declaration)
 }  // namespace
 
 DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector<std::string>& listed,
-                                       const std::vector<std::string>& owners,
+                                       const std::vector<ProcedureName>& procedures,
                                        const std::vector<std::size_t>& chosen)
 {
     DeclaredColumns declared;
@@ -27,7 +27,7 @@ DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector
         one.procedures = {declaration.procedure};
         std::vector<std::size_t> at;
         try {
-            at = ChooseProcedures(listed, one, owners);
+            at = ChooseProcedures(listed, one, procedures);
         } catch (const UsageError& e) {
             throw UsageError(key + " in the project file: " + e.what());
         }

@@ -19,7 +19,7 @@ using DeclaredColumns = std::map<std::string, ResultSetDeclaration>;
 // does not choose (`chosen`, positions among `listed`), or that is declared
 // twice (under resultColumns and resultSets, or by two of its names).
 DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector<std::string>& listed,
-                                       const std::vector<std::string>& owners,
+                                       const std::vector<ProcedureName>& procedures,
                                        const std::vector<std::size_t>& chosen);
 
 // What every run does with a description before its sink takes it: the

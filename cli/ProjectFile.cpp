@@ -11,7 +11,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList, Flag, Columns, Sets };
+enum class Kind { Text, TextList, Flag, Columns, Sets, Names };
 
 struct KeyRule {
     const char* key;
@@ -24,6 +24,8 @@ const KeyRule kKeys[] = {
     {"include", Kind::TextList}, {"exclude", Kind::TextList}, {"owners", Kind::TextList},
     {"trusted", Kind::Flag},
     {"resultColumns", Kind::Columns}, {"resultSets", Kind::Sets},
+    {"outputParameters", Kind::Text},
+    {"names", Kind::Names},
 };
 
 // Depths inside "resultColumns": its object, a procedure's list, a column.
@@ -31,10 +33,13 @@ constexpr int kColumnsObject = 10;
 constexpr int kColumnList = 11;
 constexpr int kColumn = 12;
 // Inside "resultSets": its object, a procedure's list of sets, a set, a column.
-constexpr int kSetsObject = 20;
-constexpr int kSetList = 21;
-constexpr int kSet = 22;
-constexpr int kSetColumn = 23;
+constexpr int kSetsObject = 30;
+constexpr int kSetList = 31;
+constexpr int kSet = 32;
+constexpr int kSetColumn = 33;
+// Depths inside "names": its object, the list of stripPrefixes.
+constexpr int kNamesObject = 20;
+constexpr int kPrefixList = 21;
 
 const KeyRule* RuleFor(const std::string& key)
 {
@@ -81,6 +86,8 @@ public:
     {
         if (InColumn())
             return Guarded([&] { ColumnField(CheckedText(ColumnName() + "." + m_strField, v)); });
+        if (m_depth == kPrefixList)
+            return Guarded([&] { m_items.push_back(CheckedText(PrefixName(), v)); });
         if (m_depth == 0 || (m_depth == 1 && m_rule->kind != Kind::Text) || m_depth > 2)
             return Other();
         return Guarded([&] {
@@ -94,6 +101,7 @@ public:
             else if (m_strKey == "passwordEnv") m_settings.passwordEnv = text;
             else if (m_strKey == "catalogue") m_settings.catalogue = text;
             else if (m_strKey == "out") m_settings.out = text;
+            else if (m_strKey == "outputParameters") m_settings.outputParameters = text;
             else m_settings.callStyle = text;
         });
     }
@@ -106,6 +114,10 @@ public:
         }
         if (m_depth == 1 && m_rule->kind == Kind::Sets) {
             m_depth = kSetsObject;
+            return true;
+        }
+        if (m_depth == 1 && m_rule->kind == Kind::Names) {
+            m_depth = kNamesObject;
             return true;
         }
         if (m_depth == kColumnList) {
@@ -132,6 +144,11 @@ public:
                 return Fail(m_strKey + " must name each procedure");
             return true;
         }
+        if (m_depth == kNamesObject) {
+            if (k != "stripPrefixes")
+                return Fail("names." + k + " is not a key of names (stripPrefixes)");
+            return true;
+        }
         if (InColumn()) {
             if (k != "name" && k != "type" && k != "size")
                 return Fail(ColumnName() + "." + k + " is not a key of a column (name, type, size)");
@@ -151,8 +168,8 @@ public:
     {
         m_depth = m_depth == kColumn      ? kColumnList
                   : m_depth == kSetColumn ? kSet
-                  : m_depth == kColumnsObject || m_depth == kSetsObject ? 1
-                                                                          : 0;
+                  : m_depth == kColumnsObject || m_depth == kSetsObject || m_depth == kNamesObject ? 1
+                                                                                                     : 0;
         return true;
     }
 
@@ -171,6 +188,11 @@ public:
         if (m_depth == kSetList) {
             m_settings.resultSets.back().second.emplace_back();
             m_depth = kSet;
+            return true;
+        }
+        if (m_depth == kNamesObject) {
+            m_depth = kPrefixList;
+            m_items.clear();
             return true;
         }
         if (m_depth != 1 || m_rule->kind != Kind::TextList)
@@ -197,6 +219,11 @@ public:
             if (m_settings.resultSets.back().second.empty())
                 return Fail("resultSets." + m_strProcedure + " must list at least one result set");
             m_depth = kSetsObject;
+            return true;
+        }
+        if (m_depth == kPrefixList) {
+            m_depth = kNamesObject;
+            m_settings.stripPrefixes = m_items;
             return true;
         }
         m_depth = 1;
@@ -276,6 +303,12 @@ private:
         if (InColumn())
             return Fail(ColumnName() + "." + m_strField + (m_strField == "size" ? " must be a text or an integer"
                                                                                : " must be a text"));
+        if (m_depth == 1 && m_rule->kind == Kind::Names)
+            return Fail("names must be an object");
+        if (m_depth == kNamesObject)
+            return Fail("names.stripPrefixes must be a list of texts");
+        if (m_depth == kPrefixList)
+            return Fail(PrefixName() + " must be a text");
         if (m_depth == 2)
             return Fail(ItemName() + " must be a text");
         if (m_rule->kind == Kind::Flag)
@@ -284,6 +317,7 @@ private:
     }
 
     std::string ItemName() const { return m_strKey + "[" + std::to_string(m_items.size()) + "]"; }
+    std::string PrefixName() const { return "names.stripPrefixes[" + std::to_string(m_items.size()) + "]"; }
 
     template <typename Store>
     bool Guarded(Store store)
@@ -352,6 +386,15 @@ ProjectSettings ReadProjectFile(const std::string& path)
 
     if (settings.callStyle && *settings.callStyle != "name" && *settings.callStyle != "index")
         throw fail("callStyle must be \"name\" or \"index\"");
+    if (settings.outputParameters && *settings.outputParameters != "output" &&
+        *settings.outputParameters != "inputOutput")
+        throw fail("outputParameters must be \"output\" or \"inputOutput\"");
+    if (settings.stripPrefixes) {
+        for (std::size_t i = 0; i < settings.stripPrefixes->size(); ++i) {
+            if ((*settings.stripPrefixes)[i].empty())
+                throw fail("names.stripPrefixes[" + std::to_string(i) + "] is empty: a prefix removes at least one character");
+        }
+    }
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
     if (settings.trusted.value_or(false) && (settings.login || settings.passwordEnv))
