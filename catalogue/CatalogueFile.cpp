@@ -25,7 +25,7 @@ enum class Slot {
     ResultColumn, Field, Ignored
 };
 
-// The slots whose value is a list, shown by position in a JSON path.
+// The containers that are lists, shown by position in a JSON path.
 bool IsList(Slot slot)
 {
     return slot == Slot::Procedures || slot == Slot::Parameters || slot == Slot::ResultColumns ||
@@ -79,7 +79,7 @@ public:
             m_frames.push_back({Slot::Parameter, -1, {}});
             return true;
         case Slot::ResultColumn:
-            // The columns of the first set, or of the set after it being read.
+            // A column of the first set, or of the set after it being read.
             m_pColumns = m_frames.back().slot == Slot::ResultColumns ? &m_record.resultColumns
                                                                       : &m_record.furtherResultSets.back();
             if (m_visit)
@@ -128,7 +128,7 @@ public:
             return true;
         }
         if (slot == Slot::FurtherResultSet) {
-            // Kept while checking too: a column of it is placed there.
+            // Kept while checking too: its columns are placed there.
             m_record.furtherResultSets.emplace_back();
             m_frames.push_back({slot, -1, {}});
             return true;
@@ -148,9 +148,9 @@ public:
             --m_skipDepth;
             return true;
         }
-        // A result set has columns; one without would get an empty record type.
         const Frame ended = m_frames.back();
         m_frames.pop_back();
+        // A result set has columns; one without would get an empty record type.
         if (ended.slot == Slot::FurtherResultSet && ended.index < 0) {
             m_error = Path() + " must hold at least one column";  // the path of the set itself
             return false;
@@ -322,7 +322,7 @@ private:
     {
         const Frame& f = m_frames.back();
         const bool field = f.slot != Slot::Top && !IsList(f.slot) && f.field;
-        // The elements of furtherResultSets are sets: lists of columns.
+        // The sets after the first are lists of columns.
         const char* expected = f.slot == Slot::FurtherResultSets ? "a list" : "an object";
         if (field) {
             switch (f.field->accepts) {

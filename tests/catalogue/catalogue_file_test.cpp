@@ -34,6 +34,15 @@ protected:
         }
         return "(no error)";
     }
+    // The descriptions as --snapshot writes them.
+    void WriteSnapshot(const std::vector<ProcedureDescription>& descriptions, const std::string& database = "Sales")
+    {
+        CatalogueFileWriter writer;
+        ASSERT_TRUE(writer.Open(m_path, database, "app"));
+        for (const ProcedureDescription& description : descriptions)
+            writer.Add(description);
+        ASSERT_TRUE(writer.Close());
+    }
     std::vector<ProcedureDescription> All()
     {
         std::vector<ProcedureDescription> out;
@@ -143,12 +152,7 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
     three.parameters = one.parameters;  // what a failed description had read is not kept
     three.error = "sp_sproc_columns failed: [08S01] (0) link";
 
-    CatalogueFileWriter writer;
-    ASSERT_TRUE(writer.Open(m_path, "Sa\"les", "app"));
-    writer.Add(one);
-    writer.Add(two);
-    writer.Add(three);
-    ASSERT_TRUE(writer.Close());
+    WriteSnapshot({one, two, three}, "Sa\"les");
 
     const CatalogueIndex index = ReadCatalogueIndex(m_path);
     EXPECT_EQ(index.database, "Sa\"les");
@@ -197,14 +201,8 @@ TEST_F(CatalogueFileTest, FurtherResultSetsReadBackInOrderAndOnlyTheyAddAKey)
     one.resultColumns = {{"Id", "Integer", ListedSize::Of(4)}};
     ProcedureDescription failed = three;
     failed.procedure = {"dbo", "usp_Failed"};
-        failed.error = "probe failed";
-
-    CatalogueFileWriter writer;
-    ASSERT_TRUE(writer.Open(m_path, "Sales", "app"));
-    writer.Add(three);
-    writer.Add(one);
-    writer.Add(failed);
-    ASSERT_TRUE(writer.Close());
+    failed.error = "probe failed";
+    WriteSnapshot({three, one, failed});
 
     const auto procs = All();
     ASSERT_EQ(procs.size(), 3u);
@@ -283,12 +281,8 @@ TEST_F(CatalogueFileTest, TheSchemaKnowsEveryKeyOfWrittenAndShippedFiles)
     full.resultSetNote = {true, "uses a temp table"};
     ProcedureDescription failed;
     failed.procedure = {"dbo", "usp_Failed"};
-        failed.error = "probe failed";
-    CatalogueFileWriter writer;
-    ASSERT_TRUE(writer.Open(m_path, "Sales", "app"));
-    writer.Add(full);
-    writer.Add(failed);
-    ASSERT_TRUE(writer.Close());
+    failed.error = "probe failed";
+    WriteSnapshot({full, failed});
 
     std::vector<fs::path> files = {m_path, source / "examples/sample-catalogue.json"};
     for (const auto& entry : fs::directory_iterator(source / "tests/generator/golden")) {

@@ -262,13 +262,11 @@ TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
         const std::filesystem::path file = dir / "tolvane.json";
         const bool isList = property.value("type", "") == "array";
         if (property.value("type", "") == "object") {
-            // A procedure's value: its example, its columns, or (a list of lists) its sets of columns.
-            const std::string columns = R"([{"name": "x", "type": "Integer", "size": 4}])";
-            const nlohmann::json& value = property.at("additionalProperties");
-            const bool ofSets = value.contains("items") && value.at("items").value("type", "") == "array";
-            const std::string good = property.contains("examples") ? property.at("examples").at(0).dump()
-                                     : "{\"p\": " + (ofSets ? "[" + columns + "]" : columns) + "}";
-            WriteFile(file, "{\"" + key + "\": " + good + "}");
+            // An object key shows its form in "examples"; without one it is a list of columns by procedure.
+            const std::string example = property.contains("examples")
+                                            ? property.at("examples").at(0).dump()
+                                            : R"({"p": [{"name": "x", "type": "Integer", "size": 4}]})";
+            WriteFile(file, "{\"" + key + "\": " + example + "}");
             EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
             WriteFile(file, "{\"" + key + "\": [\"x\"]}");
             EXPECT_THROW(ReadProjectFile(file.string()), ProjectFileError) << key;
