@@ -279,6 +279,9 @@ TEST_F(CatalogueFileTest, TheSchemaKnowsEveryKeyOfWrittenAndShippedFiles)
     full.resultColumns = {{"OrderID", "Integer", ListedSize::Of(4)}};
     full.furtherResultSets = {{{"Line", "Integer", ListedSize::Of(4)}}};
     full.resultSetNote = {true, "uses a temp table"};
+    full.procedure.shipped = true;
+    full.resultSetSource = "run";
+    full.runWarning = "committed its changes";
     ProcedureDescription failed;
     failed.procedure = {"dbo", "usp_Failed"};
     failed.error = "probe failed";
