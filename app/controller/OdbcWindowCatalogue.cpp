@@ -28,6 +28,7 @@ public:
     void Close() override { m_database.DoAction(dbClose); }
     void Cancel() override { m_database.Cancel(); }
     void ClearCancel() override { m_database.ClearCancel(); }
+    bool ConnectionLost() override { return m_database.ConnectionLost(); }
 
     ProcedureListResult ListProcedures(SortedNameList& procedureBox,
                                        const std::function<void(std::size_t)>& onRow) override

@@ -32,6 +32,8 @@ public:
     // until ClearCancel.
     virtual void Cancel() = 0;
     virtual void ClearCancel() = 0;
+    // After a failed command: the connection itself is gone.
+    virtual bool ConnectionLost() = 0;
 
     // Refills the box with the procedures; `onRow` hears each row read.
     virtual ProcedureListResult ListProcedures(SortedNameList& procedureBox,

@@ -83,6 +83,8 @@ public:
         m_cancelled = false;
     }
 
+    bool ConnectionLost() override { return false; }
+
     ProcedureListResult ListProcedures(SortedNameList& procedureBox,
                                        const std::function<void(std::size_t)>& onRow) override
     {

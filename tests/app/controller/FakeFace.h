@@ -58,6 +58,7 @@ public:
     // The wrapper-class dialog: the request it was run with; its answer.
     std::function<bool(WrapperRequest&, ExistingFiles&)> wrapperDialog =
         [](WrapperRequest&, ExistingFiles&) { return false; };
+    std::string loginNote;  // what the last wrapper-class dialog said of the login
     MainWindowController* controller = nullptr;
 
     std::string ControlText(int id) const override
@@ -87,8 +88,10 @@ public:
             controller->OnProcedureTextChanged();
     }
     void ShowMessage(const UserMessage& message) override { messages.push_back(message); }
-    bool RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace) override
+    bool RunWrapperClassDialog(WrapperRequest& request, const std::string& note,
+                               ExistingFiles& replace) override
     {
+        loginNote = note;
         return wrapperDialog(request, replace);
     }
     void HoldInput(bool hold) override { holding = hold; }
@@ -177,6 +180,16 @@ struct Window {
         face.Type(main_controls::kLogin, login);
         face.Type(main_controls::kPassword, password);
         controller->OnConnectToDb();
+    }
+    // Connected, or picked and described, once the call is over.
+    bool Connect(const std::string& dataSource = "Sales")
+    {
+        StartConnect(dataSource);
+        return face.Settle();
+    }
+    bool Describe(const std::string& procedure)
+    {
+        return face.Pick(main_controls::kProcedure, procedure) && face.Settle();
     }
 };
 
