@@ -5,7 +5,7 @@
 #include "cli/Options.h"
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 
 #include <exception>
 #include <functional>
@@ -48,7 +48,7 @@ private:
     bool ReportNext(bool wait);
 
     const RunValues m_values;
-    InOrderWork<Outcome> m_work;
+    OrderedPool<Outcome> m_work;
     std::set<std::string> m_generated;  // by FileNameKey
     std::size_t m_lineEndsOnly = 0;
     FileClaims m_claims;

@@ -2,7 +2,7 @@
 
 #include "cli/ErrorOutput.h"
 #include "cli/Interruption.h"
-#include "creation/CreationCommand.h"
+#include "output/WrapperFiles.h"
 #include "generator/render/RenderWrapper.h"
 #include "platform/PlatformFiles.h"
 #include "platform/Console.h"
