@@ -60,6 +60,14 @@ Record Read(const std::string& bytes)
     return record;
 }
 
+EndpointOptions WithCertificate(const std::string& certificate, const std::string& instance = {})
+{
+    EndpointOptions options;
+    options.certificate = certificate;
+    options.instance = instance;
+    return options;
+}
+
 class ServerByName : public CliTest {
 protected:
     void SetUp() override
@@ -90,7 +98,7 @@ protected:
 
 TEST_F(ServerByName, GeneratesOverASessionEncryptedAndCheckedAgainstTheCa)
 {
-    Start({.certificate = "server"});
+    Start(WithCertificate("server"));
     const ProcessResult run = Gen({"--procedure", "usp_Ping", "--ca-file", TestCertificates::Get().Ca()});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_EQ(run.out, CreatedReport(OutPath("usp_Ping.h"), OutPath("usp_Ping.cpp")));
@@ -118,7 +126,7 @@ TEST_F(ServerByName, CertificatesThatFailTheCheckEndTheRunWithTheRiskOfAccepting
         bool otherCa;
     };
     for (const Case c : {Case{"wronghost", false}, Case{"expired", false}, Case{"server", true}}) {
-        Start({.certificate = c.certificate});
+        Start(WithCertificate(c.certificate));
         const TestCertificates& made = TestCertificates::Get();
         const ProcessResult run = Gen({"--all", "--ca-file", c.otherCa ? made.OtherCa() : made.Ca()});
         EXPECT_EQ(run.exitCode, 1) << c.certificate << run.Describe();
@@ -135,7 +143,7 @@ TEST_F(ServerByName, CertificatesThatFailTheCheckEndTheRunWithTheRiskOfAccepting
 
 TEST_F(ServerByName, TrustingTheCertificateConnectsWithAWarning)
 {
-    Start({.certificate = "wronghost"});
+    Start(WithCertificate("wronghost"));
     const ProcessResult run = Gen({"--all", "--trust-server-certificate"});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     EXPECT_TRUE(Contains(run.err, "warning: --trust-server-certificate: the server's certificate is not checked"))
@@ -160,7 +168,7 @@ TEST_F(ServerByName, AServerThatCannotEncryptIsRefusedWhenEncryptionIsMandatory)
 
 TEST_F(ServerByName, OptionalEncryptionEncryptsTheLoginOnly)
 {
-    Start({.certificate = "server"});
+    Start(WithCertificate("server"));
     const ProcessResult run = Gen({"--all", "--encrypt", "optional", "--ca-file", TestCertificates::Get().Ca()});
     ASSERT_EQ(run.exitCode, 0) << run.Describe();
     for (const std::string& bytes : m_endpoint->Received()) {
@@ -174,7 +182,7 @@ TEST_F(ServerByName, OptionalEncryptionEncryptsTheLoginOnly)
 
 TEST_F(ServerByName, AnInstanceIsFoundThroughSqlServerBrowser)
 {
-    Start({.certificate = "server", .instance = "SALES"});
+    Start(WithCertificate("server", "SALES"));
     const ProcessResult run = Run({"--server", "localhost\\SALES", "--database", "Sales", "--login", "app",
                                    "--password-env", kVariable, "--ca-file", TestCertificates::Get().Ca(), "--list"},
                                   WithEnv(kVariable, kPassword));
@@ -199,7 +207,7 @@ TEST_F(ServerByName, WhatTheDriverCannotDoIsAUsageError)
         {{"--driver", "SQLite3", "--ca-file", ca}, "the driver SQLite3 is not one for SQL Server"},
         {{"--ca-file", (m_root / "missing.pem").string()}, "does not exist"},
     };
-    Start({.certificate = "server"});
+    Start(WithCertificate("server"));
     for (const Case& c : cases) {
         const ProcessResult run = Gen(c.options);
         EXPECT_EQ(run.exitCode, 2) << run.Describe();
