@@ -60,23 +60,9 @@ bool LiveConnection::Open(CADODatabase& database) const
 
 std::string LiveConnection::FailureAdvice(const CADODatabase& database) const
 {
-    if (!m_byServer || m_target.encryption == Encryption::Optional)
+    if (!m_byServer)
         return {};
-    // The server refused the login, or said why itself: it was reached, encrypted or not.
-    if (database.LastDiagnostic().sqlState != "08001")
-        return {};
-    const auto parsed = ParseServerName(m_target.server);
-    const auto* name = std::get_if<ServerName>(&parsed);
-    if (!name)
-        return {};
-    const std::optional<bool> canEncrypt = ServerCanEncrypt(*name);
-    if (!canEncrypt)
-        return {};
-    if (!*canEncrypt)
-        return "the server cannot encrypt (it has no certificate), and encryption is " +
-               std::string(m_target.encryption == Encryption::Strict ? "strict" : "mandatory") +
-               "; --encrypt optional would send the session in the clear";
-    return CertificateAdvice(m_target);
+    return EncryptionFailureAdvice(m_target, database.LastDiagnostic().sqlState);
 }
 
 }  // namespace tolvane::cli

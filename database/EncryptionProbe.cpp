@@ -93,4 +93,23 @@ std::optional<bool> ServerCanEncrypt(const ServerName& name, int seconds)
     return *encryption != kEncryptNotSupported;
 }
 
+std::string EncryptionFailureAdvice(const ServerTarget& target, const std::string& sqlState)
+{
+    // The server refused the login, or said why itself: it was reached, encrypted or not.
+    if (target.encryption == Encryption::Optional || sqlState != "08001")
+        return {};
+    const auto parsed = ParseServerName(target.server);
+    const auto* name = std::get_if<ServerName>(&parsed);
+    if (!name)
+        return {};
+    const std::optional<bool> canEncrypt = ServerCanEncrypt(*name);
+    if (!canEncrypt)
+        return {};
+    if (!*canEncrypt)
+        return "the server cannot encrypt (it has no certificate), and encryption is " +
+               std::string(target.encryption == Encryption::Strict ? "strict" : "mandatory") +
+               "; --encrypt optional would send the session in the clear";
+    return CertificateAdvice(target);
+}
+
 }  // namespace tolvane

@@ -5,8 +5,14 @@
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/NamePattern.h"
 #include "catalogue/ProcedureList.h"
+#include "database/ConnectionString.h"
+#include "database/EncryptionProbe.h"
+#include "database/OdbcInstallation.h"
+#include "database/ServerTarget.h"
+#include "platform/AsciiCase.h"
 #include "output/WrapperFiles.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -59,6 +65,9 @@ struct MainWindowController::Call {
 struct MainWindowController::ConnectCall : Call {
     std::string dataSource;
     std::string connection;
+    // A typed server name: reached by name, encrypted and checked against the system's CAs.
+    std::optional<ServerTarget> server;
+    DriverRequest request;
     std::string login;
     std::string password;
     std::unique_ptr<CADODatabase> opened = std::make_unique<CADODatabase>();
@@ -209,7 +218,50 @@ void MainWindowController::OnInitDialog()
     ShowStatus();
 }
 
-void MainWindowController::FillDatabaseCombo() { ::tolvane::FillDatabaseCombo(m_databaseNames); }
+namespace {
+
+constexpr std::size_t kRecentServers = 5;
+
+std::vector<std::string> RecentServers(const std::string& saved)
+{
+    std::vector<std::string> servers;
+    std::size_t start = 0;
+    while (start <= saved.size() && servers.size() < kRecentServers) {
+        const std::size_t end = std::min(saved.find(';', start), saved.size());
+        const std::string name = saved.substr(start, end - start);
+        // What the profile holds is read, not trusted: only what reads as a server name.
+        if (!name.empty() && std::holds_alternative<ServerName>(ParseServerName(name)))
+            servers.push_back(name);
+        start = end + 1;
+    }
+    return servers;
+}
+
+}  // namespace
+
+void MainWindowController::FillDatabaseCombo()
+{
+    ::tolvane::FillDatabaseCombo(m_databaseNames);
+    for (const std::string& server : RecentServers(m_settings.m_strRecentServers)) {
+        if (!FindDataSource(m_databaseNames.Items(), server))
+            m_databaseNames.AddString(server);
+    }
+}
+
+void MainWindowController::RememberServer(const std::string& server)
+{
+    std::vector<std::string> servers = {server};
+    for (const std::string& known : RecentServers(m_settings.m_strRecentServers)) {
+        if (!EqualNoCase(known, server) && servers.size() < kRecentServers)
+            servers.push_back(known);
+    }
+    std::string saved;
+    for (const std::string& name : servers)
+        saved += (saved.empty() ? "" : ";") + name;
+    m_settings.m_strRecentServers = saved;
+    if (!FindDataSource(m_databaseNames.Items(), server))
+        m_databaseNames.AddString(server);
+}
 
 void MainWindowController::OnConnectToDb()
 {
@@ -238,13 +290,23 @@ void MainWindowController::OnConnectToDb()
     call->connection = ConnectionStringFor(m_settings.m_strSelectedDB, trusted);
     call->login = m_strLogin;
     call->password = trusted ? std::string() : m_strPassword;
+    if (const auto refusal = PrepareServerConnection(*call, trusted)) {
+        CADODatabase::Msg(*refusal);
+        m_strConnection = ConnectFailedText(call->dataSource);
+        ShowStatus();
+        return;
+    }
     call->database = call->opened.get();
     ConnectCall* c = call.get();
     const std::weak_ptr<Call> weak = call;
     call->work = [this, c, weak] {
         CapturedMessages capture;
-        c->open = c->opened->Open(c->connection, c->login, c->password, kProvider,
-                                  kCursorLocationServer);
+        if (c->server) {
+            c->open = c->opened->OpenServer(c->request, c->dataSource, c->login, c->password);
+        } else {
+            c->open = c->opened->Open(c->connection, c->login, c->password, kProvider,
+                                      kCursorLocationServer);
+        }
         // The layer has masked the password in what it gave the driver.
         if (c->open) {
             PostCallStatus(weak, ReadingText(0));
@@ -256,10 +318,37 @@ void MainWindowController::OnConnectToDb()
                 PostCallStatus(weak, ReadingText(rows));
             });
         c->messages = capture.Take();
+        if (!c->open && c->server && !c->cancelled && !c->messages.empty()) {
+            const std::string advice =
+                EncryptionFailureAdvice(*c->server, c->opened->LastDiagnostic().sqlState);
+            if (!advice.empty())
+                c->messages.back().detail += (c->messages.back().detail.empty() ? "" : "\n") + advice;
+        }
     };
     // The task posted back keeps the call alive while it finishes.
     call->finish = [this, c] { FinishConnect(c); };
     StartCall(call, ConnectingText(call->dataSource));
+}
+
+std::optional<std::string> MainWindowController::PrepareServerConnection(ConnectCall& call, bool trusted)
+{
+    // A configured data source is one; any other text that reads as a server name is one.
+    if (FindDataSource(ListOdbcDataSources(), call.dataSource) ||
+        !std::holds_alternative<ServerName>(ParseServerName(call.dataSource)))
+        return std::nullopt;
+    const std::vector<std::string> drivers = SqlServerDrivers(ListOdbcDrivers());
+    if (drivers.empty())
+        return std::nullopt;  // the data-source road says that no driver is installed
+    ServerTarget target;
+    target.server = call.dataSource;
+    target.caFile = "system";
+    target.trusted = trusted;
+    auto built = BuildDriverRequest(target, drivers.front(), call.login, call.password);
+    if (const auto* refusal = std::get_if<std::string>(&built))
+        return *refusal;
+    call.request = std::get<DriverRequest>(std::move(built));
+    call.server = target;
+    return std::nullopt;
 }
 
 void MainWindowController::FinishConnect(ConnectCall* call)
@@ -276,6 +365,8 @@ void MainWindowController::FinishConnect(ConnectCall* call)
         return;
     }
     m_pDatabase = std::move(call->opened);
+    if (call->server)
+        RememberServer(call->dataSource);
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
     // New items: whatever the lists show belongs to none of them.

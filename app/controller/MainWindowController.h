@@ -11,6 +11,7 @@
 #include "generator/settings/WrapperSettings.h"
 
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,6 +99,10 @@ private:
     void PostCallStatus(const std::weak_ptr<Call>& call, std::string text);
 
     void FinishConnect(ConnectCall* call);
+    // For a typed server name: the call's request; the reason when it cannot be made.
+    std::optional<std::string> PrepareServerConnection(ConnectCall& call, bool trusted);
+    // The server goes first in the profile's recent servers and into the database box.
+    void RememberServer(const std::string& server);
     void FinishDescribe(DescribeCall* call);
     void DescribeListedProcedure(int item, bool thenCreate);
     void CreateFromDescription(std::string procedure);

@@ -9,6 +9,7 @@ void WrapperSettings::LoadProfile()
     if (!m_pProfile)
         return;
     m_strDBServer = m_pProfile->GetProfileString("DBServer", "");
+    m_strRecentServers = m_pProfile->GetProfileString("RecentServers", "");
     m_strUserId = m_pProfile->GetProfileString("UserId", "");
     m_strDestPath = m_pProfile->GetProfileString("DestPath", "");
     m_strSelectedDB = m_pProfile->GetProfileString("SelectedDB", "");
@@ -21,6 +22,7 @@ void WrapperSettings::SaveProfile()
         return;
     // The password is never part of the profile.
     m_pProfile->WriteProfileString("DBServer", m_strDBServer);
+    m_pProfile->WriteProfileString("RecentServers", m_strRecentServers);
     m_pProfile->WriteProfileString("UserId", m_strUserId);
     m_pProfile->WriteProfileString("DestPath", m_strDestPath);
     m_pProfile->WriteProfileString("SelectedDB", m_strSelectedDB);

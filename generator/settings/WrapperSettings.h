@@ -19,13 +19,16 @@ public:
     WrapperSettings(const WrapperSettings&) = delete;
     WrapperSettings& operator=(const WrapperSettings&) = delete;
 
-    // Loads five members from the profile, and saves the same five (never
+    // Loads six members from the profile, and saves the same six (never
     // the password); without a profile nothing is loaded or saved. The
     // window calls them at its start and at its exit.
     void LoadProfile();
     void SaveProfile();
 
     std::string m_strDBServer;
+    // The servers last reached by name, most recent first, separated by ";"
+    // (which no server name holds).
+    std::string m_strRecentServers;
     std::string m_strUserId;
     std::string m_strDestPath;
     std::string m_strSelectedDB;
