@@ -160,6 +160,13 @@ bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& s
     return false;
 }
 
+bool CADODatabase::RefuseServer(const std::string& server, const std::string& userId, const std::string& reason)
+{
+    SetDiagnostic({"HY000", 0, reason});
+    ShowOpenError(OpenErrorMessage("Server=" + server, userId, "MSDASQL"));
+    return false;
+}
+
 bool CADODatabase::DoAction(int action)
 {
     try {

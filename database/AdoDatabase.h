@@ -41,6 +41,9 @@ public:
     // error box. True when open; false after the error box.
     bool OpenServer(const DriverRequest& request, const std::string& server,
                     const std::string& userId, const std::string& password);
+    // The same error box for a server the request could not be made for, with
+    // the reason as the driver's diagnostic; always false.
+    bool RefuseServer(const std::string& server, const std::string& userId, const std::string& reason);
 
     // Safe from another thread while a call runs on this connection: the
     // call stops with the driver's cancel, and so does every later command

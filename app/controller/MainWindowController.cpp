@@ -68,6 +68,7 @@ struct MainWindowController::ConnectCall : Call {
     // A typed server name: reached by name, encrypted and checked against the system's CAs.
     std::optional<ServerTarget> server;
     DriverRequest request;
+    std::string refusal;  // why the server cannot be reached so; shown as the open's error
     std::string login;
     std::string password;
     std::unique_ptr<CADODatabase> opened = std::make_unique<CADODatabase>();
@@ -290,18 +291,15 @@ void MainWindowController::OnConnectToDb()
     call->connection = ConnectionStringFor(m_settings.m_strSelectedDB, trusted);
     call->login = m_strLogin;
     call->password = trusted ? std::string() : m_strPassword;
-    if (const auto refusal = PrepareServerConnection(*call, trusted)) {
-        CADODatabase::Msg(*refusal);
-        m_strConnection = ConnectFailedText(call->dataSource);
-        ShowStatus();
-        return;
-    }
+    PrepareServerConnection(*call, trusted);
     call->database = call->opened.get();
     ConnectCall* c = call.get();
     const std::weak_ptr<Call> weak = call;
     call->work = [this, c, weak] {
         CapturedMessages capture;
-        if (c->server) {
+        if (!c->refusal.empty()) {
+            c->open = c->opened->RefuseServer(c->dataSource, c->login, c->refusal);
+        } else if (c->server) {
             c->open = c->opened->OpenServer(c->request, c->dataSource, c->login, c->password);
         } else {
             c->open = c->opened->Open(c->connection, c->login, c->password, kProvider,
@@ -330,25 +328,25 @@ void MainWindowController::OnConnectToDb()
     StartCall(call, ConnectingText(call->dataSource));
 }
 
-std::optional<std::string> MainWindowController::PrepareServerConnection(ConnectCall& call, bool trusted)
+void MainWindowController::PrepareServerConnection(ConnectCall& call, bool trusted)
 {
     // A configured data source is one; any other text that reads as a server name is one.
     if (FindDataSource(ListOdbcDataSources(), call.dataSource) ||
         !std::holds_alternative<ServerName>(ParseServerName(call.dataSource)))
-        return std::nullopt;
+        return;
     const std::vector<std::string> drivers = SqlServerDrivers(ListOdbcDrivers());
     if (drivers.empty())
-        return std::nullopt;  // the data-source road says that no driver is installed
+        return;  // the data-source road says that no driver is installed
     ServerTarget target;
     target.server = call.dataSource;
     target.caFile = "system";
     target.trusted = trusted;
     auto built = BuildDriverRequest(target, drivers.front(), call.login, call.password);
     if (const auto* refusal = std::get_if<std::string>(&built))
-        return *refusal;
-    call.request = std::get<DriverRequest>(std::move(built));
+        call.refusal = *refusal;
+    else
+        call.request = std::get<DriverRequest>(std::move(built));
     call.server = target;
-    return std::nullopt;
 }
 
 void MainWindowController::FinishConnect(ConnectCall* call)

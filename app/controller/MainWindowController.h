@@ -99,8 +99,8 @@ private:
     void PostCallStatus(const std::weak_ptr<Call>& call, std::string text);
 
     void FinishConnect(ConnectCall* call);
-    // For a typed server name: the call's request; the reason when it cannot be made.
-    std::optional<std::string> PrepareServerConnection(ConnectCall& call, bool trusted);
+    // For a typed server name: the call's request, or the reason it cannot be made.
+    void PrepareServerConnection(ConnectCall& call, bool trusted);
     // The server goes first in the profile's recent servers and into the database box.
     void RememberServer(const std::string& server);
     void FinishDescribe(DescribeCall* call);

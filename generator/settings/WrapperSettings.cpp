@@ -22,7 +22,9 @@ void WrapperSettings::SaveProfile()
         return;
     // The password is never part of the profile.
     m_pProfile->WriteProfileString("DBServer", m_strDBServer);
-    m_pProfile->WriteProfileString("RecentServers", m_strRecentServers);
+    // Only once a server was reached by name: a profile of data sources keeps its five keys.
+    if (!m_strRecentServers.empty())
+        m_pProfile->WriteProfileString("RecentServers", m_strRecentServers);
     m_pProfile->WriteProfileString("UserId", m_strUserId);
     m_pProfile->WriteProfileString("DestPath", m_strDestPath);
     m_pProfile->WriteProfileString("SelectedDB", m_strSelectedDB);

@@ -20,7 +20,7 @@ public:
     WrapperSettings& operator=(const WrapperSettings&) = delete;
 
     // Loads six members from the profile, and saves the same six (never
-    // the password); without a profile nothing is loaded or saved. The
+    // the password; the recent servers once there are any); without a profile nothing is loaded or saved. The
     // window calls them at its start and at its exit.
     void LoadProfile();
     void SaveProfile();
