@@ -69,16 +69,21 @@ void CADODatabase::ShowOpenError(const std::string& text) const
 
 bool CADODatabase::IsOpen() { return m_pConnection && m_pConnection->Connected(); }
 
+Connection& CADODatabase::ClosedConnection()
+{
+    if (!m_pConnection)
+        throw OdbcError(kE_POINTER, {"HY000", 0, "There is no connection object."});
+    if (m_pConnection->Connected())
+        throw OdbcError(kAdErrObjectOpen, {"08002", 0, "The connection is already open."});
+    return *m_pConnection;
+}
+
 bool CADODatabase::Open(const std::string& connectionString, const std::string& userId,
                         const std::string& password, const std::string& provider,
                         int cursorLocation)
 {
     try {
-        if (!m_pConnection)
-            throw OdbcError(kE_POINTER, {"HY000", 0, "There is no connection object."});
-        Connection& connection = *m_pConnection;
-        if (connection.Connected())
-            throw OdbcError(kAdErrObjectOpen, {"08002", 0, "The connection is already open."});
+        Connection& connection = ClosedConnection();
         if (!IsOdbcProvider(provider))
             throw OdbcError(kAdErrProviderNotFound,
                             {"IM002", 0, "Provider cannot be found: \"" + provider + "\"."});
@@ -140,11 +145,7 @@ bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& s
                               const std::string& userId, const std::string& password)
 {
     try {
-        if (!m_pConnection)
-            throw OdbcError(kE_POINTER, {"HY000", 0, "There is no connection object."});
-        Connection& connection = *m_pConnection;
-        if (connection.Connected())
-            throw OdbcError(kAdErrObjectOpen, {"08002", 0, "The connection is already open."});
+        Connection& connection = ClosedConnection();
         if (!request.freetdsSection.empty()) {
             if (const auto failure = UseFreeTdsSection(request.freetdsSection))
                 throw OdbcError(kE_FAIL, {"HY000", 0, *failure});

@@ -70,6 +70,8 @@ private:
     int m_nCommandTimeout = 30;
     friend class CADORecordset;
     void SetDiagnostic(DriverDiagnostic diagnostic);
+    // The connection object, closed, to open; raises the error an open gives otherwise.
+    Connection& ClosedConnection();
     // The open-error box, as Msg shows it, carrying the last diagnostic.
     void ShowOpenError(const std::string& text) const;
 };
