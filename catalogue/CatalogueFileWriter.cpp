@@ -25,19 +25,19 @@ std::string Entry(bool& first, const ProcedureDescription& description)
     text += "      \"owner\": " + Quoted(description.procedure.owner) + ",\n";
     if (!description.error.empty())
         text += "      \"error\": " + Quoted(description.error) + ",\n";
-    if (!description.failed && description.resultSetNote.columnsUnknown)
+    if (!description.Failed() && description.resultSetNote.columnsUnknown)
         text += "      \"resultColumnsUnknown\": " + Quoted(description.resultSetNote.reason) + ",\n";
     // A failed description has no rows worth keeping.
     static const std::vector<ParameterRow> kNoParameters;
     static const std::vector<ResultColumnRow> kNoColumns;
-    const auto& parameters = description.failed ? kNoParameters : description.parameters;
-    const auto& columns = description.failed ? kNoColumns : description.resultColumns;
+    const auto& parameters = description.Failed() ? kNoParameters : description.parameters;
+    const auto& columns = description.Failed() ? kNoColumns : description.resultColumns;
     text += "      \"parameters\": [";
     for (std::size_t row = 0; row < parameters.size(); ++row) {
         const ParameterRow& p = parameters[row];
         text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(p.name) + ", \"direction\": " + Quoted(p.direction) +
-                ", \"type\": " + Quoted(p.type) + ", \"size\": " + Quoted(p.size) +
+        text += "        {\"name\": " + Quoted(p.name) + ", \"direction\": " + Quoted(DirectionText(p.direction)) +
+                ", \"type\": " + Quoted(p.type) + ", \"size\": " + Quoted(p.size.text) +
                 ", \"odbcType\": " + std::to_string(p.odbcType) + "}";
     }
     text += parameters.empty() ? "],\n" : "\n      ],\n";
@@ -46,7 +46,7 @@ std::string Entry(bool& first, const ProcedureDescription& description)
         const ResultColumnRow& c = columns[row];
         text += row ? ",\n" : "\n";
         text += "        {\"name\": " + Quoted(c.name) + ", \"type\": " + Quoted(c.type) + ", \"size\": " +
-                Quoted(c.size) + "}";
+                Quoted(c.size.text) + "}";
     }
     text += columns.empty() ? "]\n    }" : "\n      ]\n    }";
     return text;

@@ -22,7 +22,7 @@ namespace {
 void Deliver(ProcedureSink& sink, ProcedureDescription& p, const DeclaredColumns& declared)
 {
     PrepareDescription(declared, p);
-    if (p.failed)
+    if (p.Failed())
         sink.Failed(p, p.procedure.Text() + ": not generated, its description failed: " + p.error);
     else
         sink.Take(p);

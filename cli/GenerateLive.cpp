@@ -169,7 +169,7 @@ int RunLive(const Options& options, const std::string& password)
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
             PrepareDescription(declared, described.description);
-            if (described.description.failed) {
+            if (described.description.Failed()) {
                 // Half a description would write a wrong wrapper: none is written.
                 sink->Failed(described.description, procedure.Text() + ": " + described.description.error);
             } else {

@@ -22,9 +22,9 @@ std::string ParameterList::GetItemText(int row, int column) const
     switch (column) {
     case 0: return std::to_string(row);
     case ParameterCell::Name: return p->name;
-    case ParameterCell::Direction: return p->direction;
+    case ParameterCell::Direction: return DirectionText(p->direction);
     case ParameterCell::Type: return p->type;
-    case ParameterCell::Size: return p->size;
+    case ParameterCell::Size: return p->size.text;
     default: return {};
     }
 }
@@ -46,7 +46,7 @@ std::string ResultColumnList::GetItemText(int row, int column) const
     case 0: return std::to_string(row);
     case ResultCell::Name: return c->name;
     case ResultCell::Type: return c->type;
-    case ResultCell::Size: return c->size;
+    case ResultCell::Size: return c->size.text;
     default: return {};
     }
 }
@@ -64,36 +64,6 @@ std::string ResultListWithRemarks::GetItemText(int row, int column) const
     const std::vector<std::string> remarks = DescriptionRemarks(*m_columns.Description());
     const std::size_t at = static_cast<std::size_t>(row - columns);
     return column == ResultCell::Name && at < remarks.size() ? remarks[at] : std::string();
-}
-
-const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,
-                                               ProcedureDescription& storage)
-{
-    const ProcedureDescription* ofParameters = parameters ? parameters->Description() : nullptr;
-    const ProcedureDescription* ofColumns = resultColumns ? resultColumns->Description() : nullptr;
-    if (ofParameters && ofParameters == ofColumns)
-        return *ofParameters;
-
-    storage = ProcedureDescription{};
-    if (ofParameters) {
-        storage.parameters = ofParameters->parameters;
-    } else {
-        for (int row = 0; row < RowCount(parameters); ++row)
-            storage.parameters.push_back({parameters->GetItemText(row, ParameterCell::Name),
-                                          parameters->GetItemText(row, ParameterCell::Direction),
-                                          parameters->GetItemText(row, ParameterCell::Type),
-                                          parameters->GetItemText(row, ParameterCell::Size),
-                                          parameters->GetItemData(row)});
-    }
-    if (ofColumns) {
-        storage.resultColumns = ofColumns->resultColumns;
-    } else {
-        for (int row = 0; row < RowCount(resultColumns); ++row)
-            storage.resultColumns.push_back({resultColumns->GetItemText(row, ResultCell::Name),
-                                             resultColumns->GetItemText(row, ResultCell::Type),
-                                             resultColumns->GetItemText(row, ResultCell::Size)});
-    }
-    return storage;
 }
 
 }  // namespace tolvane

@@ -121,7 +121,7 @@ CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const s
 
 CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
                                  const std::string& sourceFile, const RenderedWrapper& rendered, ExistingFiles replace,
-                                 platform::FolderLock* lock, std::string* recordSetType)
+                                 platform::FolderLock* lock)
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
@@ -133,8 +133,6 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
     writer.HoldUntilPlaced();
     if (!writer.OpenForWriting(header))
         return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    if (recordSetType && !rendered.recordSetType.empty())
-        *recordSetType = rendered.recordSetType;
     writer.WriteText(rendered.header);
     if (!writer.Close())
         return NotCreated(header, writer.LastOutcome(), writer.LastError());
@@ -152,19 +150,18 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
     return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);
 }
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)
+CreationReport WriteWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description,
+                                 ExistingFiles replace, platform::FolderLock* lock)
 {
     if (RemoveBlanks(settings.m_strProcName).empty())
         return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
     return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
-                             RenderWrapperFiles(settings), replace, lock, &settings.m_strRecordSetType);
+                             RenderWrapperFiles(settings, description), replace, lock);
 }
 
-RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings)
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description)
 {
-    ProcedureDescription read;
-    return RenderWrapper(DescriptionOfLists(settings.m_pParamList, settings.m_pResultList, read),
-                         GenerationOptionsOf(settings));
+    return RenderWrapper(description, GenerationOptionsOf(settings));
 }
 
 }  // namespace tolvane

@@ -459,7 +459,7 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
     m_face.ListFilled(kResultList);
     m_nDescribedItem = call->item;
     DescriptionSummary summary;
-    summary.failed = m_description.failed;
+    summary.failed = m_description.Failed();
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
     // Why the result columns are unknown, when the description says so.
@@ -561,7 +561,7 @@ void MainWindowController::OnCreateWrapperClass()
 
 void MainWindowController::CreateFromDescription(std::string procedure)
 {
-    if (m_description.failed) {
+    if (m_description.Failed()) {
         m_face.ShowMessage({kNotCreatedCaption, NotDescribedText(procedure), kStyleError,
                             m_description.error, true});
         return;
@@ -572,14 +572,12 @@ void MainWindowController::CreateFromDescription(std::string procedure)
     m_settings.m_strSelectedDB = m_face.ControlText(kDatabase);
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
-    m_settings.m_pParamList = &m_parameterRows;
-    m_settings.m_pResultList = &m_resultRows;
 
     const std::string destinationBefore = m_settings.m_strDestPath;
     ExistingFiles replace;
     if (!m_face.RunWrapperClassDialog(m_settings, replace))
         return;
-    const CreationReport report = WriteWrapperFiles(m_settings, replace);
+    const CreationReport report = WriteWrapperFiles(m_settings, m_description, replace);
     // The report's text gives the system's reason for a failed write.
     if (!report.reason.empty()) {
         // A folder the files could not be written to is not kept for the

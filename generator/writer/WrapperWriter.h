@@ -1,6 +1,5 @@
 #pragma once
 
-#include "description/RowList.h"
 #include "generator/model/ProcedureModel.h"
 #include "generator/settings/GenerationOptions.h"
 #include "platform/FilePlacement.h"
@@ -14,13 +13,10 @@
 
 namespace tolvane {
 
-class WrapperSettings;
-
 // The generator's printer: every generated line goes through
 // WriteLine/WriteNewLine and ends with CR LF, into a file or into a text.
 // The naming operations and the steps are its members: each construct step
-// writes from the description and the options only; the two file steps put
-// one rendering in a file.
+// writes from the description's model and the options only.
 class WrapperWriter {
 public:
     WrapperWriter() = default;
@@ -73,22 +69,17 @@ public:
     std::string Blanks(int count) const;
     // The blanks that bring `text` to `width` bytes.
     std::string FillTo(const std::string& text, int width) const;
-    int MaxNameWidth(const RowList* list, int firstRow, const char* direction) const;
     std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
     std::string AdoTypeToken(int odbcType) const;
     // The token a parameter is passed with: its ODBC type's, but money by its
     // type name (the catalogue reports it as SQL_DECIMAL).
     std::string ParameterTypeToken(const Parameter& parameter) const;
 
-    // The header file at m_strDestPath + m_strHeaderFile. When the procedure
-    // has result columns it sets m_strRecordSetType, which the source file reads.
-    bool WriteHeaderFile(WrapperSettings& settings);
+    // The construct steps of the two files (RenderWrapper runs them).
     void WriteHeader(const GenerationOptions& options, const ProcedureModel& procedure);
     void WriteRecordSetTypedef(const GenerationOptions& options, const ProcedureModel& procedure);
     void WriteAccessorDeclarations(const GenerationOptions& options, const ProcedureModel& procedure);
 
-    // The source file at m_strDestPath + m_strSourceFile.
-    bool WriteSourceFile(const WrapperSettings& settings);
     void WriteSource(const GenerationOptions& options, const ProcedureModel& procedure,
                      const std::string& recordSetType);
     void WriteSourceOpening(const GenerationOptions& options);
