@@ -281,8 +281,9 @@ std::variant<DriverRequest, std::string> BuildDriverRequest(const ServerTarget& 
     }
     if (auto refusal = CaFileRefusal(target.caFile))
         return *refusal;
-    if (driver.find_first_of("\r\n") != std::string::npos)
-        return std::string("the driver's name holds a line end");
+    // Drivers managers differ in undoing "}}" inside braces: a name with "}" could end early.
+    if (driver.find_first_of("}\r\n") != std::string::npos)
+        return std::string("the driver's name holds '}' or a line end, which cannot travel in a connection string");
 
     std::variant<DriverRequest, std::string> built;
     if (IsMicrosoftDriver(driver)) {

@@ -235,6 +235,13 @@ TEST(MicrosoftRequestTest, MapsEncryptionAndLoginsToTheDriversKeys)
     EXPECT_EQ(Built(withCa, kDriver18).connectString, Built(base, kDriver18).connectString);
 }
 
+TEST(ServerTargetTest, ADriverNameThatCouldEndItsBracesIsRefused)
+{
+    const auto built = BuildDriverRequest(Target("sql01"), "ODBC Driver 18 for SQL Server};SERVER=evil;{", "app", "pw");
+    ASSERT_TRUE(std::holds_alternative<std::string>(built));
+    EXPECT_NE(std::get<std::string>(built).find("'}'"), std::string::npos);
+}
+
 TEST(MicrosoftRequestTest, ACaFileIsRefusedAsTheDriverHasNoSuchKey)
 {
     const std::string file = (std::filesystem::temp_directory_path() / "server-target-test-ca.pem").string();
