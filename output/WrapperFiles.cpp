@@ -1,10 +1,9 @@
 #include "output/WrapperFiles.h"
 
-#include "description/DescriptionLists.h"
 #include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/text/TextSafety.h"
-#include "generator/writer/WrapperWriter.h"
+#include "output/HeldFiles.h"
 #include "platform/FileNames.h"
 #include "platform/FilePlacement.h"
 #include "platform/PlatformFiles.h"
@@ -32,23 +31,23 @@ ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& 
 }
 
 namespace {
-void SetNames(WrapperSettings& settings, const ProcedureNames& names)
+void SetNames(WrapperRequest& request, const ProcedureNames& names)
 {
-    settings.m_strProcNameQuoted = names.procNameQuoted;
-    settings.m_strProcName = names.procName;
-    settings.m_strClassName = names.className;
+    request.m_strProcNameQuoted = names.procNameQuoted;
+    request.m_strProcName = names.procName;
+    request.m_strClassName = names.className;
 }
 }  // namespace
 
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText)
 {
-    SetNames(settings, NamesForProcedure(boxText));
+    SetNames(request, NamesForProcedure(boxText));
 }
 
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText, const std::string& owner,
                        const std::string& name)
 {
-    SetNames(settings, NamesForProcedure(boxText, owner, name));
+    SetNames(request, NamesForProcedure(boxText, owner, name));
 }
 
 WrapperFileNames DefaultFileNames(const std::string& procName)
@@ -125,26 +124,16 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
-    WrapperWriter writer;
-    if (!replace.header)
-        writer.PlaceExclusively(header);
-    if (!replace.source)
-        writer.PlaceExclusively(source);
-    writer.HoldUntilPlaced();
-    if (!writer.OpenForWriting(header))
-        return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    writer.WriteText(rendered.header);
-    if (!writer.Close())
-        return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    if (!writer.OpenForWriting(source))
-        return NotCreated(source, writer.LastOutcome(), writer.LastError());
-    writer.WriteText(rendered.source);
-    if (!writer.Close())
-        return NotCreated(source, writer.LastOutcome(), writer.LastError());
+    // The header first: the source is not attempted when it cannot be written.
+    HeldFiles files;
+    if (!files.Add(header, rendered.header, replace.header ? Placement::Replace : Placement::Exclusive))
+        return NotCreated(header, PlaceOutcome::Failed, files.Error());
+    if (!files.Add(source, rendered.source, replace.source ? Placement::Replace : Placement::Exclusive))
+        return NotCreated(source, PlaceOutcome::Failed, files.Error());
     std::unique_ptr<platform::FolderLock> own;
     if (!lock)
         lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
-    const GroupOutcome placed = writer.PlaceHeldFiles(*lock);
+    const GroupOutcome placed = files.Place(*lock);
     if (placed.outcome != PlaceOutcome::Placed)
         return NotCreated(placed.failed == 0 ? header : source, placed.outcome, placed.error);
     return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);
@@ -153,9 +142,9 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
 CreationReport WriteWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description,
                                  ExistingFiles replace, platform::FolderLock* lock)
 {
-    if (RemoveBlanks(settings.m_strProcName).empty())
+    if (RemoveBlanks(settings.request.m_strProcName).empty())
         return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
-    return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
+    return PlaceWrapperFiles(settings.request.m_strDestPath, settings.request.m_strHeaderFile, settings.request.m_strSourceFile,
                              RenderWrapperFiles(settings, description), replace, lock);
 }
 

@@ -4,16 +4,33 @@
 
 namespace tolvane {
 
+namespace {
+
+// The profile's text keys, in the order they are read and written, and the
+// value each keeps; then CallByName, kept as 1 or 0.
+using Text = std::string& (*)(WrapperSettings&);
+const struct {
+    const char* key;
+    Text text;
+} kTextKeys[] = {
+    {"DBServer", [](WrapperSettings& s) -> std::string& { return s.connection.m_strDBServer; }},
+    {"UserId", [](WrapperSettings& s) -> std::string& { return s.connection.m_strUserId; }},
+    {"DestPath", [](WrapperSettings& s) -> std::string& { return s.request.m_strDestPath; }},
+    {"SelectedDB", [](WrapperSettings& s) -> std::string& { return s.connection.m_strSelectedDB; }},
+};
+constexpr const char* kCallByNameKey = "CallByName";
+constexpr const char* kRecentServersKey = "RecentServers";
+
+}  // namespace
+
 void WrapperSettings::LoadProfile()
 {
     if (!m_pProfile)
         return;
-    m_strDBServer = m_pProfile->GetProfileString("DBServer", "");
-    m_strRecentServers = m_pProfile->GetProfileString("RecentServers", "");
-    m_strUserId = m_pProfile->GetProfileString("UserId", "");
-    m_strDestPath = m_pProfile->GetProfileString("DestPath", "");
-    m_strSelectedDB = m_pProfile->GetProfileString("SelectedDB", "");
-    m_bCallByName = m_pProfile->GetProfileInt("CallByName", 1) == 1;
+    for (const auto& entry : kTextKeys)
+        entry.text(*this) = m_pProfile->GetProfileString(entry.key, "");
+    request.m_bCallByName = m_pProfile->GetProfileInt(kCallByNameKey, 1) == 1;
+    m_strRecentServers = m_pProfile->GetProfileString(kRecentServersKey, "");
 }
 
 void WrapperSettings::SaveProfile()
@@ -21,14 +38,12 @@ void WrapperSettings::SaveProfile()
     if (!m_pProfile)
         return;
     // The password is never part of the profile.
-    m_pProfile->WriteProfileString("DBServer", m_strDBServer);
+    for (const auto& entry : kTextKeys)
+        m_pProfile->WriteProfileString(entry.key, entry.text(*this));
+    m_pProfile->WriteProfileInt(kCallByNameKey, request.m_bCallByName ? 1 : 0);
     // Only once a server was reached by name: a profile of data sources keeps its five keys.
     if (!m_strRecentServers.empty())
-        m_pProfile->WriteProfileString("RecentServers", m_strRecentServers);
-    m_pProfile->WriteProfileString("UserId", m_strUserId);
-    m_pProfile->WriteProfileString("DestPath", m_strDestPath);
-    m_pProfile->WriteProfileString("SelectedDB", m_strSelectedDB);
-    m_pProfile->WriteProfileInt("CallByName", m_bCallByName ? 1 : 0);
+        m_pProfile->WriteProfileString(kRecentServersKey, m_strRecentServers);
 }
 
 }  // namespace tolvane
