@@ -23,7 +23,10 @@ namespace tolvane::cli {
 // compared by `workers` threads (or on the calling thread, without).
 class CheckRun : public ProcedureSink {
 public:
-    CheckRun(const RunValues& values, unsigned workers) : m_values(values), m_work(workers) {}
+    CheckRun(const RunValues& values, unsigned workers)
+        : m_values(values), m_work(workers), m_claims(m_values.stripPrefixes)
+    {
+    }
 
     void Take(ProcedureDescription& description) override;
     // It is reported and the check fails.
