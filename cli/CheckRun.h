@@ -47,7 +47,8 @@ private:
         std::exception_ptr thrown;  // rethrown on the calling thread in its turn
     };
     Outcome Compare(const ProcedureDescription& description, const WrapperFileNames& names) const;
-    void Add(std::function<Outcome()> job);
+    // `weight`: the bytes the job holds until its outcome is reported.
+    void Add(std::function<Outcome()> job, std::size_t weight = 0);
     bool ReportNext(bool wait);
 
     const RunValues m_values;

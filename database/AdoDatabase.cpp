@@ -16,10 +16,11 @@
 namespace tolvane {
 namespace {
 
+// With the cause, when the diagnostic tells it, after the first line's text.
 std::string OpenErrorMessage(const std::string& connectionString, const std::string& userId,
-                             const std::string& provider)
+                             const std::string& provider, const std::string& cause)
 {
-    return "Error opening DB: \nDB       = " + connectionString + ", \nUID       = " + userId +
+    return "Error opening DB: " + cause + "\nDB       = " + connectionString + ", \nUID       = " + userId +
            ", \nPWD      = " + kPasswordMask + ", \nProvider = " + provider;
 }
 
@@ -62,8 +63,11 @@ void CADODatabase::Msg(const std::string& text)
     ShowMessage("CADODatabase", text, kMessageStyleError);
 }
 
-void CADODatabase::ShowOpenError(const std::string& text) const
+void CADODatabase::ShowOpenError(const std::string& connectionString, const std::string& userId,
+                                 const std::string& provider) const
 {
+    const std::string text =
+        OpenErrorMessage(connectionString, userId, provider, LoginFailureCause(m_diagnostic));
     ShowMessage({DatabaseMessage::Kind::OpenError, "CADODatabase", text, kMessageStyleError, m_diagnostic.ToString()});
 }
 
@@ -100,7 +104,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                 // SQLConnect takes no attributes: the data source goes by name in a string.
                 if (const auto refusal = TrustedDataSourceRefusal(*dataSource)) {
                     SetDiagnostic({"HY000", 0, *refusal});
-                    ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
+                    ShowOpenError(connectionString, userId, provider);
                     return false;
                 }
                 connection.ConnectWithString(TrustedDataSourceConnectString(*dataSource), timeouts,
@@ -119,7 +123,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
             // Said as it stands: masking the password inside this text could garble it.
             if (const auto refusal = DriverConnectRefusal(*target, userId, password)) {
                 SetDiagnostic({"HY000", 0, *refusal});
-                ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
+                ShowOpenError(connectionString, userId, provider);
                 return false;
             }
             connection.ConnectWithString(DriverConnectString(*driver, *target, userId, password),
@@ -137,7 +141,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                                           std::string("PWD=") + kPasswordMask));
     } catch (...) {
     }
-    ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
+    ShowOpenError(connectionString, userId, provider);
     return false;
 }
 
@@ -157,14 +161,14 @@ bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& s
                                           std::string("PWD=") + kPasswordMask));
     } catch (...) {
     }
-    ShowOpenError(OpenErrorMessage("Server=" + server, userId, "MSDASQL"));
+    ShowOpenError("Server=" + server, userId, "MSDASQL");
     return false;
 }
 
 bool CADODatabase::RefuseServer(const std::string& server, const std::string& userId, const std::string& reason)
 {
     SetDiagnostic({"HY000", 0, reason});
-    ShowOpenError(OpenErrorMessage("Server=" + server, userId, "MSDASQL"));
+    ShowOpenError("Server=" + server, userId, "MSDASQL");
     return false;
 }
 

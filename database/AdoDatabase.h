@@ -72,8 +72,10 @@ private:
     void SetDiagnostic(DriverDiagnostic diagnostic);
     // The connection object, closed, to open; raises the error an open gives otherwise.
     Connection& ClosedConnection();
-    // The open-error box, as Msg shows it, carrying the last diagnostic.
-    void ShowOpenError(const std::string& text) const;
+    // The open-error box, as Msg shows it, with the cause the last
+    // diagnostic tells and that diagnostic behind Show Details.
+    void ShowOpenError(const std::string& connectionString, const std::string& userId,
+                       const std::string& provider) const;
 };
 
 // The configured ODBC data sources (user and system), as the driver

@@ -6,6 +6,7 @@
 #include "output/HeldFiles.h"
 #include "platform/FileNames.h"
 #include "platform/FilePlacement.h"
+#include "platform/FolderRunLock.h"
 #include "platform/PlatformFiles.h"
 
 #include <memory>
@@ -124,6 +125,10 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
+    // A creation on its own (the window's) holds the folder as a run does.
+    std::unique_ptr<platform::FolderRunLock> living;
+    if (!lock)
+        living = std::make_unique<platform::FolderRunLock>(destPath);
     // The header first: the source is not attempted when it cannot be written.
     HeldFiles files;
     if (!files.Add(header, rendered.header, replace.header ? Placement::Replace : Placement::Exclusive))
