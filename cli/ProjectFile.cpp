@@ -11,7 +11,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList, Flag, Columns, Names };
+enum class Kind { Text, TextList, Flag, Columns, Sets, Names };
 
 using Text = std::optional<std::string> ProjectSettings::*;
 using Flag = std::optional<bool> ProjectSettings::*;
@@ -45,6 +45,7 @@ const KeyRule kKeys[] = {
     {"owners", Kind::TextList, nullptr, nullptr, &ProjectSettings::owners},
     {"trusted", Kind::Flag, nullptr, &ProjectSettings::trusted},
     {"resultColumns", Kind::Columns},
+    {"resultSets", Kind::Sets},
     {"outputParameters", Kind::Text, &ProjectSettings::outputParameters},
     {"names", Kind::Names},
 };
@@ -53,6 +54,11 @@ const KeyRule kKeys[] = {
 constexpr int kColumnsObject = 10;
 constexpr int kColumnList = 11;
 constexpr int kColumn = 12;
+// Inside "resultSets": its object, a procedure's list of sets, a set, a column.
+constexpr int kSetsObject = 30;
+constexpr int kSetList = 31;
+constexpr int kSet = 32;
+constexpr int kSetColumn = 33;
 // Depths inside "names": its object, the list of stripPrefixes.
 constexpr int kNamesObject = 20;
 constexpr int kPrefixList = 21;
@@ -89,18 +95,18 @@ public:
     }
     bool number_integer(number_integer_t v) override
     {
-        return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
+        return InColumn() && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
     }
     bool number_unsigned(number_unsigned_t v) override
     {
-        return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
+        return InColumn() && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
     }
     bool number_float(number_float_t, const string_t&) override { return Other(); }
     bool binary(binary_t&) override { return Other(); }
 
     bool string(string_t& v) override
     {
-        if (m_depth == kColumn)
+        if (InColumn())
             return Guarded([&] { ColumnField(CheckedText(ColumnName() + "." + m_strField, v)); });
         if (m_depth == kPrefixList)
             return Guarded([&] { m_items.push_back(CheckedText(PrefixName(), v)); });
@@ -121,6 +127,10 @@ public:
             m_depth = kColumnsObject;
             return true;
         }
+        if (m_depth == 1 && m_rule->kind == Kind::Sets) {
+            m_depth = kSetsObject;
+            return true;
+        }
         if (m_depth == 1 && m_rule->kind == Kind::Names) {
             m_depth = kNamesObject;
             return true;
@@ -128,6 +138,11 @@ public:
         if (m_depth == kColumnList) {
             m_depth = kColumn;
             m_settings.resultColumns.back().second.emplace_back();
+            return true;
+        }
+        if (m_depth == kSet) {
+            m_depth = kSetColumn;
+            m_settings.resultSets.back().second.back().emplace_back();
             return true;
         }
         if (m_depth != 0)
@@ -138,10 +153,10 @@ public:
 
     bool key(string_t& k) override
     {
-        if (m_depth == kColumnsObject) {
+        if (m_depth == kColumnsObject || m_depth == kSetsObject) {
             m_strProcedure = CheckedTextOrEmpty(k);
             if (m_strProcedure.empty())
-                return Fail("resultColumns must name each procedure");
+                return Fail(m_strKey + " must name each procedure");
             return true;
         }
         if (m_depth == kNamesObject) {
@@ -149,7 +164,7 @@ public:
                 return Fail("names." + k + " is not a key of names (stripPrefixes)");
             return true;
         }
-        if (m_depth == kColumn) {
+        if (InColumn()) {
             if (k != "name" && k != "type" && k != "size")
                 return Fail(ColumnName() + "." + k + " is not a key of a column (name, type, size)");
             m_strField = k;
@@ -166,7 +181,10 @@ public:
 
     bool end_object() override
     {
-        m_depth = m_depth == kColumn ? kColumnList : m_depth == kColumnsObject || m_depth == kNamesObject ? 1 : 0;
+        m_depth = m_depth == kColumn      ? kColumnList
+                  : m_depth == kSetColumn ? kSet
+                  : m_depth == kColumnsObject || m_depth == kSetsObject || m_depth == kNamesObject ? 1
+                                                                                                     : 0;
         return true;
     }
 
@@ -175,6 +193,16 @@ public:
         if (m_depth == kColumnsObject) {
             m_settings.resultColumns.push_back({m_strProcedure, {}});
             m_depth = kColumnList;
+            return true;
+        }
+        if (m_depth == kSetsObject) {
+            m_settings.resultSets.push_back({m_strProcedure, {}});
+            m_depth = kSetList;
+            return true;
+        }
+        if (m_depth == kSetList) {
+            m_settings.resultSets.back().second.emplace_back();
+            m_depth = kSet;
             return true;
         }
         if (m_depth == kNamesObject) {
@@ -195,6 +223,19 @@ public:
             m_depth = kColumnsObject;
             return true;
         }
+        // A result set always has a column, and a procedure declared so returns a set.
+        if (m_depth == kSet) {
+            if (m_settings.resultSets.back().second.back().empty())
+                return Fail(SetName() + " must hold at least one column");
+            m_depth = kSetList;
+            return true;
+        }
+        if (m_depth == kSetList) {
+            if (m_settings.resultSets.back().second.empty())
+                return Fail("resultSets." + m_strProcedure + " must list at least one result set");
+            m_depth = kSetsObject;
+            return true;
+        }
         if (m_depth == kPrefixList) {
             m_depth = kNamesObject;
             m_settings.stripPrefixes = m_items;
@@ -213,15 +254,30 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
-    std::string ColumnName() const
+    bool InColumn() const { return m_depth == kColumn || m_depth == kSetColumn; }
+
+    // The columns being read: a procedure's under resultColumns, or its last set's.
+    std::vector<ResultColumnRow>& Columns()
     {
-        const auto& columns = m_settings.resultColumns.back().second;
-        return "resultColumns." + m_strProcedure + "[" + std::to_string(columns.size() - 1) + "]";
+        return m_depth >= kSetsObject ? m_settings.resultSets.back().second.back()
+                                      : m_settings.resultColumns.back().second;
+    }
+
+    std::string SetName() const
+    {
+        return "resultSets." + m_strProcedure + "[" +
+               std::to_string(m_settings.resultSets.back().second.size() - 1) + "]";
+    }
+
+    std::string ColumnName()
+    {
+        const std::string list = m_depth >= kSetsObject ? SetName() : "resultColumns." + m_strProcedure;
+        return list + "[" + std::to_string(Columns().size() - 1) + "]";
     }
 
     bool ColumnField(const std::string& text)
     {
-        ResultColumnRow& column = m_settings.resultColumns.back().second.back();
+        ResultColumnRow& column = Columns().back();
         if (m_strField == "size")
             column.size = ListedSize::OfText(text);
         else
@@ -245,7 +301,15 @@ private:
         if (m_depth == kColumnList)
             return Fail("resultColumns." + m_strProcedure + "[" +
                         std::to_string(m_settings.resultColumns.back().second.size()) + "] must be an object");
-        if (m_depth == kColumn)
+        if (m_depth == kSetsObject || (m_depth == 1 && m_rule->kind == Kind::Sets))
+            return Fail(m_depth == 1 ? std::string("resultSets must be an object that names procedures")
+                                     : "resultSets." + m_strProcedure + " must be a list of result sets");
+        if (m_depth == kSetList)
+            return Fail("resultSets." + m_strProcedure + "[" +
+                        std::to_string(m_settings.resultSets.back().second.size()) + "] must be a list of columns");
+        if (m_depth == kSet)
+            return Fail(SetName() + "[" + std::to_string(Columns().size()) + "] must be an object");
+        if (InColumn())
             return Fail(ColumnName() + "." + m_strField + (m_strField == "size" ? " must be a text or an integer"
                                                                                : " must be a text"));
         if (m_depth == 1 && m_rule->kind == Kind::Names)
@@ -285,7 +349,7 @@ private:
     int m_depth = 0;  // 0 the top, 1 in the object, 2 in a list
     const KeyRule* m_rule = nullptr;
     std::string m_strKey;
-    std::string m_strProcedure;  // the key inside resultColumns
+    std::string m_strProcedure;  // the key inside resultColumns or resultSets
     std::string m_strField;      // the key inside a declared column
     std::vector<std::string> m_items;
     std::string m_error;
