@@ -1,13 +1,9 @@
 #include "app/controller/MainWindowController.h"
 
 #include "catalogue/ConnectionValues.h"
-#include "catalogue/DataSources.h"
-#include "catalogue/DescriptionLoader.h"
 #include "catalogue/NamePattern.h"
-#include "catalogue/ProcedureList.h"
+#include "database/ComError.h"
 #include "database/ConnectionString.h"
-#include "database/EncryptionProbe.h"
-#include "database/OdbcInstallation.h"
 #include "database/ServerTarget.h"
 #include "platform/AsciiCase.h"
 #include "output/WrapperFiles.h"
@@ -69,7 +65,7 @@ constexpr std::size_t kRowsPerProgress = 250;
 // runs on the window's thread when the call is over.
 struct MainWindowController::Call {
     virtual ~Call() = default;
-    CADODatabase* database = nullptr;  // the connection that Cancel stops
+    CatalogueConnection* database = nullptr;  // the connection that Cancel stops
     std::atomic<bool> cancelled{false};
     std::function<void()> work;
     std::function<void()> finish;
@@ -78,13 +74,9 @@ struct MainWindowController::Call {
 struct MainWindowController::ConnectCall : Call {
     std::string dataSource;
     std::string connection;
-    // A typed server name: reached by name, encrypted and checked against the system's CAs.
-    std::optional<ServerTarget> server;
-    DriverRequest request;
-    std::string refusal;  // why the server cannot be reached so; shown as the open's error
     std::string login;
     std::string password;
-    std::unique_ptr<CADODatabase> opened = std::make_unique<CADODatabase>();
+    std::unique_ptr<CatalogueConnection> opened;
     bool open = false;
     std::vector<UserMessage> messages;
     SortedNameList names;
@@ -100,11 +92,13 @@ struct MainWindowController::DescribeCall : Call {
     std::vector<UserMessage> messages;
 };
 
-MainWindowController::MainWindowController(MainWindowFace& face, Profile* profile)
+MainWindowController::MainWindowController(MainWindowFace& face, Profile* profile,
+                                           std::unique_ptr<WindowCatalogue> catalogue)
     : m_face(face),
       m_messageRoute([this](const UserMessage& message) { m_face.ShowMessage(message); }),
       m_settings(profile),
-      m_pDatabase(std::make_unique<CADODatabase>()),
+      m_pCatalogue(std::move(catalogue)),
+      m_pDatabase(m_pCatalogue->NewConnection()),
       m_strConnection(NotConnectedText())
 {
     m_settings.LoadProfile();
@@ -124,7 +118,7 @@ MainWindowController::~MainWindowController()
     try {
         m_pDatabase->ClearCancel();
         if (m_pDatabase->IsOpen())
-            m_pDatabase->DoAction(dbClose);
+            m_pDatabase->Close();
     } catch (const ComError&) {
         // The state could not be read: the connection's destructor closes it.
     }
@@ -277,7 +271,7 @@ std::vector<std::string> RecentServers(const std::string& saved)
 
 void MainWindowController::FillDatabaseCombo()
 {
-    ::tolvane::FillDatabaseCombo(m_databaseNames);
+    m_pCatalogue->ListDataSources(m_databaseNames);
     for (const std::string& server : RecentServers(m_settings.m_strRecentServers)) {
         if (!FindDataSource(m_databaseNames.Items(), server))
             m_databaseNames.AddString(server);
@@ -312,7 +306,7 @@ void MainWindowController::OnConnectToDb()
         // closed connection only gives false.
     }
     if (open)
-        m_pDatabase->DoAction(dbClose);
+        m_pDatabase->Close();
     m_strConnectedTo.clear();
     ShowCommands();
 
@@ -328,62 +322,27 @@ void MainWindowController::OnConnectToDb()
     call->connection = ConnectionStringFor(m_settings.connection.m_strSelectedDB, trusted);
     call->login = m_strLogin;
     call->password = trusted ? std::string() : m_strPassword;
-    PrepareServerConnection(*call, trusted);
+    call->opened = m_pCatalogue->NewConnection();
     call->database = call->opened.get();
     ConnectCall* c = call.get();
     const std::weak_ptr<Call> weak = call;
     call->work = [this, c, weak] {
-        CapturedMessages capture;
-        if (!c->refusal.empty()) {
-            c->open = c->opened->RefuseServer(c->dataSource, c->login, c->refusal);
-        } else if (c->server) {
-            c->open = c->opened->OpenServer(c->request, c->dataSource, c->login, c->password);
-        } else {
-            c->open = c->opened->Open(c->connection, c->login, c->password, kProvider,
-                                      kCursorLocationServer);
-        }
+        c->open = c->opened->Open(c->connection, c->login, c->password);
         // The layer has masked the password in what it gave the driver.
         if (c->open) {
             PostCallStatus(weak, ReadingText(0));
         }
         if (c->open && !c->cancelled)
-            c->list = LoadProcedureList(*c->opened, c->names, [this, weak](std::size_t rows) {
+            c->list = c->opened->ListProcedures(c->names, [this, weak](std::size_t rows) {
                 if (rows % kRowsPerProgress != 0)
                     return;
                 PostCallStatus(weak, ReadingText(rows));
             });
-        c->messages = capture.Take();
-        if (!c->open && c->server && !c->cancelled && !c->messages.empty()) {
-            const std::string advice =
-                EncryptionFailureAdvice(*c->server, c->opened->LastDiagnostic().sqlState);
-            if (!advice.empty())
-                c->messages.back().detail += (c->messages.back().detail.empty() ? "" : "\n") + advice;
-        }
+        c->messages = c->opened->TakeMessages();
     };
     // The task posted back keeps the call alive while it finishes.
     call->finish = [this, c] { FinishConnect(c); };
     StartCall(call, ConnectingText(call->dataSource));
-}
-
-void MainWindowController::PrepareServerConnection(ConnectCall& call, bool trusted)
-{
-    // A configured data source is one; any other text that reads as a server name is one.
-    if (FindDataSource(ListOdbcDataSources(), call.dataSource) ||
-        !std::holds_alternative<ServerName>(ParseServerName(call.dataSource)))
-        return;
-    const std::vector<std::string> drivers = SqlServerDrivers(ListOdbcDrivers());
-    if (drivers.empty())
-        return;  // the data-source road says that no driver is installed
-    ServerTarget target;
-    target.server = call.dataSource;
-    target.caFile = "system";
-    target.trusted = trusted;
-    auto built = BuildDriverRequest(target, drivers.front(), call.login, call.password);
-    if (const auto* refusal = std::get_if<std::string>(&built))
-        call.refusal = *refusal;
-    else
-        call.request = std::get<DriverRequest>(std::move(built));
-    call.server = target;
 }
 
 void MainWindowController::FinishConnect(ConnectCall* call)
@@ -402,7 +361,7 @@ void MainWindowController::FinishConnect(ConnectCall* call)
         return;
     }
     m_pDatabase = std::move(call->opened);
-    if (call->server)
+    if (m_pDatabase->ReachedServerByName())
         RememberServer(call->dataSource);
     m_strConnectedTo = call->dataSource;
     m_strListsFrom = call->dataSource;
@@ -475,9 +434,8 @@ void MainWindowController::DescribeListedProcedure(int item, bool thenCreate)
     call->database = m_pDatabase.get();
     DescribeCall* c = call.get();
     call->work = [c] {
-        CapturedMessages capture;
-        ::tolvane::LoadProcedureDescription(*c->database, c->procedure, c->description);
-        c->messages = capture.Take();
+        c->description = c->database->Describe(c->procedure);
+        c->messages = c->database->TakeMessages();
     };
     call->finish = [this, c] { FinishDescribe(c); };
     StartCall(call, DescribingText(call->text));

@@ -4,8 +4,8 @@
 #include "app/controller/MainWindowFace.h"
 #include "app/controller/ProcedureFinder.h"
 #include "app/controller/StatusText.h"
+#include "app/controller/WindowCatalogue.h"
 #include "catalogue/SortedNameList.h"
-#include "database/AdoDatabase.h"
 #include "description/DescriptionLists.h"
 #include "description/ProcedureDescription.h"
 #include "generator/settings/WrapperSettings.h"
@@ -31,8 +31,10 @@ class MainWindowController {
 public:
     // The profile must outlive the controller. Building the controller
     // loads the settings from it; destroying it closes the connection and
-    // then saves them.
-    MainWindowController(MainWindowFace& face, Profile* profile);
+    // then saves them. The window reaches the ODBC data sources unless
+    // given another catalogue.
+    MainWindowController(MainWindowFace& face, Profile* profile,
+                         std::unique_ptr<WindowCatalogue> catalogue = OdbcWindowCatalogue());
     ~MainWindowController();
 
     MainWindowController(const MainWindowController&) = delete;
@@ -75,7 +77,7 @@ public:
     bool Connected() const { return !m_strConnectedTo.empty(); }
 
     WrapperSettings& Settings() { return m_settings; }
-    CADODatabase& Database() { return *m_pDatabase; }
+    CatalogueConnection& Database() { return *m_pDatabase; }
     // The views of the description the list views show.
     ParameterList& ParameterRows() { return m_parameterRows; }
     ResultColumnList& ResultRows() { return m_resultRows; }
@@ -103,8 +105,6 @@ private:
     void PostCallStatus(const std::weak_ptr<Call>& call, std::string text);
 
     void FinishConnect(ConnectCall* call);
-    // For a typed server name: the call's request, or the reason it cannot be made.
-    void PrepareServerConnection(ConnectCall& call, bool trusted);
     // The server goes first in the profile's recent servers and into the database box.
     void RememberServer(const std::string& server);
     void FinishDescribe(DescribeCall* call);
@@ -146,9 +146,10 @@ private:
     std::string m_strLogin;
     std::string m_strPassword;
     WrapperSettings m_settings;
+    std::unique_ptr<WindowCatalogue> m_pCatalogue;
     // Destroyed before the settings: the connection is closed before the
     // profile is written.
-    std::unique_ptr<CADODatabase> m_pDatabase;
+    std::unique_ptr<CatalogueConnection> m_pDatabase;
 
     // The item whose description the lists show (-1: none).
     int m_nDescribedItem = -1;
