@@ -423,6 +423,8 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
     summary.failed = m_description.Failed();
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
+    if (m_description.ResultSetCount() > 1)
+        summary.resultSets = ResultSetCounts(m_description);
     // Why the result columns are unknown, when the description says so.
     if (m_description.resultSetNote.columnsUnknown)
         summary.resultNote = m_description.resultSetNote.reason;
