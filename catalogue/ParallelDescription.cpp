@@ -189,6 +189,11 @@ private:
             const ProcedureName& procedure = described.procedure;
             std::vector<ParameterRow>& rows = described.description.parameters;
             if (m_runs.parameters && m_runs.parameters->Take(procedure, rows)) {
+            } else if (m_queue.StopRequested()) {
+                // After a stop nothing more is asked: left alone, it is not delivered.
+                rows.clear();
+                batch.alone.push_back(at - batch.begin);
+                continue;
             } else if (batch.lost ||
                        !LoadParameterRows(*m_database, procedure, described.description, described.result)) {
                 if (!batch.lost && m_database->ConnectionLost()) {
