@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/FileClaims.h"
-#include "cli/FileComparison.h"
+#include "creation/FileComparison.h"
 #include "cli/Options.h"
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"

@@ -1,5 +1,6 @@
 #include "creation/CreationCommand.h"
 
+#include "creation/FileComparison.h"
 #include "description/DescriptionLists.h"
 #include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
@@ -121,35 +122,79 @@ CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const s
 
 CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
                                  const std::string& sourceFile, const RenderedWrapper& rendered, ExistingFiles replace,
-                                 platform::FolderLock* lock, std::string* recordSetType)
+                                 platform::FolderLock* lock, std::string* recordSetType, ExistingFiles unchanged)
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
+    struct File {
+        const std::string& path;
+        const std::string& bytes;
+        bool replace;
+        bool unchanged;
+    } files[] = {{header, rendered.header, replace.header, unchanged.header},
+                 {source, rendered.source, replace.source, unchanged.source}};
     WrapperWriter writer;
-    if (!replace.header)
-        writer.PlaceExclusively(header);
-    if (!replace.source)
-        writer.PlaceExclusively(source);
     writer.HoldUntilPlaced();
-    if (!writer.OpenForWriting(header))
-        return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    if (recordSetType && !rendered.recordSetType.empty())
-        *recordSetType = rendered.recordSetType;
-    writer.WriteText(rendered.header);
-    if (!writer.Close())
-        return NotCreated(header, writer.LastOutcome(), writer.LastError());
-    if (!writer.OpenForWriting(source))
-        return NotCreated(source, writer.LastOutcome(), writer.LastError());
-    writer.WriteText(rendered.source);
-    if (!writer.Close())
-        return NotCreated(source, writer.LastOutcome(), writer.LastError());
-    std::unique_ptr<platform::FolderLock> own;
-    if (!lock)
-        lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
-    const GroupOutcome placed = writer.PlaceHeldFiles(*lock);
-    if (placed.outcome != PlaceOutcome::Placed)
-        return NotCreated(placed.failed == 0 ? header : source, placed.outcome, placed.error);
-    return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);
+    auto write = [&writer](const File& file) {
+        if (!file.replace)
+            writer.PlaceExclusively(file.path);
+        if (!writer.OpenForWriting(file.path))
+            return false;
+        writer.WriteText(file.bytes);
+        return writer.Close();
+    };
+    bool anyWritten = false;
+    for (const File& file : files) {
+        if (!file.unchanged) {
+            if (!write(file))
+                return NotCreated(file.path, writer.LastOutcome(), writer.LastError());
+            anyWritten = true;
+        }
+        // The header is there or started: the source file may use its record type.
+        if (&file == &files[0] && recordSetType && !rendered.recordSetType.empty())
+            *recordSetType = rendered.recordSetType;
+    }
+    // Files left as they are need neither the folder's lock nor a placement.
+    if (anyWritten) {
+        std::unique_ptr<platform::FolderLock> own;
+        if (!lock)
+            lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
+        std::error_code error;
+        if (!lock->Lock(error))
+            return NotCreated(files[unchanged.header ? 1 : 0].path, PlaceOutcome::Failed, error);
+        // Another run may have placed its pair since the unchanged file was
+        // compared: looked at again while the folder is held, so that the
+        // pair never ends up half this run's, half the other's.
+        const File* failed = nullptr;
+        for (File& file : files) {
+            if (file.unchanged && !HoldsRendered(file.path, file.bytes)) {
+                file.unchanged = false;
+                if (!write(file)) {
+                    failed = &file;
+                    break;
+                }
+            }
+        }
+        GroupOutcome placed;
+        if (!failed)
+            placed = writer.PlaceHeldFiles(*lock);
+        lock->Unlock();
+        if (failed)
+            return NotCreated(failed->path, writer.LastOutcome(), writer.LastError());
+        if (placed.outcome != PlaceOutcome::Placed)
+            return NotCreated(placed.failed == 0 && !files[0].unchanged ? header : source, placed.outcome,
+                              placed.error);
+    }
+    std::string created;
+    std::string upToDate;
+    for (const File& file : files)
+        (file.unchanged ? upToDate : created) += file.path + "\n";
+    std::string text;
+    if (!created.empty())
+        text += "Following files has been created:\n\n" + created;
+    if (!upToDate.empty())
+        text += "Following files are up to date:\n\n" + upToDate;
+    return Report(true, text, kStyleInformation);
 }
 
 CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)

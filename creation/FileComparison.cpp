@@ -1,4 +1,4 @@
-#include "cli/FileComparison.h"
+#include "creation/FileComparison.h"
 
 #include "platform/FileNames.h"
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace tolvane::cli {
+namespace tolvane {
 
 bool LineEndTolerantComparison::Take(std::string_view piece)
 {
@@ -50,4 +50,10 @@ FileMatch CompareFile(const std::string& path, PieceComparison& comparison)
     }
 }
 
-}  // namespace tolvane::cli
+bool HoldsRendered(const std::string& path, std::string_view rendered)
+{
+    LineEndTolerantComparison comparison(rendered);
+    return CompareFile(path, comparison) == FileMatch::Same;
+}
+
+}  // namespace tolvane
