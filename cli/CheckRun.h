@@ -23,7 +23,13 @@ namespace tolvane::cli {
 // compared by `workers` threads (or on the calling thread, without).
 class CheckRun : public ProcedureSink {
 public:
-    CheckRun(const RunValues& values, unsigned workers) : m_values(values), m_work(workers) {}
+    // With `diff`, each file that would change is followed by a unified diff
+    // to what would be written (see UnifiedDiff.h), and each that differs
+    // only in its line ends or its byte-order mark by a note saying so.
+    CheckRun(const RunValues& values, unsigned workers, bool diff = false)
+        : m_values(values), m_bDiff(diff), m_work(workers)
+    {
+    }
 
     void Take(ProcedureDescription& description) override;
     // It is reported and the check fails.
@@ -40,6 +46,8 @@ private:
             std::string path;
             FileMatch match = FileMatch::Same;
             bool lineEndsOnly = false;
+            std::string note;  // with --diff: what differs, when the diff alone would not say
+            std::string diff;
         } files[2];
         std::exception_ptr thrown;  // rethrown on the calling thread in its turn
     };
@@ -47,7 +55,10 @@ private:
     void Add(std::function<Outcome()> job);
     bool ReportNext(bool wait);
 
+    void AddDiff(Outcome::File& file, const std::string& name, const std::string& rendered) const;
+
     const RunValues m_values;
+    const bool m_bDiff;
     InOrderWork<Outcome> m_work;
     std::set<std::string> m_generated;  // by FileNameKey
     std::size_t m_lineEndsOnly = 0;

@@ -51,7 +51,7 @@ void DeliverInFileOrder(CatalogueInput& input, const Taken& taken, ProcedureSink
 int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIndex& index, const RunValues& values,
                 const DeclaredColumns& declared)
 {
-    CheckRun check(values, DefaultWorkers());
+    CheckRun check(values, DefaultWorkers(), options.diff);
     const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
     std::vector<bool> wanted(index.procedureNames.size(), false);
     for (const std::size_t at : chosen)

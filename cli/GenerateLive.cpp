@@ -118,7 +118,7 @@ int RunLive(const Options& options, const std::string& password)
         snapshot = recording.get();
         sink = std::move(recording);
     } else if (options.check) {
-        sink = std::make_unique<CheckRun>(values, 0);
+        sink = std::make_unique<CheckRun>(values, 0, options.diff);
     } else {
         sink = std::make_unique<GenerationRun>(values, 0);
     }

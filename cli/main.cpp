@@ -81,6 +81,10 @@ void DeclareOptions(CLI::App& app, Options& o)
                                "Write nothing: list the files that would be created or would change "
                                "(exit 1 when any would)")
                       ->group("Generation");
+    app.add_flag("--diff", o.diff,
+                 "With --check: print a unified diff of each file that would change, to apply with "
+                 "git apply -p0 or patch -p0 in the destination folder")
+        ->needs(check)->group("Generation");
 
     auto* login = app.add_option_function<std::string>(
                          "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },

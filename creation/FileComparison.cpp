@@ -50,6 +50,25 @@ FileMatch CompareFile(const std::string& path, PieceComparison& comparison)
     }
 }
 
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    class Collect : public PieceComparison {
+    public:
+        explicit Collect(std::string& bytes) : m_bytes(bytes) {}
+        bool Take(std::string_view piece) override
+        {
+            m_bytes.append(piece);
+            return true;
+        }
+        bool Complete() const override { return true; }
+
+    private:
+        std::string& m_bytes;
+    } collect(bytes);
+    bytes.clear();
+    return CompareFile(path, collect) == FileMatch::Same;
+}
+
 bool HoldsRendered(const std::string& path, std::string_view rendered)
 {
     LineEndTolerantComparison comparison(rendered);

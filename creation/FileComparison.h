@@ -45,4 +45,7 @@ FileMatch CompareFile(const std::string& path, PieceComparison& comparison);
 // it: the same bytes, but that its lines may end in LF.
 bool HoldsRendered(const std::string& path, std::string_view rendered);
 
+// The whole file at `path` into `bytes`; false when it is not a file that can be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 }  // namespace tolvane
