@@ -8,6 +8,7 @@
 #include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
 #include "cli/ProcedureChoice.h"
+#include "cli/Pruning.h"
 
 #include <functional>
 #include <map>
@@ -138,10 +139,15 @@ int RunFromFile(const Options& options, const std::string& password)
     if (!options.declaredColumns.empty())
         declared = ResolveDeclaredColumns(options, index.ProcedureTexts(), index.procedureOwners,
                                           ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners));
+    int exitCode = 0;
     if (options.check)
-        return CheckChosen(options, input, index, values, declared);
-    return ChoosesByPatternsOnly(options) ? GenerateByPatterns(options, input, index, values, declared)
-                                          : GenerateNamed(options, input, index, values, declared);
+        exitCode = CheckChosen(options, input, index, values, declared);
+    else
+        exitCode = ChoosesByPatternsOnly(options) ? GenerateByPatterns(options, input, index, values, declared)
+                                                  : GenerateNamed(options, input, index, values, declared);
+    if (options.prune && !StopRequested())
+        exitCode = Prune(values, index.ProcedureTexts(), options.check, exitCode);
+    return exitCode;
 }
 
 int ListFromFile(const Options& options)

@@ -13,6 +13,7 @@
 #include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
+#include "cli/Pruning.h"
 #include "cli/RunValues.h"
 #include "cli/SnapshotSink.h"
 #include "database/AdoDatabase.h"
@@ -169,7 +170,14 @@ int RunLive(const Options& options, const std::string& password)
             snapshot->Abandon();
     }
     const int finished = sink->Finish();
-    return exitCode != kExitOk ? exitCode : finished;
+    exitCode = exitCode != kExitOk ? exitCode : finished;
+    if (options.prune && StopSignal() == 0 && !end.serverAway) {
+        std::vector<std::string> listed;
+        for (int i = 0; i < procedures.GetCount(); ++i)
+            listed.push_back(procedures.GetItemData(i).Text());
+        exitCode = Prune(values, listed, options.check, exitCode);
+    }
+    return exitCode;
 }
 
 }  // namespace tolvane::cli

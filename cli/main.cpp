@@ -8,6 +8,7 @@
 #include "cli/Interruption.h"
 #include "cli/Options.h"
 #include "cli/ProcedureChoice.h"
+#include "cli/Pruning.h"
 #include "database/CommandCancel.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
@@ -85,6 +86,10 @@ void DeclareOptions(CLI::App& app, Options& o)
                  "With --check: print a unified diff of each file that would change, to apply with "
                  "git apply -p0 or patch -p0 in the destination folder")
         ->needs(check)->group("Generation");
+    auto* prune = app.add_flag("--prune", o.prune,
+                               "After a successful run, remove the wrappers of procedures the source no longer "
+                               "lists (with --check: list them); only with --all or a project file's filters")
+                      ->group("Generation");
 
     auto* login = app.add_option_function<std::string>(
                          "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },
@@ -111,6 +116,8 @@ void DeclareOptions(CLI::App& app, Options& o)
                  "Describe each procedure with commands of its own, as the window does")
         ->group("Live");
     list->excludes(snapshot);
+    prune->excludes(list);
+    prune->excludes(snapshot);
     check->excludes(list);
     check->excludes(snapshot);
 
@@ -207,6 +214,11 @@ int Run(const std::vector<std::string>& arguments)
         ApplyProjectFile(app, options);
         if (!options.dataSources && options.fromFile.empty() && options.dsn.empty())
             throw CLI::RequiredError("--from, --dsn or --project");
+        if (options.prune && !tolvane::cli::PruneAllowed(options)) {
+            tolvane::cli::PrintError("--prune needs --all or a project file's filters, so that it never removes the "
+                                     "wrappers of procedures the run merely did not choose");
+            return tolvane::cli::kExitUsage;
+        }
     } catch (const CLI::ParseError& e) {
         // The parser's message may echo a value: printed as every message is.
         std::ostringstream message;
