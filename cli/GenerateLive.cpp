@@ -10,6 +10,7 @@
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
+#include "cli/OutputList.h"
 #include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
@@ -118,6 +119,8 @@ int RunLive(const Options& options, const std::string& password)
             return kExitNotCreated;
         snapshot = recording.get();
         sink = std::move(recording);
+    } else if (options.listOutputs) {
+        sink = std::make_unique<OutputList>(values);
     } else if (options.check) {
         sink = std::make_unique<CheckRun>(values, 0, options.diff);
     } else {

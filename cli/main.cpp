@@ -86,6 +86,10 @@ void DeclareOptions(CLI::App& app, Options& o)
                  "With --check: print a unified diff of each file that would change, to apply with "
                  "git apply -p0 or patch -p0 in the destination folder")
         ->needs(check)->group("Generation");
+    auto* listOutputs =
+        app.add_flag("--list-outputs", o.listOutputs,
+                     "Write nothing: print the paths of the files the run would write, a line each (for builds)")
+            ->group("Generation");
     auto* prune = app.add_flag("--prune", o.prune,
                                "After a successful run, remove the wrappers of procedures the source no longer "
                                "lists (with --check: list them); only with --all or a project file's filters")
@@ -116,6 +120,10 @@ void DeclareOptions(CLI::App& app, Options& o)
                  "Describe each procedure with commands of its own, as the window does")
         ->group("Live");
     list->excludes(snapshot);
+    listOutputs->excludes(list);
+    listOutputs->excludes(snapshot);
+    listOutputs->excludes(check);
+    listOutputs->excludes(prune);
     prune->excludes(list);
     prune->excludes(snapshot);
     check->excludes(list);
