@@ -30,13 +30,20 @@ void AppendLine(std::string& out, char mark, std::string_view line)
         out += "\n\\ No newline at end of file\n";
 }
 
-// "start,count" as unified diffs give a range. A side is empty in a hunk
-// only when its file is empty (lines of context come with every change
-// otherwise): then it is "0,0".
-std::string Range(long long first, long long count)
-{
-    return std::to_string(count == 0 ? 0 : first) + "," + std::to_string(count);
-}
+// One side of a hunk: its first line and how many it has. A side is empty
+// in a hunk only when its file is empty (lines of context come with every
+// change otherwise): then it is "0,0".
+struct Side {
+    long long first = 0;
+    long long count = 0;
+    void Take(long long line)
+    {
+        if (first == 0)
+            first = line;
+        ++count;
+    }
+    std::string Range() const { return std::to_string(count == 0 ? 0 : first) + "," + std::to_string(count); }
+};
 
 }  // namespace
 
@@ -53,30 +60,22 @@ std::string UnifiedDiff(std::string_view before, std::string_view after, const s
     for (const auto& hunk : diff.getUniHunks()) {
         // The ranges are counted from the lines themselves: the library's
         // numbers are 1 for an empty side, which git apply refuses.
-        long long firstA = 0, countA = 0, firstB = 0, countB = 0;
+        Side from, to;
         std::string body;
         auto take = [&](const auto& element) {
             const dtl::elemInfo& info = element.second;
             switch (info.type) {
             case dtl::SES_COMMON:
-                if (firstA == 0)
-                    firstA = info.beforeIdx;
-                if (firstB == 0)
-                    firstB = info.afterIdx;
-                ++countA;
-                ++countB;
+                from.Take(info.beforeIdx);
+                to.Take(info.afterIdx);
                 AppendLine(body, ' ', a[static_cast<std::size_t>(info.beforeIdx - 1)]);
                 break;
             case dtl::SES_DELETE:
-                if (firstA == 0)
-                    firstA = info.beforeIdx;
-                ++countA;
+                from.Take(info.beforeIdx);
                 AppendLine(body, '-', element.first);
                 break;
             case dtl::SES_ADD:
-                if (firstB == 0)
-                    firstB = info.afterIdx;
-                ++countB;
+                to.Take(info.afterIdx);
                 AppendLine(body, '+', element.first);
                 break;
             }
@@ -87,7 +86,7 @@ std::string UnifiedDiff(std::string_view before, std::string_view after, const s
             take(element);
         for (const auto& element : hunk.common[1])
             take(element);
-        out += "@@ -" + Range(firstA, countA) + " +" + Range(firstB, countB) + " @@\n" + body;
+        out += "@@ -" + from.Range() + " +" + to.Range() + " @@\n" + body;
     }
     return out;
 }

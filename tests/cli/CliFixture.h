@@ -55,6 +55,14 @@ inline bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// The bytes as a checkout that converts line ends has them: LF for CR LF.
+inline std::string WithLfEnds(std::string bytes)
+{
+    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
+        bytes.erase(at, 1);
+    return bytes;
+}
+
 // The lines of a generated file, without their CR LF ends.
 inline std::vector<std::string> GeneratedLines(const std::string& bytes)
 {

@@ -33,13 +33,6 @@ const std::string kCatalogue = R"json({
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::string WithLfEnds(std::string bytes)
-{
-    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
-        bytes.erase(at, 1);
-    return bytes;
-}
-
 // The text with its `line`-th line (from 0) replaced.
 std::string ReplaceLine(const std::string& text, int line, const std::string& by)
 {

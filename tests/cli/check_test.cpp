@@ -13,13 +13,6 @@ namespace {
 const std::string kLineEndAdvice =
     " (the generated files use CR LF; mark the folder -text in .gitattributes to keep them byte for byte)\n";
 
-std::string WithLfEnds(std::string bytes)
-{
-    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
-        bytes.erase(at, 1);
-    return bytes;
-}
-
 class Check : public CliTest {
 protected:
     void SetUp() override

@@ -23,13 +23,6 @@ std::string WithOldReport()
     return catalogue.dump();
 }
 
-std::string WithLfEnds(std::string bytes)
-{
-    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
-        bytes.erase(at, 1);
-    return bytes;
-}
-
 class Prune : public CliTest {
 protected:
     void SetUp() override

@@ -38,13 +38,6 @@ void MakeOld(const fs::path& path)
     ASSERT_EQ(::utime(path.c_str(), &old), 0) << path;
 }
 
-std::string WithLfEnds(std::string bytes)
-{
-    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
-        bytes.erase(at, 1);
-    return bytes;
-}
-
 // The output folder and what the run writes into it.
 struct Folder {
     fs::path out;
