@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,15 @@ protected:
     std::string OutPath(const std::string& name) const { return m_out.string() + "/" + name; }
 
     std::string ReadOut(const std::string& name) const { return ReadFile(m_out / name); }
+
+    // Every file of the output folder by its name, with its bytes.
+    std::map<std::string, std::string> OutFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : ListTree(m_out))
+            files[name] = ReadOut(name);
+        return files;
+    }
 
     TempDir m_root;
     std::filesystem::path m_catalogue = m_root / "catalogue.json";

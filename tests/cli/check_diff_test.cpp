@@ -51,8 +51,7 @@ protected:
         WriteCatalogue(kCatalogue);
         const ProcessResult generated = Generate({"--all"});
         ASSERT_EQ(generated.exitCode, 0) << generated.Describe();
-        for (const std::string& name : ListTree(m_out))
-            m_generated[name] = ReadOut(name);
+        m_generated = OutFiles();
         ASSERT_EQ(m_generated.size(), 6u);
         ASSERT_TRUE(m_generated.at("usp_Größe.h").starts_with(kBom));
         ASSERT_FALSE(m_generated.at("usp_Ping.h").starts_with(kBom));
