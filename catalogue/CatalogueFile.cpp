@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueFile.h"
 
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 #include "catalogue/JsonListSplitter.h"
 #include "catalogue/JsonReading.h"
 #include "platform/FilePlacement.h"
@@ -381,7 +381,7 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
     stopped = false;
     handedOn = 0;
     JsonListSplitter splitter("procedures");
-    InOrderWork<ProcedurePiece> pieces(PieceReaders());
+    OrderedPool<ProcedurePiece> pieces(PieceReaders());
     std::vector<std::string> names, owners;
     bool failed = false;
     // Hands on the next piece in turn when it is ready (or, with `wait`, once

@@ -1,6 +1,6 @@
 #include "cli/BuildOptions.h"
 
-#include "catalogue/ProjectFile.h"
+#include "cli/ProjectFile.h"
 #include "cli/ErrorOutput.h"
 #include "platform/CommandLine.h"
 #include "platform/FileNames.h"

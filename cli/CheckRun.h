@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cli/FileClaims.h"
-#include "creation/FileComparison.h"
+#include "output/FileComparison.h"
 #include "cli/Options.h"
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 
 #include <exception>
 #include <functional>
@@ -59,7 +59,7 @@ private:
 
     const RunValues m_values;
     const bool m_bDiff;
-    InOrderWork<Outcome> m_work;
+    OrderedPool<Outcome> m_work;
     std::set<std::string> m_generated;  // by FileNameKey
     std::size_t m_lineEndsOnly = 0;
     FileClaims m_claims;

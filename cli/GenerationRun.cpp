@@ -1,9 +1,9 @@
 #include "cli/GenerationRun.h"
 
 #include "cli/ErrorOutput.h"
-#include "creation/FileComparison.h"
+#include "output/FileComparison.h"
 #include "cli/Interruption.h"
-#include "creation/CreationCommand.h"
+#include "output/WrapperFiles.h"
 #include "generator/render/RenderWrapper.h"
 #include "platform/PlatformFiles.h"
 #include "platform/Console.h"

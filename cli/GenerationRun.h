@@ -5,7 +5,7 @@
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
 #include "description/ProcedureDescription.h"
-#include "platform/InOrderWork.h"
+#include "platform/OrderedPool.h"
 
 #include <atomic>
 #include <cstddef>
@@ -76,7 +76,7 @@ private:
     std::unordered_set<std::string> m_existingAtStart;
 
     // Last: its threads use the members above until it is gone.
-    InOrderWork<std::shared_ptr<Job>> m_work;
+    OrderedPool<std::shared_ptr<Job>> m_work;
 };
 
 // Workers for a run over many procedures.

@@ -1,7 +1,7 @@
 #include "cli/Pruning.h"
 
 #include "cli/ErrorOutput.h"
-#include "creation/CreationCommand.h"
+#include "output/WrapperFiles.h"
 #include "generator/naming/Identifiers.h"
 #include "generator/text/TextSafety.h"
 #include "generator/text/ByteOrderMark.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Options.h"
-#include "creation/CreationCommand.h"
+#include "output/WrapperFiles.h"
 #include "description/ProcedureName.h"
 #include "generator/settings/GenerationOptions.h"
 

@@ -1,5 +1,5 @@
 #include "catalogue/CatalogueFile.h"
-#include "catalogue/ProjectFile.h"
+#include "cli/ProjectFile.h"
 #include "cli/BuildOptions.h"
 #include "cli/CheckRun.h"
 #include "cli/ErrorOutput.h"
@@ -12,7 +12,7 @@
 #include "database/CommandCancel.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
-#include "platform/CoreFiles.h"
+#include "platform/CoreDumps.h"
 
 #include <CLI/CLI.hpp>
 

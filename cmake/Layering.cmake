@@ -1,5 +1,5 @@
 # The folders stand on each other in one order (platform, database, description,
-# catalogue, generator, creation, cli, app): a folder's files may include only
+# catalogue, generator, output, cli, app): a folder's files may include only
 # the folders named here for it. Checked when the build is configured, so a
 # include that runs against the order fails the build instead of creeping in.
 function(tolvane_allow_includes folder)

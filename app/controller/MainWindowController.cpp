@@ -5,7 +5,7 @@
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/NamePattern.h"
 #include "catalogue/ProcedureList.h"
-#include "creation/CreationCommand.h"
+#include "output/WrapperFiles.h"
 
 #include <functional>
 #include <utility>

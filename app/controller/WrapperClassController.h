@@ -1,6 +1,6 @@
 #pragma once
 
-#include "creation/CreationCommand.h"
+#include "output/WrapperFiles.h"
 
 #include <optional>
 #include <string>

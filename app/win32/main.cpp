@@ -1,7 +1,7 @@
 #include "app/win32/Win32MainWindow.h"
 #include "app/win32/WindowsProfile.h"
 #include "database/CommandCancel.h"
-#include "platform/CoreFiles.h"
+#include "platform/CoreDumps.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -1,14 +1,14 @@
 #include "generator/render/RenderWrapper.h"
 
 #include "generator/naming/Identifiers.h"
-#include "generator/naming/WrapperDescription.h"
+#include "generator/model/ProcedureModel.h"
 #include "generator/writer/WrapperWriter.h"
 
 namespace tolvane {
 
 RenderedWrapper RenderWrapper(const ProcedureDescription& description, const GenerationOptions& options)
 {
-    const WrapperDescription procedure = DescribeWrapper(description);
+    const ProcedureModel procedure = ModelProcedure(description);
     RenderedWrapper rendered;
     if (!procedure.columns.empty())
         rendered.recordSetType = RecordSetTypeName(options.className);

@@ -7,7 +7,7 @@ namespace {
 
 // One line per parameter of the direction: the fill stands after the
 // accessor's name (by name) or after the comma behind the literal (by index).
-void WriteParameterLines(WrapperWriter& w, const WrapperDescription& procedure, ParamDirection direction,
+void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, ParamDirection direction,
                          int width, bool byName, const char* byNameFormat, const char* byIndexFormat)
 {
     for (const Parameter& p : procedure.parameters) {
@@ -23,7 +23,7 @@ void WriteParameterLines(WrapperWriter& w, const WrapperDescription& procedure, 
 
 }  // namespace
 
-void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const WrapperDescription& procedure,
+void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const ProcedureModel& procedure,
                                          const std::string& recordSetType)
 {
     const bool byName = options.callByName;

@@ -13,7 +13,7 @@ constexpr const char* kCreatedAt = "Wed Jul 29 18:11:24 2009";
 bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
 {
     // Rendered whole before the file is opened, as every generated file is.
-    const WrapperDescription procedure = DescribeWrapper(settings.m_pParamList, settings.m_pResultList);
+    const ProcedureModel procedure = ModelProcedure(settings.m_pParamList, settings.m_pResultList);
     BeginText();
     WriteHeader(GenerationOptionsOf(settings), procedure);
     const std::string text = TakeText();
@@ -26,7 +26,7 @@ bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
     return Close();
 }
 
-void WrapperWriter::WriteHeader(const GenerationOptions& options, const WrapperDescription& procedure)
+void WrapperWriter::WriteHeader(const GenerationOptions& options, const ProcedureModel& procedure)
 {
     const std::string& className = options.className;
     WriteLine("#if !defined(_%s_H)", className);
@@ -66,7 +66,7 @@ void WrapperWriter::WriteHeader(const GenerationOptions& options, const WrapperD
     WriteLine("#endif //!defined(_%s_H)", className);
 }
 
-void WrapperWriter::WriteRecordSetTypedef(const GenerationOptions& options, const WrapperDescription& procedure)
+void WrapperWriter::WriteRecordSetTypedef(const GenerationOptions& options, const ProcedureModel& procedure)
 {
     if (procedure.columns.empty())
         return;
@@ -83,7 +83,7 @@ void WrapperWriter::WriteRecordSetTypedef(const GenerationOptions& options, cons
 }
 
 void WrapperWriter::WriteAccessorDeclarations(const GenerationOptions& options,
-                                              const WrapperDescription& procedure)
+                                              const ProcedureModel& procedure)
 {
     if (!options.callByName)
         return;

@@ -18,7 +18,7 @@ bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
 {
     // The record type is the one the header step left.
     BeginText();
-    WriteSource(GenerationOptionsOf(settings), DescribeWrapper(settings.m_pParamList, settings.m_pResultList),
+    WriteSource(GenerationOptionsOf(settings), ModelProcedure(settings.m_pParamList, settings.m_pResultList),
                 settings.m_strRecordSetType);
     const std::string text = TakeText();
     if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
@@ -27,7 +27,7 @@ bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
     return Close();
 }
 
-void WrapperWriter::WriteSource(const GenerationOptions& options, const WrapperDescription& procedure,
+void WrapperWriter::WriteSource(const GenerationOptions& options, const ProcedureModel& procedure,
                                 const std::string& recordSetType)
 {
     WriteSourceOpening(options);
@@ -68,7 +68,7 @@ void WrapperWriter::WriteSourceOpening(const GenerationOptions& options)
     WriteLine("}");
 }
 
-void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const WrapperDescription& procedure)
+void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const ProcedureModel& procedure)
 {
     const int width = procedure.nameWidth;
     const std::string& returnName = procedure.returnValue.name;
@@ -116,7 +116,7 @@ void WrapperWriter::WriteConnect(const GenerationOptions& options)
 }
 
 void WrapperWriter::WriteAccessorDefinitions(const GenerationOptions& options,
-                                             const WrapperDescription& procedure)
+                                             const ProcedureModel& procedure)
 {
     if (!options.callByName)
         return;
@@ -137,7 +137,7 @@ void WrapperWriter::WriteAccessorDefinitions(const GenerationOptions& options,
     }
 }
 
-void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, const WrapperDescription& procedure,
+void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, const ProcedureModel& procedure,
                                           const std::string& recordSetType)
 {
     if (procedure.columns.empty())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "description/RowList.h"
-#include "generator/naming/WrapperDescription.h"
+#include "generator/model/ProcedureModel.h"
 #include "generator/settings/GenerationOptions.h"
 #include "platform/FilePlacement.h"
 
@@ -83,21 +83,21 @@ public:
     // The header file at m_strDestPath + m_strHeaderFile. When the procedure
     // has result columns it sets m_strRecordSetType, which the source file reads.
     bool WriteHeaderFile(WrapperSettings& settings);
-    void WriteHeader(const GenerationOptions& options, const WrapperDescription& procedure);
-    void WriteRecordSetTypedef(const GenerationOptions& options, const WrapperDescription& procedure);
-    void WriteAccessorDeclarations(const GenerationOptions& options, const WrapperDescription& procedure);
+    void WriteHeader(const GenerationOptions& options, const ProcedureModel& procedure);
+    void WriteRecordSetTypedef(const GenerationOptions& options, const ProcedureModel& procedure);
+    void WriteAccessorDeclarations(const GenerationOptions& options, const ProcedureModel& procedure);
 
     // The source file at m_strDestPath + m_strSourceFile.
     bool WriteSourceFile(const WrapperSettings& settings);
-    void WriteSource(const GenerationOptions& options, const WrapperDescription& procedure,
+    void WriteSource(const GenerationOptions& options, const ProcedureModel& procedure,
                      const std::string& recordSetType);
     void WriteSourceOpening(const GenerationOptions& options);
-    void WriteAdAllParam(const GenerationOptions& options, const WrapperDescription& procedure);
+    void WriteAdAllParam(const GenerationOptions& options, const ProcedureModel& procedure);
     void WriteConnect(const GenerationOptions& options);
-    void WriteAccessorDefinitions(const GenerationOptions& options, const WrapperDescription& procedure);
-    void WriteGetNextRecordSet(const GenerationOptions& options, const WrapperDescription& procedure,
+    void WriteAccessorDefinitions(const GenerationOptions& options, const ProcedureModel& procedure);
+    void WriteGetNextRecordSet(const GenerationOptions& options, const ProcedureModel& procedure,
                                const std::string& recordSetType);
-    void WriteExampleFunction(const GenerationOptions& options, const WrapperDescription& procedure,
+    void WriteExampleFunction(const GenerationOptions& options, const ProcedureModel& procedure,
                               const std::string& recordSetType);
 
 private:

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
-#include "app/ProfileText.h"
-#include "app/SettingsProfile.h"
+#include "app/qt/ProfileText.h"
+#include "app/qt/SettingsProfile.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 // groups, recording prompts that answer like a user, and a way to act on
 // a modal dialog while it runs.
 
-#include "app/UserPrompts.h"
+#include "app/qt/UserPrompts.h"
 
 #include <QObject>
 #include <QString>

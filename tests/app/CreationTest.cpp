@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 #include "EndpointSession.h"
 
-#include "app/WrapperClassDialog.h"
+#include "app/qt/WrapperClassDialog.h"
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
 #include "support/TestEndpoint.h"

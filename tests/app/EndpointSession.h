@@ -3,7 +3,7 @@
 // The pieces the endpoint tests share: the main window driven as a user
 // drives it, against the test SQL Server endpoint.
 
-#include "app/MainDialog.h"
+#include "app/qt/MainDialog.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

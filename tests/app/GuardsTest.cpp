@@ -2,8 +2,8 @@
 // and the wait cursor.
 #include "AppTestSupport.h"
 
-#include "app/HandlerGuard.h"
-#include "app/WaitCursor.h"
+#include "app/qt/HandlerGuard.h"
+#include "app/qt/WaitCursor.h"
 #include "database/ComError.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // keep Qt's model contract while the catalogue readers write the lists.
 #include "AppTestSupport.h"
 
-#include "app/DialogLayout.h"
-#include "app/DropDownComboBox.h"
-#include "app/NameListModel.h"
-#include "app/RowTableModel.h"
+#include "app/qt/DialogLayout.h"
+#include "app/qt/DropDownComboBox.h"
+#include "app/qt/NameListModel.h"
+#include "app/qt/RowTableModel.h"
 #include "description/RowTable.h"
 
 #include <QAbstractItemModelTester>

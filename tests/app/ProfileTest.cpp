@@ -3,7 +3,7 @@
 // password never.
 #include "AppTestSupport.h"
 
-#include "app/MainDialog.h"
+#include "app/qt/MainDialog.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,9 +3,9 @@
 // user relies on, and the keys and menu of the main window.
 #include "AppTestSupport.h"
 
-#include "app/AboutDialog.h"
-#include "app/MainDialog.h"
-#include "app/WrapperClassDialog.h"
+#include "app/qt/AboutDialog.h"
+#include "app/qt/MainDialog.h"
+#include "app/qt/WrapperClassDialog.h"
 #include "generator/settings/WrapperSettings.h"
 
 #include <QApplication>

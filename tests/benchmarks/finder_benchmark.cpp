@@ -1,7 +1,7 @@
 // Times each keystroke in the Stored Procedure box of a window listing
 // 50,000 procedures (scripts/bench-finder): from the key to the popup of
 // the names found, laid out; and the search alone.
-#include "app/MainDialog.h"
+#include "app/qt/MainDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "generator/naming/WrapperDescription.h"
+#include "generator/model/ProcedureModel.h"
 #include "description/ListColumns.h"
 #include "description/RowTable.h"
 
@@ -28,7 +28,7 @@ protected:
         m_results.SetItemText(row, ResultCell::Type, type);
         m_results.SetItemText(row, ResultCell::Size, size);
     }
-    WrapperDescription Describe() const { return DescribeWrapper(&m_params, &m_results); }
+    ProcedureModel Describe() const { return ModelProcedure(&m_params, &m_results); }
 
     RowTable m_params{kParameterColumns};
     RowTable m_results{kResultColumns};
@@ -43,7 +43,7 @@ TEST_F(DescriptionTest, AccessorIdentifiersAreValidAndUniquePerAccessorKind)
     Param("@Row_", "PARAM_OUTPUT");  // a getter too
     Param("@Order Id", "INPUT");
     Param("@OrderId", "INPUT");
-    const WrapperDescription d = Describe();
+    const ProcedureModel d = Describe();
 
     const struct { const char* literal; const char* identifier; ParamDirection direction; } expected[] = {
         {"Row#", "Row_", ParamDirection::Input},     {"Row$", "Row__2", ParamDirection::Input},
@@ -65,7 +65,7 @@ TEST_F(DescriptionTest, RecordMembersAreValidAndUniqueWhileNamesStayAsListed)
 {
     for (const char* name : {"", "", "Id", "Id", "Order Id", "OrderId", "Total (EUR)", "@Row#"})
         Column(name);
-    const WrapperDescription d = Describe();
+    const ProcedureModel d = Describe();
     std::vector<std::string> members;
     std::vector<std::string> names;
     for (const ResultColumn& c : d.columns) {
@@ -82,7 +82,7 @@ TEST_F(DescriptionTest, CellsArriveInTheirFields)
     Param("@RETURN_VALUE", "RETURN_VALUE");
     Param("@Region", "INPUT", "varchar", "50", 12);
     Column("Order Date", "DBTimeStamp", "16");
-    const WrapperDescription d = Describe();
+    const ProcedureModel d = Describe();
     ASSERT_EQ(d.parameters.size(), 1u);
     EXPECT_EQ(d.parameters[0].type, "varchar");
     EXPECT_EQ(d.parameters[0].size, "50");
@@ -103,7 +103,7 @@ TEST_F(DescriptionTest, WidthsAndCountsFollowTheListedNames)
     Param("@Out", "Output");
     Column("Order Date");
     Column("Id");
-    const WrapperDescription d = Describe();
+    const ProcedureModel d = Describe();
     EXPECT_EQ(d.nameWidth, 15);    // "@LongOutputName"
     EXPECT_EQ(d.inputWidth, 12);   // "CustomerName"; row 0 does not count
     EXPECT_EQ(d.outputWidth, 3);   // "Out"; PARAM_OUTPUT does not count
@@ -117,7 +117,7 @@ TEST(Description, MissingOrEmptyListsDescribeNothing)
 {
     const RowTable empty(kParameterColumns);
     for (const RowList* list : {static_cast<const RowList*>(nullptr), static_cast<const RowList*>(&empty)}) {
-        const WrapperDescription d = DescribeWrapper(list, list);
+        const ProcedureModel d = ModelProcedure(list, list);
         EXPECT_EQ(d.returnValue.name, "");
         EXPECT_TRUE(d.parameters.empty());
         EXPECT_TRUE(d.columns.empty());

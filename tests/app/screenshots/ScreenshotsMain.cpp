@@ -5,8 +5,8 @@
 #include "../AppTestSupport.h"
 #include "../EndpointSession.h"
 
-#include "app/AboutDialog.h"
-#include "app/WrapperClassDialog.h"
+#include "app/qt/AboutDialog.h"
+#include "app/qt/WrapperClassDialog.h"
 #include "support/TestEndpoint.h"
 
 #include <QApplication>

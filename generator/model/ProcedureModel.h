@@ -1,0 +1,61 @@
+#pragma once
+
+#include "description/ProcedureDescription.h"
+#include "description/RowList.h"
+
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// What the generated code distinguishes of a parameter's direction.
+enum class ParamDirection { Input, Output, Other };
+
+// A row of the parameter list.
+struct Parameter {
+    std::string name;         // as listed, at-signs and blanks included
+    std::string literalName;  // ParamIdentifier of the name: what the literals carry
+    std::string identifier;   // follows Set_/Get_; unique among the accessors
+    ParamDirection direction = ParamDirection::Other;
+    std::string type;
+    std::string size;
+    int odbcType = 0;
+    std::string tableType;  // a table-valued parameter's table type, which ADO cannot pass
+
+    bool IsInput() const { return direction == ParamDirection::Input; }
+};
+
+// A row of the result-column list.
+struct ResultColumn {
+    std::string name;    // as listed, blanks kept: the field's name in the result set
+    std::string member;  // follows "v"; unique among the record's members
+    std::string type;
+    std::string size;
+    // ADO finds a field by name ignoring case, first match first: a column
+    // without a name, or whose name an earlier one has, is read by position.
+    int position = -1;
+};
+
+// One procedure as the writer steps see it: the description with the
+// identifiers and widths the output needs.
+struct ProcedureModel {
+    Parameter returnValue;              // row 0; empty when the list is
+    std::vector<Parameter> parameters;  // rows 1 to count-1
+    std::vector<ResultColumn> columns;
+
+    // Counted over the whole parameter list, row 0 included.
+    int inputCount = 0;
+    int outputCount = 0;
+
+    // Alignment widths, measured on the texts as listed.
+    int nameWidth = 0;    // parameter names as listed, row 0 included
+    int inputWidth = 0;   // literal names of the inputs after row 0
+    int outputWidth = 0;  // literal names of the OUTPUT parameters after row 0
+    int columnWidth = 0;  // column names as listed
+};
+
+ProcedureModel ModelProcedure(const ProcedureDescription& description);
+// The same for the two lists, read through their three operations.
+ProcedureModel ModelProcedure(const RowList* parameters, const RowList* resultColumns);
+
+}  // namespace tolvane

@@ -1,0 +1,215 @@
+#include "output/WrapperFiles.h"
+
+#include "output/FileComparison.h"
+#include "description/DescriptionLists.h"
+#include "generator/naming/Identifiers.h"
+#include "generator/settings/WrapperSettings.h"
+#include "generator/text/TextSafety.h"
+#include "generator/writer/WrapperWriter.h"
+#include "platform/FileNames.h"
+#include "platform/FilePlacement.h"
+#include "platform/PlatformFiles.h"
+
+#include <memory>
+#include <utility>
+
+namespace tolvane {
+
+ProcedureNames NamesForProcedure(const std::string& boxText)
+{
+    ProcedureNames names;
+    names.procName = RemoveBlanks(boxText);
+    names.procNameQuoted = BracketedName(boxText);
+    names.className = WrapperClassName(names.procName);
+    return names;
+}
+
+ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& owner, const std::string& name)
+{
+    ProcedureNames names = NamesForProcedure(boxText);
+    if (!owner.empty() && owner != "dbo")
+        names.procNameQuoted = BracketedName(owner) + "." + BracketedName(name);
+    return names;
+}
+
+namespace {
+void SetNames(WrapperSettings& settings, const ProcedureNames& names)
+{
+    settings.m_strProcNameQuoted = names.procNameQuoted;
+    settings.m_strProcName = names.procName;
+    settings.m_strClassName = names.className;
+}
+}  // namespace
+
+void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
+{
+    SetNames(settings, NamesForProcedure(boxText));
+}
+
+void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+                       const std::string& name)
+{
+    SetNames(settings, NamesForProcedure(boxText, owner, name));
+}
+
+WrapperFileNames DefaultFileNames(const std::string& procName)
+{
+    // File names must stay inside the chosen folder whatever the catalogue calls the procedure.
+    const std::string stem = SafeFileStem(procName);
+    return {WrapperClassName(procName), stem + ".h", stem + ".cpp"};
+}
+
+std::string DestinationPrefix(const std::string& folder)
+{
+    return WithTrailingSeparator(folder);
+}
+
+bool FileExists(const std::string& path) { return EntryKindAt(path) != EntryKind::None; }
+
+ExistingFiles FindExistingFiles(const std::string& destination, const std::string& headerFile,
+                                const std::string& sourceFile)
+{
+    return {FileExists(destination + headerFile), FileExists(destination + sourceFile)};
+}
+
+std::string ExistingFilesList(const std::string& destination, const std::string& headerFile,
+                              const std::string& sourceFile, ExistingFiles existing)
+{
+    std::string text = "Following files already exists:\n\n";
+    if (existing.header)
+        text += destination + headerFile + "\n";
+    if (existing.source)
+        text += destination + sourceFile + "\n";
+    return text;
+}
+
+std::string OverwriteQuestion(const std::string& destination, const std::string& headerFile,
+                              const std::string& sourceFile, ExistingFiles existing)
+{
+    return ExistingFilesList(destination, headerFile, sourceFile, existing) +
+           "\nDo you want to overwrite them?";
+}
+
+namespace {
+
+CreationReport Report(bool success, std::string text, unsigned style)
+{
+    CreationReport report;
+    report.success = success;
+    report.text = std::move(text);
+    report.style = style;
+    return report;
+}
+
+CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const std::error_code& error)
+{
+    if (outcome == PlaceOutcome::Exists)
+        return Report(false, ExistingFilesList("", path, "", {true, false}), kStyleError);
+    std::string text = "Following file could not be created:\n\n" + path + "\n";
+    CreationReport report = Report(false, {}, kStyleError);
+    if (outcome == PlaceOutcome::NotAFile) {
+        text += "\n(a folder or another entry that is not a file has this name; it was left alone)\n";
+    } else if (error) {
+        report.reason = platform::ReasonText(error);
+        report.outOfRoom = platform::IsOutOfRoom(error);
+        text += "\n(" + report.reason + ")\n";
+    }
+    report.text = text;
+    return report;
+}
+
+}  // namespace
+
+CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
+                                 const std::string& sourceFile, const RenderedWrapper& rendered, ExistingFiles replace,
+                                 platform::FolderLock* lock, std::string* recordSetType, ExistingFiles unchanged)
+{
+    const std::string header = destPath + headerFile;
+    const std::string source = destPath + sourceFile;
+    struct File {
+        const std::string& path;
+        const std::string& bytes;
+        bool replace;
+        bool unchanged;
+    } files[] = {{header, rendered.header, replace.header, unchanged.header},
+                 {source, rendered.source, replace.source, unchanged.source}};
+    WrapperWriter writer;
+    writer.HoldUntilPlaced();
+    auto write = [&writer](const File& file) {
+        if (!file.replace)
+            writer.PlaceExclusively(file.path);
+        if (!writer.OpenForWriting(file.path))
+            return false;
+        writer.WriteText(file.bytes);
+        return writer.Close();
+    };
+    bool anyWritten = false;
+    for (const File& file : files) {
+        if (!file.unchanged) {
+            if (!write(file))
+                return NotCreated(file.path, writer.LastOutcome(), writer.LastError());
+            anyWritten = true;
+        }
+        // The header is there or started: the source file may use its record type.
+        if (&file == &files[0] && recordSetType && !rendered.recordSetType.empty())
+            *recordSetType = rendered.recordSetType;
+    }
+    // Files left as they are need neither the folder's lock nor a placement.
+    if (anyWritten) {
+        std::unique_ptr<platform::FolderLock> own;
+        if (!lock)
+            lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
+        std::error_code error;
+        if (!lock->Lock(error))
+            return NotCreated(files[unchanged.header ? 1 : 0].path, PlaceOutcome::Failed, error);
+        // Another run may have placed its pair since the unchanged file was
+        // compared: looked at again while the folder is held, so that the
+        // pair never ends up half this run's, half the other's.
+        const File* failed = nullptr;
+        for (File& file : files) {
+            if (file.unchanged && !HoldsRendered(file.path, file.bytes)) {
+                file.unchanged = false;
+                if (!write(file)) {
+                    failed = &file;
+                    break;
+                }
+            }
+        }
+        GroupOutcome placed;
+        if (!failed)
+            placed = writer.PlaceHeldFiles(*lock);
+        lock->Unlock();
+        if (failed)
+            return NotCreated(failed->path, writer.LastOutcome(), writer.LastError());
+        if (placed.outcome != PlaceOutcome::Placed)
+            return NotCreated(placed.failed == 0 && !files[0].unchanged ? header : source, placed.outcome,
+                              placed.error);
+    }
+    std::string created;
+    std::string upToDate;
+    for (const File& file : files)
+        (file.unchanged ? upToDate : created) += file.path + "\n";
+    std::string text;
+    if (!created.empty())
+        text += "Following files has been created:\n\n" + created;
+    if (!upToDate.empty())
+        text += "Following files are up to date:\n\n" + upToDate;
+    return Report(true, text, kStyleInformation);
+}
+
+CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)
+{
+    if (RemoveBlanks(settings.m_strProcName).empty())
+        return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
+    return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
+                             RenderWrapperFiles(settings), replace, lock, &settings.m_strRecordSetType);
+}
+
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings)
+{
+    ProcedureDescription read;
+    return RenderWrapper(DescriptionOfLists(settings.m_pParamList, settings.m_pResultList, read),
+                         GenerationOptionsOf(settings));
+}
+
+}  // namespace tolvane
