@@ -166,9 +166,7 @@ void CompleteFromBatch(ProcedureDescription& description, DescriptionResult& res
     if (answer.outcome == DescribeOutcome::ColumnsUnknown)
         description.resultSetNote = {true, answer.reason};
     else if (answer.outcome == DescribeOutcome::Failed)
-        result.Fail(answer.diagnostic, "sp_describe_first_result_set");
-    description.failed = result.failed;
-    description.error = result.error;
+        FailDescription(description, answer.diagnostic, "sp_describe_first_result_set");
 }
 
 }  // namespace tolvane

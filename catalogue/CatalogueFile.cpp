@@ -116,8 +116,6 @@ public:
         const Slot ended = m_frames.back().slot;
         m_frames.pop_back();
         if (ended == Slot::Procedure) {
-            // A snapshot keeps a failed description only to say so.
-            m_record.failed = !m_record.error.empty();
             m_index.procedureNames.push_back(m_record.procedure.name);
             m_index.procedureOwners.push_back(m_record.procedure.owner);
             if (m_visit && *m_visit && !(*m_visit)(m_record)) {
@@ -257,12 +255,18 @@ private:
         else if (!m_visit) return;  // checking only: the rows are not kept
         else if (f.slot == Slot::Parameter) {
             ParameterRow& row = m_record.parameters.back();
-            (f.known == Key::Name ? row.name : f.known == Key::Direction ? row.direction
-                                             : f.known == Key::Type      ? row.type
-                                                                         : row.size) = text;
+            if (f.known == Key::Direction)
+                row.direction = DirectionOfText(text);
+            else if (f.known == Key::Size)
+                row.size = ListedSize::OfText(text);
+            else
+                (f.known == Key::Name ? row.name : row.type) = text;
         } else {
             ResultColumnRow& row = m_record.resultColumns.back();
-            (f.known == Key::Name ? row.name : f.known == Key::Type ? row.type : row.size) = text;
+            if (f.known == Key::Size)
+                row.size = ListedSize::OfText(text);
+            else
+                (f.known == Key::Name ? row.name : row.type) = text;
         }
     }
 

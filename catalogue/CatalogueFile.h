@@ -76,9 +76,10 @@ public:
     // (and `replace` is false or it is not a file); Failure() says which.
     bool Open(const std::string& path, const std::string& database, const std::string& login,
               bool replace = false);
-    // One procedure's entry; a failed description is written with its
-    // failure and no rows.
-    void Add(const ProcedureDescription& description);
+    // One procedure's entry, written as it comes; a failed description is
+    // written with its failure and no rows. False when a write has failed
+    // (now or before): Failure() gives the system's reason.
+    bool Add(const ProcedureDescription& description);
     // False when a write failed or the file could not be put in place.
     bool Close();
     // Why Open or Close failed, to follow the path in a message.
@@ -86,6 +87,8 @@ public:
     ~CatalogueFileWriter();
 
 private:
+    bool WriteFailed();
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
     std::string m_strFailure;

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueFile.h"
 
 #include "platform/FilePlacement.h"
+#include "platform/PlatformFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,19 +25,19 @@ std::string Entry(bool& first, const ProcedureDescription& description)
     text += "      \"owner\": " + Quoted(description.procedure.owner) + ",\n";
     if (!description.error.empty())
         text += "      \"error\": " + Quoted(description.error) + ",\n";
-    if (!description.failed && description.resultSetNote.columnsUnknown)
+    if (!description.Failed() && description.resultSetNote.columnsUnknown)
         text += "      \"resultColumnsUnknown\": " + Quoted(description.resultSetNote.reason) + ",\n";
     // A failed description has no rows worth keeping.
     static const std::vector<ParameterRow> kNoParameters;
     static const std::vector<ResultColumnRow> kNoColumns;
-    const auto& parameters = description.failed ? kNoParameters : description.parameters;
-    const auto& columns = description.failed ? kNoColumns : description.resultColumns;
+    const auto& parameters = description.Failed() ? kNoParameters : description.parameters;
+    const auto& columns = description.Failed() ? kNoColumns : description.resultColumns;
     text += "      \"parameters\": [";
     for (std::size_t row = 0; row < parameters.size(); ++row) {
         const ParameterRow& p = parameters[row];
         text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(p.name) + ", \"direction\": " + Quoted(p.direction) +
-                ", \"type\": " + Quoted(p.type) + ", \"size\": " + Quoted(p.size) +
+        text += "        {\"name\": " + Quoted(p.name) + ", \"direction\": " + Quoted(DirectionText(p.direction)) +
+                ", \"type\": " + Quoted(p.type) + ", \"size\": " + Quoted(p.size.text) +
                 ", \"odbcType\": " + std::to_string(p.odbcType) + "}";
     }
     text += parameters.empty() ? "],\n" : "\n      ],\n";
@@ -45,7 +46,7 @@ std::string Entry(bool& first, const ProcedureDescription& description)
         const ResultColumnRow& c = columns[row];
         text += row ? ",\n" : "\n";
         text += "        {\"name\": " + Quoted(c.name) + ", \"type\": " + Quoted(c.type) + ", \"size\": " +
-                Quoted(c.size) + "}";
+                Quoted(c.size.text) + "}";
     }
     text += columns.empty() ? "]\n    }" : "\n      ]\n    }";
     return text;
@@ -85,7 +86,7 @@ bool CatalogueFileWriter::Open(const std::string& path, const std::string& datab
     }
     auto impl = std::make_unique<Impl>();
     if (!impl->file.Open(path)) {
-        m_strFailure = "cannot be created";
+        m_strFailure = "cannot be created: " + platform::ReasonText(impl->file.Error());
         return false;
     }
     impl->placement = replace ? Placement::Replace : Placement::Exclusive;
@@ -95,10 +96,21 @@ bool CatalogueFileWriter::Open(const std::string& path, const std::string& datab
     return true;
 }
 
-void CatalogueFileWriter::Add(const ProcedureDescription& description)
+bool CatalogueFileWriter::Add(const ProcedureDescription& description)
 {
-    if (m_pImpl)
-        m_pImpl->Put(Entry(m_pImpl->first, description));
+    if (!m_pImpl || WriteFailed())
+        return false;
+    m_pImpl->Put(Entry(m_pImpl->first, description));
+    return !WriteFailed();
+}
+
+bool CatalogueFileWriter::WriteFailed()
+{
+    if (!m_pImpl || !m_pImpl->file.WriteFailed())
+        return false;
+    if (m_strFailure.empty())
+        m_strFailure = "could not be written: " + platform::ReasonText(m_pImpl->file.Error());
+    return true;
 }
 
 bool CatalogueFileWriter::Close()
@@ -106,9 +118,16 @@ bool CatalogueFileWriter::Close()
     if (!m_pImpl)
         return true;
     m_pImpl->Put(m_pImpl->first ? "]\n}\n" : "\n  ]\n}\n");
+    if (WriteFailed()) {
+        m_pImpl.reset();
+        return false;
+    }
     const PlaceOutcome outcome = m_pImpl->file.Commit(m_pImpl->placement);
+    const std::error_code error = m_pImpl->file.Error();
     m_pImpl.reset();
-    if (outcome != PlaceOutcome::Placed)
+    if (outcome == PlaceOutcome::Failed && error)
+        m_strFailure = "could not be written: " + platform::ReasonText(error);
+    else if (outcome != PlaceOutcome::Placed)
         m_strFailure = PlacementFailure(outcome);
     return outcome == PlaceOutcome::Placed;
 }

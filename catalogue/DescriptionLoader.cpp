@@ -4,10 +4,10 @@
 #include "catalogue/RecordsetReading.h"
 #include "catalogue/ResultSetDescription.h"
 #include "database/AdoRecordset.h"
-#include "generator/vocabulary/DirectionName.h"
-#include "generator/vocabulary/TypeVocabulary.h"
 #include "generator/text/TextSafety.h"
 #include "platform/AsciiCase.h"
+#include "vocabulary/TypeCodes.h"
+#include "vocabulary/TypeVocabulary.h"
 
 #include <cstdlib>
 
@@ -23,46 +23,46 @@ std::string FieldTextAt(CADORecordset& recordset, int position)
 }
 
 // Command 1: one parameter row per catalogue row. Returns the rows read.
-int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure,
-                   std::vector<ParameterRow>& parameters, DescriptionResult& result)
+int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure, ProcedureDescription& description,
+                   DescriptionResult& result)
 {
     if (!recordset.Open(ParameterQueryText(procedure))) {
-        result.Fail(recordset, "sp_sproc_columns");
+        FailDescription(description, recordset, "sp_sproc_columns");
         return 0;
     }
     int n = 0;
     try {
         // Rows of any other procedure end the list: they would give it foreign parameters.
         while (!recordset.m_pRecordset->IsEOF() && RowIsOf(recordset, procedure)) {
-            parameters.push_back(ParameterRowAt(recordset));
+            description.parameters.push_back(ParameterRowAt(recordset));
             ++n;
             // A failed move would read the same row again.
             if (!recordset.DoAction(rsMoveNext)) {
-                result.Fail(recordset, "sp_sproc_columns");
+                FailDescription(description, recordset, "sp_sproc_columns");
                 return n;
             }
         }
         CloseIfOpen(recordset);
         result.parametersRead = true;
     } catch (const ComError&) {
-        result.Fail(recordset, "sp_sproc_columns");
+        FailDescription(description, recordset, "sp_sproc_columns");
     }
     return n;
 }
 
 // Command 3: the shape of the probe's result, no row read.
-void ReadProbeColumns(CADORecordset& recordset, std::vector<ResultColumnRow>& columns, DescriptionResult& result)
+void ReadProbeColumns(CADORecordset& recordset, ProcedureDescription& description)
 {
     try {
         if (recordset.m_pRecordset->State() == 0)
             return;  // no result set: no columns
         const long count = recordset.m_pRecordset->FieldCount();
         for (int i = 0; i < count; ++i)
-            columns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
-                               recordset.GetFieldSizeAt(i)});
+            description.resultColumns.push_back({recordset.GetFieldNameAt(i), AdoTypeName(recordset.GetFieldTypeAt(i)),
+                                                 ListedSize::OfText(recordset.GetFieldSizeAt(i))});
         CloseIfOpen(recordset);
     } catch (const ComError&) {
-        result.Fail(recordset, "the probe");
+        FailDescription(description, recordset, "the probe");
     }
 }
 
@@ -105,26 +105,25 @@ ParameterRow ParameterRowAt(CADORecordset& recordset)
 {
     ParameterRow row;
     row.name = FieldTextAt(recordset, 3);
-    row.direction = DirectionName(FieldTextAt(recordset, 4));
-    row.odbcType = std::atol(FieldTextAt(recordset, 5).c_str());
+    row.direction = DirectionOfKind(FieldTextAt(recordset, 4));
+    row.odbcType = static_cast<long>(FieldNumberAt(recordset, 5));
     row.type = FieldTextAt(recordset, 6);
-    row.size = FieldTextAt(recordset, 8);
+    row.size = ListedSize::OfText(FieldTextAt(recordset, 8));
     DecideDeclaredType(row);
     return row;
 }
 
-void DescriptionResult::Fail(const CADORecordset& recordset, const std::string& command)
+void FailDescription(ProcedureDescription& description, const CADORecordset& recordset, const std::string& command)
 {
-    Fail(recordset.m_pDatabase ? recordset.m_pDatabase->LastDiagnostic() : DriverDiagnostic{}, command);
+    FailDescription(description, recordset.m_pDatabase ? recordset.m_pDatabase->LastDiagnostic() : DriverDiagnostic{},
+                    command);
 }
 
-void DescriptionResult::Fail(const DriverDiagnostic& diagnostic, const std::string& command)
+void FailDescription(ProcedureDescription& description, const DriverDiagnostic& diagnostic,
+                     const std::string& command)
 {
-    if (!failed) {
-        const std::string text = diagnostic.ToString();
-        error = command + " failed" + (text.empty() ? "" : ": " + text);
-    }
-    failed = true;
+    const std::string text = diagnostic.ToString();
+    description.Fail(command + " failed" + (text.empty() ? "" : ": " + text));
 }
 
 std::string ParameterQueryText(const ProcedureName& procedure)
@@ -151,34 +150,35 @@ void DecideDeclaredType(ParameterRow& row)
     const long dataType = row.odbcType;
     // LENGTH is in bytes; a parameter is declared, and ADO sized, in characters.
     // A (max) type has LENGTH 0 and is passed as the long type of its kind.
-    char* end = nullptr;
-    const long length = std::strtol(row.size.c_str(), &end, 10);
-    const bool numeric = !row.size.empty() && end && *end == '\0';
-    if (numeric && (dataType == -8 || dataType == -9 || dataType == -10)) {
-        if (length == 0 || dataType == -10 || type == "xml") {
-            row.odbcType = -10;
-            row.size = "1073741823";
+    const bool numeric = row.size.IsNumber();
+    const long long length = row.size.value;
+    constexpr long long kLongCharacters = 1073741823;
+    constexpr long long kLongBytes = 2147483647;
+    if (numeric && (dataType == odbc::kWChar || dataType == odbc::kWVarChar || dataType == odbc::kWLongVarChar)) {
+        if (length == 0 || dataType == odbc::kWLongVarChar || type == "xml") {
+            row.odbcType = odbc::kWLongVarChar;
+            row.size = ListedSize::Of(kLongCharacters);
         } else {
-            row.size = std::to_string(length / 2);
+            row.size = ListedSize::Of(length / 2);
         }
-    } else if (numeric && length == 0 && (dataType == 12 || dataType == -1)) {
-        row.odbcType = -1;
-        row.size = "2147483647";
-    } else if (numeric && length == 0 && (dataType == -3 || dataType == -4)) {
-        row.odbcType = -4;
-        row.size = "2147483647";
+    } else if (numeric && length == 0 && (dataType == odbc::kVarChar || dataType == odbc::kLongVarChar)) {
+        row.odbcType = odbc::kLongVarChar;
+        row.size = ListedSize::Of(kLongBytes);
+    } else if (numeric && length == 0 && (dataType == odbc::kVarBinary || dataType == odbc::kLongVarBinary)) {
+        row.odbcType = odbc::kLongVarBinary;
+        row.size = ListedSize::Of(kLongBytes);
     }
     // The server names date and time types SQL_WVARCHAR under ODBC 2: the type name says what they are.
     if (type == "date")
-        row.odbcType = 91;
+        row.odbcType = odbc::kTypeDate;
     else if (type == "time")
-        row.odbcType = 92;
+        row.odbcType = odbc::kTypeTime;
     else if (type == "datetime2")
-        row.odbcType = 93;
+        row.odbcType = odbc::kTypeTimestamp;
     else if (type == "datetimeoffset") {
         // ADO has no type with an offset: the text keeps it.
-        row.odbcType = -9;
-        row.size = "34";
+        row.odbcType = odbc::kWVarChar;
+        row.size = ListedSize::Of(34);
     }
 }
 
@@ -194,10 +194,10 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
 {
 
     CADORecordset recordset(&database, 500);
-    ReadParameters(recordset, procedure, description.parameters, result);
+    ReadParameters(recordset, procedure, description, result);
 
     if (!recordset.Open("SET NOEXEC ON")) {
-        result.Fail(recordset, "SET NOEXEC ON");
+        FailDescription(description, recordset, "SET NOEXEC ON");
         return;
     }
     result.noexecAccepted = true;
@@ -205,9 +205,9 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
     const std::string probe = ProbeText(procedure, description.parameters);
     if (recordset.Open(probe)) {
         result.probeOpened = true;
-        ReadProbeColumns(recordset, description.resultColumns, result);
+        ReadProbeColumns(recordset, description);
     } else {
-        result.Fail(recordset, "the probe");
+        FailDescription(description, recordset, "the probe");
     }
 
     // Whatever happened to the probe, the connection must leave NOEXEC mode,
@@ -220,7 +220,7 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
         noexecOff = fresh.Open("SET NOEXEC OFF");
     }
     if (!noexecOff)
-        result.Fail(recordset, "SET NOEXEC OFF");
+        FailDescription(description, recordset, "SET NOEXEC OFF");
 
     // Servers do not describe results while NOEXEC is on: ask them to describe the probe.
     if (description.resultColumns.empty() && !StillOpen(recordset)) {
@@ -230,17 +230,17 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
         if (outcome == DescribeOutcome::ColumnsUnknown)
             description.resultSetNote = {true, reason};
         else if (outcome == DescribeOutcome::Failed)
-            result.Fail(recordset, "sp_describe_first_result_set");
+            FailDescription(description, recordset, "sp_describe_first_result_set");
     }
 }
 
 }  // namespace
 
-bool LoadParameterRows(CADODatabase& database, const ProcedureName& procedure, std::vector<ParameterRow>& rows,
+bool LoadParameterRows(CADODatabase& database, const ProcedureName& procedure, ProcedureDescription& description,
                        DescriptionResult& result)
 {
     CADORecordset recordset(&database, 500);
-    ReadParameters(recordset, procedure, rows, result);
+    ReadParameters(recordset, procedure, description, result);
     return result.parametersRead;
 }
 
@@ -253,8 +253,6 @@ DescriptionResult LoadProcedureDescription(CADODatabase& database, const Procedu
     description = ProcedureDescription{};
     description.procedure = procedure;
     DescribeInto(database, procedure, description, result);
-    description.failed = result.failed;
-    description.error = result.error;
     return result;
 }
 

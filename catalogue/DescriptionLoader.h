@@ -16,12 +16,13 @@ struct DescriptionResult {
     bool noexecAccepted = false;
     bool probeOpened = false;
     bool described = false;        // result columns came from sp_describe_first_result_set
-    bool failed = false;           // some command failed (for the command line)
-    std::string error;             // the first failure: command and driver diagnostic
-
-    void Fail(const CADORecordset& recordset, const std::string& command);
-    void Fail(const DriverDiagnostic& diagnostic, const std::string& command);
 };
+
+// Records a failed command in the description (its first failure is kept):
+// the command and the driver's diagnostic.
+void FailDescription(ProcedureDescription& description, const CADORecordset& recordset, const std::string& command);
+void FailDescription(ProcedureDescription& description, const DriverDiagnostic& diagnostic,
+                     const std::string& command);
 
 // One row of sp_sproc_columns, as the current row of its answer gives it.
 ParameterRow ParameterRowAt(CADORecordset& recordset);
@@ -45,13 +46,14 @@ std::string ProbeText(const ProcedureName& procedure, const std::vector<Paramete
 void DecideDeclaredType(ParameterRow& row);
 std::string DescribeFirstResultSetText(const std::string& probe);
 
-// Only the parameter query of that description, on a recordset of its own:
-// true when it ran to its end.
-bool LoadParameterRows(CADODatabase& database, const ProcedureName& procedure, std::vector<ParameterRow>& rows,
+// Only the parameter query of that description, on a recordset of its own,
+// into its parameters (and its failure): true when it ran to its end.
+bool LoadParameterRows(CADODatabase& database, const ProcedureName& procedure, ProcedureDescription& description,
                        DescriptionResult& result);
 
 // Describes the procedure from the catalogue, over this one connection, into
-// `description` (its rows, and its failure if any). An empty name sends
+// `description` (its rows, and its failure if any); the result says how far
+// the commands got. An empty name sends
 // nothing and leaves the description as it is.
 DescriptionResult LoadProcedureDescription(CADODatabase& database, const ProcedureName& procedure,
                                            ProcedureDescription& description);

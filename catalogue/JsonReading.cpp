@@ -36,6 +36,9 @@ bool StartsWithUtf16Mark(const char* text, std::size_t size)
 
 std::size_t ReadFileBlock(std::FILE* file, char* into, std::size_t size)
 {
+    // A file that never makes the reading wait is stopped here, between blocks.
+    if (StopRequestSignal() != 0)
+        return 0;
     std::size_t read = 0;
     for (;;) {
         read = std::fread(into, 1, size, file);
@@ -67,6 +70,9 @@ public:
     const std::string& EncodingError() const { return m_encodingError; }
     // How many characters the parser has read.
     std::size_t Offset() const { return m_base + m_pos; }
+    // The parser takes a NUL byte for the end of the text, so the first one
+    // read is marked: JSON text never holds one. npos when none was read.
+    std::size_t NulOffset() const { return m_nulOffset; }
 
     // A single-pass iterator; equal to the default one at the end of the file.
     class Iterator {
@@ -118,6 +124,10 @@ private:
             m_end = ReadRaw(m_buffer.data(), m_buffer.size());
         } else {
             Decode();
+        }
+        if (m_nulOffset == std::string::npos && m_end > 0) {
+            if (const void* nul = std::memchr(m_buffer.data(), 0, m_end))
+                m_nulOffset = m_base + static_cast<std::size_t>(static_cast<const char*>(nul) - m_buffer.data());
         }
         if (m_copy && m_end > 0 && std::fwrite(m_buffer.data(), 1, m_end, m_copy) != m_end)
             m_bFailed = true;
@@ -199,11 +209,12 @@ private:
     std::size_t m_rawOffset = 0;  // the file offset of m_raw's first byte
     bool m_bRawEnd = false;
     std::string m_encodingError;
+    std::size_t m_nulOffset = std::string::npos;
 };
 
 // What the reading found wrong, by offsets into the text, to be placed by lines and columns.
 struct Misplaced {
-    enum class Kind { None, RepeatedKey, NumberOutOfRange } kind = Kind::None;
+    enum class Kind { None, RepeatedKey, NumberOutOfRange, NulByte } kind = Kind::None;
     std::string text;           // the key, or the parser's words about the number
     std::size_t first = 0;      // a repeated key: the end of its first string (after its quote)
     std::size_t second = 0;     // ... and of the repeated one; a number: where it starts
@@ -389,6 +400,8 @@ std::string Describe(const Misplaced& found, std::FILE* file, long start, std::F
     }
     if (repeated)
         return "repeated key at " + places[1] + ": \"" + found.text + "\" is already at " + places[0];
+    if (found.kind == Misplaced::Kind::NulByte)
+        return "a NUL byte at " + places[0] + ": the text is not JSON";
     return "number out of range at " + places[0] + ": " + found.text;
 }
 
@@ -402,8 +415,13 @@ JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
     JsonReading reading;
     reading.complete = json::sax_parse(FileChars::Iterator(&chars), FileChars::Iterator(), &checked);
     reading.unreadable = chars.Failed();
-    reading.error = checked.Found().kind == Misplaced::Kind::None ? checked.Error()
-                                                                   : Describe(checked.Found(), file, start, copy);
+    Misplaced found = checked.Found();
+    // What follows a NUL byte was never read: the text is refused there.
+    if (found.kind == Misplaced::Kind::None && chars.NulOffset() <= chars.Offset()) {
+        reading.complete = false;
+        found = {Misplaced::Kind::NulByte, {}, 0, chars.NulOffset()};
+    }
+    reading.error = found.kind == Misplaced::Kind::None ? checked.Error() : Describe(found, file, start, copy);
     // The text ended there for the parser, which may have found it complete.
     if (!chars.EncodingError().empty()) {
         reading.complete = false;
@@ -414,6 +432,9 @@ JsonReading ReadJsonEvents(std::FILE* file, std::FILE* copy, JsonEvents& events)
 
 bool ReadJsonText(std::string_view text, JsonEvents& events)
 {
+    // The parser would end the text at a NUL byte, which JSON text never holds.
+    if (std::memchr(text.data(), 0, text.size()))
+        return false;
     CheckedEvents checked(events, nullptr);
     return json::sax_parse(text.data(), text.data() + text.size(), &checked) &&
            checked.Found().kind == Misplaced::Kind::None && checked.Error().empty();

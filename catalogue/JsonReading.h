@@ -35,8 +35,8 @@ bool ReadJsonText(std::string_view text, JsonEvents& events);
 bool StartsWithUtf16Mark(const char* text, std::size_t size);
 
 // Up to `size` bytes of `file`, read through interruptions unless a stop
-// was requested; fewer at its end, and with the file's error set when it
-// could not be read.
+// was requested (then none: the text ends there, unfinished); fewer at its
+// end, and with the file's error set when it could not be read.
 std::size_t ReadFileBlock(std::FILE* file, char* into, std::size_t size);
 
 }  // namespace tolvane

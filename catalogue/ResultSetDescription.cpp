@@ -7,7 +7,8 @@
 #include "database/AdoRecordset.h"
 #include "database/ConnectionLoss.h"
 #include "platform/AsciiCase.h"
-#include "generator/vocabulary/TypeVocabulary.h"
+#include "vocabulary/TypeCodes.h"
+#include "vocabulary/TypeVocabulary.h"
 
 #include <cstdlib>
 #include <map>
@@ -35,23 +36,26 @@ OdbcColumnType OdbcColumnTypeFor(const std::string& systemTypeName, long maxLeng
     const long bytes = maxLength > 0 ? maxLength : 0;
 
     // Fixed shapes: the size is the type's own.
-    static const std::map<std::string, int> kFixed = {
-        {"int", 4}, {"bigint", -5}, {"smallint", 5}, {"tinyint", -6}, {"bit", -7},
-        {"real", 7}, {"float", 6}, {"decimal", 3}, {"numeric", 2}, {"money", 3}, {"smallmoney", 3},
-        {"datetime", 93}, {"smalldatetime", 93}, {"datetime2", 93}, {"date", 91}, {"time", -154},
-        {"uniqueidentifier", -11}, {"sql_variant", -150}, {"xml", -152},
-        {"text", -1}, {"ntext", -10}, {"image", -4},
+    static const std::map<std::string, long> kFixed = {
+        {"int", odbc::kInteger}, {"bigint", odbc::kBigInt}, {"smallint", odbc::kSmallInt},
+        {"tinyint", odbc::kTinyInt}, {"bit", odbc::kBit}, {"real", odbc::kReal}, {"float", odbc::kFloat},
+        {"decimal", odbc::kDecimal}, {"numeric", odbc::kNumeric}, {"money", odbc::kDecimal},
+        {"smallmoney", odbc::kDecimal}, {"datetime", odbc::kTypeTimestamp},
+        {"smalldatetime", odbc::kTypeTimestamp}, {"datetime2", odbc::kTypeTimestamp}, {"date", odbc::kTypeDate},
+        {"time", odbc::kSsTime2}, {"uniqueidentifier", odbc::kGuid}, {"sql_variant", odbc::kSsVariant},
+        {"xml", odbc::kSsXml}, {"text", odbc::kLongVarChar}, {"ntext", odbc::kWLongVarChar},
+        {"image", odbc::kLongVarBinary},
     };
     if (const auto fixed = kFixed.find(base); fixed != kFixed.end())
-        return {fixed->second, bytes};
+        return {static_cast<int>(fixed->second), bytes};
 
-    if (base == "char") return {1, bytes};
+    if (base == "char") return {odbc::kChar, bytes};
     // The driver reports a (max) column in the type of its bounded form, with no size.
-    if (base == "varchar") return {12, isMax ? 0 : bytes};
-    if (base == "nchar") return {-8, bytes / 2};
-    if (base == "nvarchar") return {-9, isMax ? 0 : bytes / 2};
-    if (base == "binary" || base == "timestamp" || base == "rowversion") return {-2, bytes};
-    if (base == "varbinary") return {-3, isMax ? 0 : bytes};
+    if (base == "varchar") return {odbc::kVarChar, isMax ? 0 : bytes};
+    if (base == "nchar") return {odbc::kWChar, bytes / 2};
+    if (base == "nvarchar") return {odbc::kWVarChar, isMax ? 0 : bytes / 2};
+    if (base == "binary" || base == "timestamp" || base == "rowversion") return {odbc::kBinary, bytes};
+    if (base == "varbinary") return {odbc::kVarBinary, isMax ? 0 : bytes};
     // Anything else (datetimeoffset, CLR types) the driver reports in a type of its own.
     return {0, bytes};
 }
@@ -65,20 +69,20 @@ ResultColumnRow DescribedColumn(const std::string& name, const std::string& syst
     // long, and an offset does not fit ADO's date types.
     AdoFieldShape shape{};
     if (base == "money" || base == "smallmoney")
-        shape = {6, 8};
+        shape = {ado::kCurrency, 8};
     else if (isMax && base == "nvarchar")
-        shape = {203, 1073741823};
+        shape = {ado::kLongVarWChar, 1073741823};
     else if (isMax && base == "varchar")
-        shape = {201, 2147483647};
+        shape = {ado::kLongVarChar, 2147483647};
     else if (isMax && base == "varbinary")
-        shape = {205, 2147483647};
+        shape = {ado::kLongVarBinary, 2147483647};
     else if (base == "datetimeoffset")
-        shape = {202, 34};
+        shape = {ado::kVarWChar, 34};
     else {
         const OdbcColumnType odbc = OdbcColumnTypeFor(systemTypeName, maxLength);
         shape = AdoFieldShapeFor(odbc.sqlType, static_cast<std::uint64_t>(odbc.columnSize));
     }
-    return {name, AdoTypeName(shape.type), std::to_string(shape.definedSize)};
+    return {name, AdoTypeName(shape.type), ListedSize::Of(shape.definedSize)};
 }
 
 DescribeOutcome DescribeOutcomeOfFailure(const DriverDiagnostic& diagnostic, std::string& reason)
@@ -95,10 +99,10 @@ DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<Resul
 {
     try {
         while (!recordset.m_pRecordset->IsEOF()) {
-            if (std::atoi(FieldText(recordset, "is_hidden").c_str()) == 0)
+            if (FieldNumberNamed(recordset, "is_hidden") == 0)
                 columns.push_back(DescribedColumn(FieldText(recordset, "name"),
                                                   FieldText(recordset, "system_type_name"),
-                                                  std::atol(FieldText(recordset, "max_length").c_str())));
+                                                  static_cast<long>(FieldNumberNamed(recordset, "max_length"))));
             if (!recordset.DoAction(rsMoveNext))
                 throw ComError(kE_FAIL);
         }

@@ -33,7 +33,7 @@ DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector
 
 void PrepareDescription(const DeclaredColumns& declared, ProcedureDescription& description)
 {
-    if (description.failed)
+    if (description.Failed())
         return;
     const std::string text = description.procedure.Text();
     if (const auto found = declared.find(text); found != declared.end()) {

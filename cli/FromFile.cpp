@@ -24,7 +24,7 @@ namespace {
 void Deliver(ProcedureSink& sink, ProcedureDescription& p, const DeclaredColumns& declared)
 {
     PrepareDescription(declared, p);
-    if (p.failed)
+    if (p.Failed())
         sink.Failed(p, p.procedure.Text() + ": not generated, its description failed: " + p.error);
     else
         sink.Take(p);
@@ -67,11 +67,6 @@ int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIn
 int GenerateByPatterns(const Options& options, CatalogueInput& input, const CatalogueIndex& index,
                        const RunValues& values, const DeclaredColumns& declared)
 {
-    if (index.procedureNames.empty())
-        throw CatalogueFileError(options.fromFile + ": no procedure found (" +
-                                 (index.hasProcedureList ? "the \"procedures\" list is empty"
-                                                         : "the file has no \"procedures\" list") +
-                                 ")");
     RequireEveryIncludeMatches(options, index.ProcedureTexts());
     GenerationRun run(values, DefaultWorkers());
     const NameFilter filter = PatternFilter(options);
@@ -120,7 +115,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input, const Catalogue
     for (const std::size_t at : chosen) {
         const std::unique_ptr<ProcedureDescription>& p = wanted.at(at);
         if (!p)
-            ChangedWhileRead(CatalogueFileError(options.fromFile + ": a procedure is missing"));
+            ChangedWhileRead(CatalogueFileError(SourceName(options) + ": a procedure is missing"));
         Deliver(run, *p, declared);
     }
     return run.Finish();
@@ -134,6 +129,12 @@ int RunFromFile(const Options& options, const std::string& password)
         throw UsageError("choose the procedures with --procedure NAME, --include PATTERN or --all");
     CatalogueInput input(options.fromFile);
     const CatalogueIndex index = input.Check();
+    if (options.all && index.procedureNames.empty())
+        throw UsageError(SourceName(options) + ": no procedure found (" +
+                         (index.hasProcedureList ? "the \"procedures\" list is empty"
+                                                 : "the file has no \"procedures\" list") +
+                         ")");
+    RequireSomeProcedure(options, index.procedureOwners);
     const RunValues values = ResolveRunValues(options, index.database, index.login, password);
     DeclaredColumns declared;
     if (!options.declaredColumns.empty())

@@ -153,7 +153,7 @@ int RunLive(const Options& options, const std::string& password)
             for (const std::string& message : described.messages)
                 PrintDatabaseMessage(message);
             PrepareDescription(declared, described.description);
-            if (described.description.failed) {
+            if (described.description.Failed()) {
                 // Half a description would write a wrong wrapper: none is written.
                 sink->Failed(described.description, procedure.Text() + ": " + described.description.error);
             } else {
@@ -174,6 +174,8 @@ int RunLive(const Options& options, const std::string& password)
     }
     const int finished = sink->Finish();
     exitCode = exitCode != kExitOk ? exitCode : finished;
+    // The run's hold on the folder ends before pruning takes it.
+    sink.reset();
     if (options.prune && StopSignal() == 0 && !end.serverAway) {
         std::vector<std::string> listed;
         for (int i = 0; i < procedures.GetCount(); ++i)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace tolvane::cli {
@@ -44,6 +45,17 @@ GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
     : m_values(values), m_pLock(std::make_unique<platform::FolderLock>(m_values.destPath)), m_work(workers)
 {
     const std::string& destPath = m_values.destPath;
+    // Something else under the lock file's name would fail every pair, or hold the run: refused first.
+    if (const std::string inTheWay = platform::LockFileInTheWay(destPath); !inTheWay.empty())
+        throw std::runtime_error(m_pLock->Path() + " is " + inTheWay +
+                                 ", not the lock file that runs into the folder share; nothing was written: "
+                                 "remove it and run again");
+    m_pLock->SayWhenWaiting([](const std::string& lockFile, long holder) {
+        WriteText(stderr, "tolvane-gen: another run" +
+                              (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                              " is placing files in the folder (its lock file " + Printable(lockFile) +
+                              "); this run waits for it\n");
+    });
     if (workers > 0) {
         std::error_code error;
         for (const auto& entry :

@@ -49,6 +49,7 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
     }
 
     if (options.all || !options.includes.empty()) {
+        RequireSomeProcedure(options, owners);
         RequireEveryIncludeMatches(options, listed);
         const NameFilter filter = PatternFilter(options);
         for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -72,6 +73,26 @@ void RequireEveryIncludeMatches(const Options& options, const std::vector<std::s
             throw UsageError(message);
         }
     }
+}
+
+void RequireSomeProcedure(const Options& options, const std::vector<std::string>& owners)
+{
+    if (!options.all)
+        return;
+    if (std::any_of(owners.begin(), owners.end(),
+                    [](const std::string& owner) { return !ProcedureName{owner, {}}.IsSystem(); }))
+        return;
+    throw UsageError(SourceName(options) + ": no procedure found" +
+                     (owners.empty() ? std::string() : " but the server's own (sys, INFORMATION_SCHEMA)"));
+}
+
+std::string SourceName(const Options& options)
+{
+    if (options.fromFile == "-")
+        return "standard input";
+    if (!options.fromFile.empty())
+        return options.fromFile;
+    return "the database " + options.dsn;
 }
 
 bool TakenByPatterns(const Options& options, const NameFilter& filter, const std::string& text,

@@ -27,6 +27,14 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
 // pattern cannot quietly choose nothing. --exclude and --owner may match nothing.
 void RequireEveryIncludeMatches(const Options& options, const std::vector<std::string>& listed);
 
+// Throws UsageError when --all (or a project file without include) finds
+// no procedure at all but the server's own, before --exclude and --owner:
+// a run that checks or writes nothing must not pass for one that did.
+void RequireSomeProcedure(const Options& options, const std::vector<std::string>& owners);
+
+// What the procedures come from, as messages name it.
+std::string SourceName(const Options& options);
+
 // The patterns of --all or --include with --exclude and --owner.
 NameFilter PatternFilter(const Options& options);
 

@@ -229,10 +229,8 @@ private:
 
     static void FailWith(DescribedProcedure& described, const std::string& what)
     {
-        described.result.failed = true;
-        described.result.error = what;
-        described.description.failed = true;
-        described.description.error = what;
+        // This failure is the one the procedure is reported with, whatever came before.
+        described.description.error = what.empty() ? "the description failed" : what;
     }
 
     std::unique_ptr<DescribedProcedure> DescribeOnce(std::size_t position)
@@ -265,7 +263,7 @@ private:
             if (!m_database && !Reopen())
                 return false;
             std::unique_ptr<DescribedProcedure> described = DescribeOnce(position);
-            if (!described->result.failed || !m_database->ConnectionLost()) {
+            if (!described->description.Failed() || !m_database->ConnectionLost()) {
                 m_established = true;
                 m_reopens = 0;
                 into.push_back(std::move(described));
@@ -313,7 +311,7 @@ private:
                     const auto found = bulk.rows.find({procedure.owner, procedure.name});
                     if (found != bulk.rows.end())
                         rows = found->second;
-                } else if (lost || !LoadParameterRows(*m_database, procedure, rows, described.result)) {
+                } else if (lost || !LoadParameterRows(*m_database, procedure, described.description, described.result)) {
                     // A failed parameter query is described as the per-procedure path describes it.
                     if (!lost && m_database->ConnectionLost()) {
                         lost = true;

@@ -187,7 +187,10 @@ private:
     bool ColumnField(const std::string& text)
     {
         ResultColumnRow& column = m_settings.resultColumns.back().second.back();
-        (m_strField == "name" ? column.name : m_strField == "type" ? column.type : column.size) = text;
+        if (m_strField == "size")
+            column.size = ListedSize::OfText(text);
+        else
+            (m_strField == "name" ? column.name : column.type) = text;
         return true;
     }
 

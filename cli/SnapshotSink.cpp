@@ -16,17 +16,31 @@ bool SnapshotSink::Open(const std::string& database, const std::string& login)
     return false;
 }
 
-void SnapshotSink::Take(ProcedureDescription& description) { m_writer.Add(description); }
+void SnapshotSink::Take(ProcedureDescription& description) { Record(description); }
 
 void SnapshotSink::Failed(const ProcedureDescription& description, const std::string& message)
 {
+    if (m_bWriteFailed)
+        return;
     WriteText(stderr, Printable(ErrorLine(message), true));
     m_bFailed = true;
-    m_writer.Add(description);
+    Record(description);
+}
+
+void SnapshotSink::Record(const ProcedureDescription& description)
+{
+    if (m_bWriteFailed || m_writer.Add(description))
+        return;
+    // Describing more for a file that takes no more is the waste: the run stops at the first failed write.
+    m_bWriteFailed = true;
+    PrintError(m_options.snapshotFile + " " + m_writer.Failure() + "; no more procedures were described");
+    StopForFullDisk();
 }
 
 int SnapshotSink::Finish()
 {
+    if (m_bWriteFailed)
+        return kExitNotCreated;
     // A stopped or abandoned snapshot is incomplete: it is not put in place.
     if (!StopRequested() && !m_bAbandoned && !m_writer.Close()) {
         PrintError(m_options.snapshotFile + " " + m_writer.Failure());

@@ -8,8 +8,9 @@
 
 namespace tolvane::cli {
 
-// --snapshot FILE: each description is recorded as it comes; the file is put
-// in place at the end, and only when the run was not stopped.
+// --snapshot FILE: each description is written into the file's temporary
+// file as it comes, and the run stops at the first write that fails; the
+// file is put in place at the end, and only when the run was not stopped.
 class SnapshotSink : public ProcedureSink {
 public:
     explicit SnapshotSink(const Options& options) : m_options(options) {}
@@ -25,9 +26,12 @@ public:
     void Abandon() { m_bAbandoned = true; }
 
 private:
+    void Record(const ProcedureDescription& description);
+
     const Options& m_options;
     CatalogueFileWriter m_writer;
     bool m_bFailed = false;
+    bool m_bWriteFailed = false;  // the file took no more: said once, the run stopped
     bool m_bAbandoned = false;
 };
 

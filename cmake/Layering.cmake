@@ -1,4 +1,4 @@
-# The folders stand on each other in one order (platform, database, description,
+# The folders stand on each other in one order (platform, vocabulary, database, description,
 # catalogue, generator, output, cli, app): a folder's files may include only
 # the folders named here for it. Checked when the build is configured, so a
 # include that runs against the order fails the build instead of creeping in.

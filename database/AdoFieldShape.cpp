@@ -1,5 +1,7 @@
 #include "database/AdoFieldShape.h"
 
+#include "vocabulary/TypeCodes.h"
+
 #include <climits>
 
 namespace tolvane {
@@ -37,36 +39,36 @@ int CharacterSize(std::uint64_t columnSize)
 AdoFieldShape AdoFieldShapeFor(int odbcSqlType, std::uint64_t columnSize)
 {
     switch (odbcSqlType) {
-    case 1: return {129, ByteSize(columnSize)};        // CHAR
-    case 12: return {200, ByteSize(columnSize)};       // VARCHAR
-    case -1: return {201, kLongBytes};                 // LONGVARCHAR
-    case -8: return {130, CharacterSize(columnSize)};  // WCHAR
-    case -9: return {202, CharacterSize(columnSize)};  // WVARCHAR
-    case -10: return {203, kLongCharacters};           // WLONGVARCHAR
-    case -2: return {128, ByteSize(columnSize)};       // BINARY
-    case -3: return {204, ByteSize(columnSize)};       // VARBINARY
-    case -4: return {205, kLongBytes};                 // LONGVARBINARY
-    case -7: return {11, 2};                           // BIT
-    case -6: return {17, 1};                           // TINYINT
-    case 5: return {2, 2};                             // SMALLINT
-    case 4: return {3, 4};                             // INTEGER
-    case -5: return {20, 8};                           // BIGINT
-    case 7: return {4, 4};                             // REAL
-    case 6:                                            // FLOAT
-    case 8: return {5, 8};                             // DOUBLE
-    case 2:                                            // NUMERIC
-    case 3: return {131, 19};                          // DECIMAL
-    case 9:                                            // DATE (ODBC 2)
-    case 91: return {133, 6};                          // TYPE_DATE
-    case 10:                                           // TIME (ODBC 2)
-    case 92:                                           // TYPE_TIME
-    case -154: return {134, 6};                        // SQL Server time
-    case 11:                                           // TIMESTAMP (ODBC 2)
-    case 93: return {135, 16};                         // TYPE_TIMESTAMP
-    case -11: return {72, 16};                         // GUID
-    case -150: return {12, 8016};                      // SQL Server sql_variant
-    case -152: return {203, kLongCharacters};          // SQL Server xml
-    default: return {12, Size32(columnSize)};
+    case odbc::kChar: return {ado::kChar, ByteSize(columnSize)};
+    case odbc::kVarChar: return {ado::kVarChar, ByteSize(columnSize)};
+    case odbc::kLongVarChar: return {ado::kLongVarChar, kLongBytes};
+    case odbc::kWChar: return {ado::kWChar, CharacterSize(columnSize)};
+    case odbc::kWVarChar: return {ado::kVarWChar, CharacterSize(columnSize)};
+    case odbc::kWLongVarChar: return {ado::kLongVarWChar, kLongCharacters};
+    case odbc::kBinary: return {ado::kBinary, ByteSize(columnSize)};
+    case odbc::kVarBinary: return {ado::kVarBinary, ByteSize(columnSize)};
+    case odbc::kLongVarBinary: return {ado::kLongVarBinary, kLongBytes};
+    case odbc::kBit: return {ado::kBoolean, 2};
+    case odbc::kTinyInt: return {ado::kUnsignedTinyInt, 1};
+    case odbc::kSmallInt: return {ado::kSmallInt, 2};
+    case odbc::kInteger: return {ado::kInteger, 4};
+    case odbc::kBigInt: return {ado::kBigInt, 8};
+    case odbc::kReal: return {ado::kSingle, 4};
+    case odbc::kFloat:
+    case odbc::kDouble: return {ado::kDouble, 8};
+    case odbc::kNumeric:
+    case odbc::kDecimal: return {ado::kNumeric, 19};
+    case odbc::kDateTime:
+    case odbc::kTypeDate: return {ado::kDBDate, 6};
+    case odbc::kTime:
+    case odbc::kTypeTime:
+    case odbc::kSsTime2: return {ado::kDBTime, 6};
+    case odbc::kTimestamp:
+    case odbc::kTypeTimestamp: return {ado::kDBTimeStamp, 16};
+    case odbc::kGuid: return {ado::kGUID, 16};
+    case odbc::kSsVariant: return {ado::kVariant, 8016};
+    case odbc::kSsXml: return {ado::kLongVarWChar, kLongCharacters};
+    default: return {ado::kVariant, Size32(columnSize)};
     }
 }
 

@@ -121,6 +121,19 @@ bool CADORecordset::GetFieldText(const std::string& name, std::string& text)
     }
 }
 
+bool CADORecordset::GetFieldValueAt(int position, FieldValue& value)
+{
+    try {
+        if (!m_pRecordset)
+            return false;
+        FieldValue copy = m_pRecordset->FieldAt(position);
+        value = std::move(copy);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool CADORecordset::GetFieldTextAt(int position, std::string& text)
 {
     try {

@@ -87,6 +87,7 @@ public:
     bool GetFieldValue(const std::string& name, FieldValue& value);
     bool GetFieldText(const std::string& name, std::string& text);
     bool GetFieldTextAt(int position, std::string& text);
+    bool GetFieldValueAt(int position, FieldValue& value);
     std::string GetFieldNameAt(int position);
     int GetFieldTypeAt(int position);
     std::string GetFieldSizeAt(int position);

@@ -22,9 +22,9 @@ std::string ParameterList::GetItemText(int row, int column) const
     switch (column) {
     case 0: return std::to_string(row);
     case ParameterCell::Name: return p->name;
-    case ParameterCell::Direction: return p->direction;
+    case ParameterCell::Direction: return DirectionText(p->direction);
     case ParameterCell::Type: return p->type;
-    case ParameterCell::Size: return p->size;
+    case ParameterCell::Size: return p->size.text;
     default: return {};
     }
 }
@@ -46,7 +46,7 @@ std::string ResultColumnList::GetItemText(int row, int column) const
     case 0: return std::to_string(row);
     case ResultCell::Name: return c->name;
     case ResultCell::Type: return c->type;
-    case ResultCell::Size: return c->size;
+    case ResultCell::Size: return c->size.text;
     default: return {};
     }
 }
@@ -80,9 +80,9 @@ const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const 
     } else {
         for (int row = 0; row < RowCount(parameters); ++row)
             storage.parameters.push_back({parameters->GetItemText(row, ParameterCell::Name),
-                                          parameters->GetItemText(row, ParameterCell::Direction),
+                                          DirectionOfText(parameters->GetItemText(row, ParameterCell::Direction)),
                                           parameters->GetItemText(row, ParameterCell::Type),
-                                          parameters->GetItemText(row, ParameterCell::Size),
+                                          ListedSize::OfText(parameters->GetItemText(row, ParameterCell::Size)),
                                           parameters->GetItemData(row)});
     }
     if (ofColumns) {
@@ -91,7 +91,7 @@ const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const 
         for (int row = 0; row < RowCount(resultColumns); ++row)
             storage.resultColumns.push_back({resultColumns->GetItemText(row, ResultCell::Name),
                                              resultColumns->GetItemText(row, ResultCell::Type),
-                                             resultColumns->GetItemText(row, ResultCell::Size)});
+                                             ListedSize::OfText(resultColumns->GetItemText(row, ResultCell::Size))});
     }
     return storage;
 }

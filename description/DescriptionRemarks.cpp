@@ -5,7 +5,7 @@ namespace tolvane {
 std::vector<std::string> DescriptionRemarks(const ProcedureDescription& description)
 {
     std::vector<std::string> remarks;
-    if (description.failed)
+    if (description.Failed())
         return remarks;
     for (const ParameterRow& p : description.parameters) {
         if (p.IsTableValued())

@@ -6,7 +6,7 @@ namespace tolvane {
 inline constexpr int kParameterColumns = 5;  // No, Name, Direction, Type, Size
 inline constexpr int kResultColumns = 4;     // No, Name, Type, Size
 
-// The cells the generator reads, by position.
+// The cells of each row, by position.
 struct ParameterCell {
     static constexpr int Name = 1;
     static constexpr int Direction = 2;
@@ -18,7 +18,5 @@ struct ResultCell {
     static constexpr int Type = 2;
     static constexpr int Size = 3;
 };
-// MaxNameWidth reads the names of either list from one position.
-static_assert(ParameterCell::Name == ResultCell::Name);
 
 }  // namespace tolvane

@@ -1,31 +1,44 @@
 #pragma once
 
 #include "description/ProcedureName.h"
+#include "vocabulary/Direction.h"
+#include "vocabulary/TypeCodes.h"
 
 #include <string>
 #include <vector>
 
 namespace tolvane {
 
-// One parameter as the catalogue lists it. The texts stay as listed: the
-// output shows them as they stand (a size such as "abc" included).
+// A size as the catalogue lists it: the output shows the text as it stands
+// (a size such as "abc" included), the generated call passes the number.
+struct ListedSize {
+    std::string text;
+    long long value = 0;  // 0 when the text is no decimal integer
+
+    static ListedSize Of(long long number) { return {std::to_string(number), number}; }
+    static ListedSize OfText(std::string text);
+    // The text is a decimal integer that fits.
+    bool IsNumber() const;
+    bool operator==(const ListedSize&) const = default;
+};
+
+// One parameter as the catalogue lists it. The texts stay as listed.
 struct ParameterRow {
-    std::string name;       // with its leading "@"; row 0 is the return value
-    std::string direction;  // the direction name: "INPUT", "OUTPUT", "RETURN_VALUE", ...
-    std::string type;       // the server's own type name
-    std::string size;       // the length the catalogue reports
-    long odbcType = 0;      // the ODBC SQL data type code
+    std::string name;  // with its leading "@"; row 0 is the return value
+    Direction direction = Direction::Unknown;
+    std::string type;  // the server's own type name
+    ListedSize size;   // the length the catalogue reports
+    long odbcType = 0;  // the ODBC SQL data type code (odbc::)
 
     // A table-valued parameter: classic ADO cannot pass a table.
-    bool IsTableValued() const { return odbcType == kSqlSsTable; }
-    static constexpr long kSqlSsTable = -153;
+    bool IsTableValued() const { return odbcType == odbc::kSsTable; }
 };
 
 // One column of the procedure's first result set.
 struct ResultColumnRow {
     std::string name;  // as the result set gives it; may be empty
     std::string type;  // the ADO type name
-    std::string size;  // the defined size
+    ListedSize size;   // the defined size
 };
 
 // One procedure as it was described: made once (by the live loader or the
@@ -37,9 +50,15 @@ struct ProcedureDescription {
     std::vector<ResultColumnRow> resultColumns;
 
     // What the describing learned. A failed description keeps its reason
-    // (the command and the server's diagnostic) and gets no files.
-    bool failed = false;
+    // (the command and the server's diagnostic) and gets no files; the
+    // first failure is the one kept.
     std::string error;
+    bool Failed() const { return !error.empty(); }
+    void Fail(const std::string& reason)
+    {
+        if (error.empty())
+            error = reason;
+    }
     // What the result-column list cannot show: the server could not say
     // what the first result set holds (the calls still work), and why.
     struct ResultSetNote {

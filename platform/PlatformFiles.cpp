@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -124,7 +125,8 @@ bool FolderLock::Lock(std::error_code& error)
     // Opened without sharing and removed when closed: another run waits
     // while it is open, and nothing is left even if this run is killed.
     const std::filesystem::path native = PathFromUtf8(m_strPath);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto started = std::chrono::steady_clock::now();
+    const auto giveUp = started + std::chrono::minutes(1);
     for (;;) {
         const HANDLE handle = ::CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -141,6 +143,8 @@ bool FolderLock::Lock(std::error_code& error)
             error = {static_cast<int>(code), std::system_category()};
             return false;
         }
+        if (std::chrono::steady_clock::now() - started >= std::chrono::seconds(1))
+            Notice(0);  // Windows does not tell who holds a file open
         ::Sleep(2);
     }
 }
@@ -177,6 +181,30 @@ std::string ReasonText(const std::error_code& error) { return Trimmed(error.mess
 FolderLock::FolderLock(std::string folder) : m_strPath(WithTrailingSeparator(folder) + kLockFileName) {}
 
 namespace {
+// The process that holds the flock on the file, from /proc/locks; 0 where
+// it cannot be told (no /proc, another system).
+long LockHolder(const FolderLock::Identity& identity)
+{
+    std::FILE* locks = std::fopen("/proc/locks", "r");
+    if (!locks)
+        return 0;
+    const dev_t device = static_cast<dev_t>(identity.device);
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(device), minor(device), identity.inode);
+    long holder = 0;
+    char line[256];
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->" after its number.
+    while (holder == 0 && std::fgets(line, sizeof line, locks)) {
+        char number[16], kind[16], advisory[16], mode[16], file[64];
+        long pid = 0;
+        if (std::sscanf(line, "%15s %15s %15s %15s %ld %63s", number, kind, advisory, mode, &pid, file) == 6 &&
+            std::string(kind) == "FLOCK" && std::string(file) == wanted)
+            holder = pid;
+    }
+    std::fclose(locks);
+    return holder;
+}
+
 bool Identify(int fd, FolderLock::Identity& identity)
 {
     struct stat held {};
@@ -216,7 +244,15 @@ bool FolderLock::Lock(std::error_code& error)
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (m_fd < 0) {
             // flock needs no right to write: another user's run into a shared folder can take it too.
-            m_fd = ::open(m_strPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+            // Never blocking: a FIFO under the name is refused, not waited for.
+            m_fd = ::open(m_strPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+            struct stat opened {};
+            if (m_fd >= 0 && (::fstat(m_fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+                ::close(m_fd);
+                m_fd = -1;
+                errno = ENOLCK;
+                break;
+            }
             if (m_fd >= 0 && !Identify(m_fd, m_identity)) {
                 ::close(m_fd);
                 m_fd = -1;
@@ -230,10 +266,22 @@ bool FolderLock::Lock(std::error_code& error)
             errno = EINTR;
             break;
         }
-        int locked = 0;
-        {
-            const StopInterruptsThisThread interrupts;
-            locked = ::flock(m_fd, LOCK_EX);
+        int locked = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        if (locked != 0 && errno == EWOULDBLOCK) {
+            // Another run holds the folder: after a second of waiting, this run says so once.
+            const auto sayAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (locked != 0 && errno == EWOULDBLOCK && StopRequestSignal() == 0 &&
+                   std::chrono::steady_clock::now() < sayAt) {
+                ::usleep(10000);
+                locked = ::flock(m_fd, LOCK_EX | LOCK_NB);
+            }
+            if (locked != 0 && errno == EWOULDBLOCK && StopRequestSignal() == 0) {
+                Notice(LockHolder(m_identity));
+                const StopInterruptsThisThread interrupts;
+                locked = ::flock(m_fd, LOCK_EX);
+            } else if (locked != 0 && StopRequestSignal() != 0) {
+                errno = EINTR;
+            }
         }
         if (locked != 0)
             break;
@@ -257,6 +305,28 @@ void FolderLock::Unlock()
     if (m_fd >= 0)
         ::flock(m_fd, LOCK_UN);
 }
+
+#endif
+
+void FolderLock::Notice(long holder)
+{
+    if (m_bNoticeGiven || !m_notice)
+        return;
+    m_bNoticeGiven = true;
+    m_notice(m_strPath, holder);
+}
+
+std::string LockFileInTheWay(const std::string& folder)
+{
+    switch (EntryKindAt(WithTrailingSeparator(folder) + kLockFileName)) {
+    case EntryKind::Directory: return "a folder";
+    case EntryKind::Symlink: return "a symbolic link";
+    case EntryKind::Other: return "a FIFO or another special file";
+    default: return {};
+    }
+}
+
+#ifndef _WIN32
 
 namespace {
 std::FILE* StreamOf(int fd)

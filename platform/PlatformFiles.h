@@ -6,6 +6,7 @@
 #include "platform/FilePlacement.h"
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -65,8 +66,14 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Waits for the folder; false, with the reason, when the lock file
-    // cannot be made or the wait was interrupted by a signal.
+    // cannot be made, is not a file, or the wait was interrupted by a signal.
     bool Lock(std::error_code& error);
+    // Called once, on the waiting thread, when another run has held the
+    // folder for a second: the lock file's path and the process id of the
+    // run that holds it (0 where the system cannot tell).
+    using WaitNotice = std::function<void(const std::string& lockFile, long holder)>;
+    void SayWhenWaiting(WaitNotice notice) { m_notice = std::move(notice); }
+    const std::string& Path() const { return m_strPath; }
     // Only after a Lock that succeeded.
     void Unlock();
 
@@ -79,6 +86,10 @@ private:
     const std::string m_strPath;
     std::mutex m_mutex;         // between the threads of this run
     std::size_t m_holders = 0;  // threads of this run that hold the lock
+    WaitNotice m_notice;
+    bool m_bNoticeGiven = false;
+    // Says once that another run holds the folder.
+    void Notice(long holder);
 #ifdef _WIN32
     void* m_handle = nullptr;
 #else
@@ -88,5 +99,10 @@ private:
 };
 
 inline constexpr const char* kLockFileName = ".tolvane-lock";
+
+// What stands in the folder under the lock file's name when it is not a
+// file ("a folder", "a symbolic link", "a FIFO or another special file"),
+// so that a run can refuse it before it writes anything; empty otherwise.
+std::string LockFileInTheWay(const std::string& folder);
 
 }  // namespace tolvane::platform

@@ -370,7 +370,7 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
     m_face.ListFilled(kResultList);
     m_nDescribedItem = call->item;
     DescriptionSummary summary;
-    summary.failed = m_description.failed;
+    summary.failed = m_description.Failed();
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
     // Why the result columns are unknown, when the description says so.
@@ -472,7 +472,7 @@ void MainWindowController::OnCreateWrapperClass()
 
 void MainWindowController::CreateFromDescription(std::string procedure)
 {
-    if (m_description.failed) {
+    if (m_description.Failed()) {
         m_face.ShowMessage({kNotCreatedCaption, NotDescribedText(procedure), kStyleError,
                             m_description.error, true});
         return;

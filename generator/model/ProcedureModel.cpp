@@ -2,7 +2,6 @@
 
 #include "generator/naming/Identifiers.h"
 #include "description/DescriptionLists.h"
-#include "generator/vocabulary/DirectionName.h"
 #include "generator/text/TextSafety.h"
 
 #include "platform/AsciiCase.h"
@@ -21,9 +20,9 @@ Parameter ReadParameter(const ParameterRow& row)
     Parameter p;
     p.name = row.name;
     p.literalName = ParamIdentifier(p.name);
-    if (IsDirection(row.direction, "INPUT"))
+    if (row.direction == Direction::Input)
         p.direction = ParamDirection::Input;
-    else if (IsDirection(row.direction, "OUTPUT"))
+    else if (row.direction == Direction::Output)
         p.direction = ParamDirection::Output;
     p.type = row.type;
     p.size = row.size;

@@ -18,7 +18,7 @@ struct Parameter {
     std::string identifier;   // follows Set_/Get_; unique among the accessors
     ParamDirection direction = ParamDirection::Other;
     std::string type;
-    std::string size;
+    ListedSize size;
     int odbcType = 0;
     std::string tableType;  // a table-valued parameter's table type, which ADO cannot pass
 
@@ -30,7 +30,7 @@ struct ResultColumn {
     std::string name;    // as listed, blanks kept: the field's name in the result set
     std::string member;  // follows "v"; unique among the record's members
     std::string type;
-    std::string size;
+    ListedSize size;
     // ADO finds a field by name ignoring case, first match first: a column
     // without a name, or whose name an earlier one has, is read by position.
     int position = -1;

@@ -91,19 +91,6 @@ std::string CommentText(std::string_view text)
     return out;
 }
 
-std::string DecimalOrZero(std::string_view text)
-{
-    std::string_view sign;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        sign = text.substr(0, 1);
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return "0";
-    const std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
-    return std::string(sign) + std::string(text.substr(first));
-}
-
 std::string BracketedName(std::string_view name)
 {
     std::string out = "[";

@@ -19,10 +19,6 @@ void AppendOnOneLine(std::string& out, std::string_view text);
 // next line into it.
 std::string CommentText(std::string_view text);
 
-// A size as the generated call's argument: a decimal integer as written
-// (leading zeros dropped, so it cannot read as octal), anything else "0".
-std::string DecimalOrZero(std::string_view text);
-
 // A name as SQL Server reads a delimited identifier: in square brackets,
 // each ']' doubled.
 std::string BracketedName(std::string_view name);

@@ -13,7 +13,7 @@ void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, Para
     for (const Parameter& p : procedure.parameters) {
         if (p.direction != direction)
             continue;
-        const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size));
+        const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size.text));
         if (byName)
             w.WriteLine(byNameFormat, p.identifier, w.FillTo(p.identifier, width), type);
         else
@@ -86,7 +86,7 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
         WriteLine("                while (usp.GetNextRecordSet(rRec)) {");
         WriteNewLine();
         for (const ResultColumn& column : procedure.columns) {
-            const std::string type = CommentText(SqlTypeWithSize(column.type, column.size));
+            const std::string type = CommentText(SqlTypeWithSize(column.type, column.size.text));
             WriteLine("                    vRec = rRec.v%s; %s", column.member,
                       FillTo(column.member, procedure.columnWidth) + "// " + type);
         }

@@ -88,7 +88,7 @@ void WrapperWriter::WriteAccessorDeclarations(const GenerationOptions& options,
     if (!options.callByName)
         return;
     for (const Parameter& p : procedure.parameters) {
-        WriteLine("  //@%s: %s (%s)", CommentText(p.literalName), CommentText(p.type), CommentText(p.size));
+        WriteLine("  //@%s: %s (%s)", CommentText(p.literalName), CommentText(p.type), CommentText(p.size.text));
         if (p.IsInput())
             WriteLine("    bool Set_%s(const _variant_t &vValue);", p.identifier);
         else

@@ -85,7 +85,7 @@ void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const Proc
             p.tableType.empty() ? "" : " // table type " + CommentText(p.tableType) + ": ADO cannot pass it";
         WriteLine("    bRc &= AdParam( %s %s, %s, %s",
                   TextLiteral(p.literalName) + "," + FillTo(p.literalName, width), ParameterTypeToken(p),
-                  p.IsInput() ? "adParamInput" : "adParamOutput", DecimalOrZero(p.size) + ");" + note);
+                  p.IsInput() ? "adParamInput" : "adParamOutput", std::to_string(p.size.value) + ");" + note);
     }
     WriteLine("    return bRc;");
     WriteLine("}");

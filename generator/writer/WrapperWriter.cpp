@@ -1,9 +1,7 @@
 #include "generator/writer/WrapperWriter.h"
 
 #include "generator/naming/Identifiers.h"
-#include "description/ListColumns.h"
-#include "generator/vocabulary/DirectionName.h"
-#include "generator/vocabulary/TypeVocabulary.h"
+#include "vocabulary/TypeVocabulary.h"
 #include "generator/text/TextSafety.h"
 #include "generator/text/ByteOrderMark.h"
 #include "platform/AsciiCase.h"
@@ -185,24 +183,6 @@ std::string WrapperWriter::Blanks(int count) const
 std::string WrapperWriter::FillTo(const std::string& text, int width) const
 {
     return Blanks(width - static_cast<int>(text.size()));
-}
-
-int WrapperWriter::MaxNameWidth(const RowList* list, int firstRow, const char* direction) const
-{
-    if (!list)
-        return 0;
-    int width = 0;
-    const int count = list->GetItemCount();
-    for (int row = std::max(firstRow, 0); row < count; ++row) {
-        std::string name = list->GetItemText(row, ParameterCell::Name);
-        if (direction) {
-            if (!IsDirection(list->GetItemText(row, ParameterCell::Direction), direction))
-                continue;
-            name = ParamIdentifier(name);
-        }
-        width = std::max(width, static_cast<int>(name.size()));
-    }
-    return width;
 }
 
 std::string WrapperWriter::SqlTypeWithSize(const std::string& type, const std::string& size) const

@@ -73,7 +73,6 @@ public:
     std::string Blanks(int count) const;
     // The blanks that bring `text` to `width` bytes.
     std::string FillTo(const std::string& text, int width) const;
-    int MaxNameWidth(const RowList* list, int firstRow, const char* direction) const;
     std::string SqlTypeWithSize(const std::string& type, const std::string& size) const;
     std::string AdoTypeToken(int odbcType) const;
     // The token a parameter is passed with: its ODBC type's, but money by its

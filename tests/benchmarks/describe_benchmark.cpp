@@ -31,10 +31,10 @@ int main(int argc, char** argv)
     std::vector<double> ms;
     for (int i = 0; i < repeats; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const DescriptionResult r = LoadProcedureDescription(database, ProcedureName{"dbo", argv[4]}, description);
+        LoadProcedureDescription(database, ProcedureName{"dbo", argv[4]}, description);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (r.failed) {
-            std::fprintf(stderr, "%s\n", r.error.c_str());
+        if (description.Failed()) {
+            std::fprintf(stderr, "%s\n", description.error.c_str());
             return 1;
         }
     }

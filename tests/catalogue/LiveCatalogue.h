@@ -93,7 +93,7 @@ inline std::vector<std::vector<std::string>> Cells(const std::vector<ParameterRo
     std::vector<std::vector<std::string>> cells;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const ParameterRow& p = rows[r];
-        cells.push_back({std::to_string(r), p.name, p.direction, p.type, p.size});
+        cells.push_back({std::to_string(r), p.name, DirectionText(p.direction), p.type, p.size.text});
         if (withData)
             cells.back().push_back(std::to_string(p.odbcType));
     }
@@ -103,7 +103,7 @@ inline std::vector<std::vector<std::string>> Cells(const std::vector<ResultColum
 {
     std::vector<std::vector<std::string>> cells;
     for (std::size_t r = 0; r < rows.size(); ++r)
-        cells.push_back({std::to_string(r), rows[r].name, rows[r].type, rows[r].size});
+        cells.push_back({std::to_string(r), rows[r].name, rows[r].type, rows[r].size.text});
     return cells;
 }
 

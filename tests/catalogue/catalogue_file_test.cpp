@@ -66,20 +66,20 @@ TEST_F(CatalogueFileTest, ReadsListsDefaultsAndIgnoresUnknownKeys)
     ASSERT_EQ(procs.size(), 3u);
     EXPECT_EQ(procs[1].procedure.owner, "dbo");  // absent means dbo
     EXPECT_EQ(procs[1].error, "");
-    EXPECT_FALSE(procs[1].failed);
+    EXPECT_FALSE(procs[1].Failed());
     EXPECT_EQ(procs[2].procedure.owner, "reporting");
     EXPECT_EQ(procs[2].error, "probe failed");
-    EXPECT_TRUE(procs[2].failed);
+    EXPECT_TRUE(procs[2].Failed());
     const std::vector<ParameterRow>& p = procs[0].parameters;
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(ParameterList(procs[0]).GetItemText(0, 0), "0");  // the lists number the rows
-    EXPECT_EQ(p[0].size, "4");
+    EXPECT_EQ(p[0].size, ListedSize::Of(4));
     EXPECT_EQ(p[1].name, "@n");
-    EXPECT_EQ(p[1].direction, "INPUT");
+    EXPECT_EQ(p[1].direction, Direction::Input);
     EXPECT_EQ(p[1].type, "nvarchar");
     EXPECT_EQ(p[1].odbcType, -9);
     EXPECT_EQ(procs[0].resultColumns[0].name, "Order Date");
-    EXPECT_EQ(procs[0].resultColumns[0].size, "16");
+    EXPECT_EQ(procs[0].resultColumns[0].size, ListedSize::Of(16));
     ASSERT_EQ(procs[1].parameters.size(), 1u);
     EXPECT_EQ(procs[1].parameters[0].name, "");
     EXPECT_EQ(procs[1].parameters[0].odbcType, 0);
@@ -122,14 +122,14 @@ TEST_F(CatalogueFileTest, WrittenSnapshotsReadBackTheSame)
 {
     ProcedureDescription one;
     one.procedure = {"dbo", "P one"};
-    one.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4}, {"@q\"u\\o\nte", "", "", "", -9}};
-    one.resultColumns = {{"Straße", "", ""}};
+    one.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), 4},
+                      {"@q\"u\\o\nte", Direction::Unlisted, "", ListedSize::OfText("abc"), -9}};
+    one.resultColumns = {{"Straße", "", {}}};
     ProcedureDescription two;
     two.procedure = {"reporting", "P two"};
     ProcedureDescription three;
     three.procedure = {"dbo", "P three"};
     three.parameters = one.parameters;  // what a failed description had read is not kept
-    three.failed = true;
     three.error = "sp_sproc_columns failed: [08S01] (0) link";
 
     CatalogueFileWriter writer;

@@ -20,12 +20,12 @@ namespace {
 // Everything a description holds, one line, to compare two readings.
 std::string Flat(const ProcedureDescription& p)
 {
-    std::string out = p.procedure.owner + "|" + p.procedure.name + "|" + (p.failed ? "failed:" : "") + p.error +
+    std::string out = p.procedure.owner + "|" + p.procedure.name + "|" + (p.Failed() ? "failed:" : "") + p.error +
                       "|" + (p.resultSetNote.columnsUnknown ? "unknown:" : "") + p.resultSetNote.reason;
     for (const ParameterRow& r : p.parameters)
-        out += " P(" + r.name + "," + r.direction + "," + r.type + "," + r.size + "," + std::to_string(r.odbcType) + ")";
+        out += " P(" + r.name + "," + DirectionText(r.direction) + "," + r.type + "," + r.size.text + "," + std::to_string(r.odbcType) + ")";
     for (const ResultColumnRow& r : p.resultColumns)
-        out += " C(" + r.name + "," + r.type + "," + r.size + ")";
+        out += " C(" + r.name + "," + r.type + "," + r.size.text + ")";
     return out;
 }
 

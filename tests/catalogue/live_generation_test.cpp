@@ -105,6 +105,39 @@ TEST(LiveGeneration, NamedProceduresAndUnknownNames)
     EXPECT_NE(unknown.err.find("NoSuchProc"), std::string::npos);
 }
 
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A database without procedures of its own: whatever would check or write
+// them refuses it (exit 2, nothing written), and only the list is empty.
+TEST(LiveGeneration, AllOfADatabaseWithoutProceduresIsAnInputError)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    TempDir dir;
+    const std::string out = (dir / "out").string();
+    const std::string snapshot = (dir / "snapshot.json").string();
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"--all", {"--all", "--out", out}},
+        {"--all --check", {"--all", "--check", "--out", out}},
+        {"--snapshot", {"--snapshot", snapshot}},
+        {"--all --per-procedure", {"--all", "--per-procedure", "--out", out}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {"--dsn", "Empty"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = Gen(args);
+        EXPECT_EQ(r.exitCode, 2) << r.Describe();
+        EXPECT_TRUE(Has(r.err, "the database Empty: no procedure found")) << r.err;
+        EXPECT_TRUE(!fs::exists(dir / "out") || fs::is_empty(dir / "out"));
+        EXPECT_FALSE(fs::exists(snapshot));
+    }
+    const ProcessResult list = Gen({"--dsn", "Empty", "--list"});
+    EXPECT_EQ(list.exitCode, 0) << list.Describe();
+}
+
 TEST(LiveGeneration, AFailedConnectionShowsTheMessageAndTheDiagnosticButNoPassword)
 {
     TestEndpoint endpoint(FixturePath("sales.json"));
@@ -118,8 +151,6 @@ TEST(LiveGeneration, AFailedConnectionShowsTheMessageAndTheDiagnosticButNoPasswo
     EXPECT_EQ(r.err.find("not-the;password"), std::string::npos);
     EXPECT_EQ(r.out, "");
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Owners, pattern characters and names outside ASCII, live and from the
 // snapshot, with identical bytes; the server's own procedures are left out.

@@ -74,9 +74,9 @@ TEST_F(OwnersTest, EachDescriptionIsOfThatOneProcedure)
         {"dbo", "Übersicht", {"@RETURN_VALUE", "@Größe"}, {"Straße"}},
     };
     for (const auto& c : cases) {
-        const DescriptionResult result = LoadProcedureDescription(m_database, {c.owner, c.name}, m_description);
+        LoadProcedureDescription(m_database, {c.owner, c.name}, m_description);
         const std::string label = std::string(c.owner) + "." + c.name;
-        EXPECT_FALSE(result.failed) << label << ": " << result.error;
+        EXPECT_FALSE(m_description.Failed()) << label << ": " << m_description.error;
         EXPECT_EQ(NamesOf(m_params), c.parameters) << label;
         EXPECT_EQ(NamesOf(m_results), c.columns) << label;
     }

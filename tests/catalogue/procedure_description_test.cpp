@@ -33,8 +33,8 @@ TEST(DescriptionCommands, QuotesAndBracketsAreDoubledInsideTheirDelimiters)
     EXPECT_EQ(ParameterQueryText({"dbo", "Customer's Orders"}),
               "sp_sproc_columns N'Customer''s Orders', N'dbo', @fUsePattern = 0");
     EXPECT_EQ(ParameterQueryText({"O'Brien", "x"}), "sp_sproc_columns N'x', N'O''Brien', @fUsePattern = 0");
-    const ParameterRow scalar{"@p", "INPUT", "int", "4", 4};
-    const ParameterRow table{"@t", "INPUT", "OrderList", "0", -153};
+    const ParameterRow scalar{"@p", Direction::Input, "int", ListedSize::Of(4), 4};
+    const ParameterRow table{"@t", Direction::Input, "OrderList", ListedSize::Of(0), odbc::kSsTable};
     EXPECT_EQ(ProbeText({"dbo", "Archive]Orders"}, {scalar, scalar, scalar}), "exec [dbo].[Archive]]Orders] NULL, NULL");
     EXPECT_EQ(ProbeText({"re]port", "x"}, {scalar}), "exec [re]]port].[x]");
     EXPECT_EQ(ProbeText({"dbo", "x"}, {}), "exec [dbo].[x]");
@@ -47,7 +47,7 @@ TEST_F(DescriptionTest, APickSendsTheFiveCommandsAndFillsBothLists)
 {
     Open(FixturePath("sales.json"));
     const DescriptionResult result = Describe("Order Totals");
-    EXPECT_FALSE(result.failed) << result.error;
+    EXPECT_FALSE(m_description.Failed()) << m_description.error;
     EXPECT_TRUE(result.described);
     const std::vector<std::string> expectedBatches = {
         "sp_sproc_columns N'Order Totals', N'dbo', @fUsePattern = 0", "SET NOEXEC ON",
@@ -83,7 +83,7 @@ TEST_F(DescriptionTest, OutputParametersAndNamesWithQuotesAndBrackets)
     EXPECT_EQ(m_results.size(), 2u);
     Describe("Archive]Orders");
     EXPECT_EQ(m_params.size(), 3u);
-    EXPECT_EQ(m_params[2].direction, "OUTPUT");
+    EXPECT_EQ(m_params[2].direction, Direction::Output);
     const std::vector<std::string> batches = m_endpoint->Batches();
     EXPECT_NE(std::find(batches.begin(), batches.end(),
                         "sp_sproc_columns N'Customer''s Orders', N'dbo', @fUsePattern = 0"),
@@ -107,7 +107,7 @@ TEST_F(DescriptionTest, AFailingDescribeLeavesTheColumnsEmptyAndIsNoError)
     Open(FixturePath("sales.json"));
     const DescriptionResult result = Describe("MonthlyReport");
     EXPECT_FALSE(result.described);
-    EXPECT_FALSE(result.failed) << result.error;
+    EXPECT_FALSE(m_description.Failed()) << m_description.error;
     EXPECT_EQ(m_params.size(), 3u);
     EXPECT_EQ(m_results.size(), 0u);
 }
@@ -124,12 +124,12 @@ TEST_F(DescriptionTest, OddKindsAndCodesFromTheCatalogue)
          {}, "Test");
     Describe("usp_Odd");
     ASSERT_EQ(m_params.size(), 5u);
-    EXPECT_EQ(m_params[1].direction, "PARAM_OUTPUT");
-    EXPECT_EQ(m_params[2].direction, "Unknown");
-    EXPECT_EQ(m_params[3].direction, "UNKNOWN");
+    EXPECT_EQ(DirectionText(m_params[1].direction), std::string("PARAM_OUTPUT"));
+    EXPECT_EQ(DirectionText(m_params[2].direction), std::string("Unknown"));
+    EXPECT_EQ(DirectionText(m_params[3].direction), std::string("UNKNOWN"));
     // Whatever code it comes with, a datetimeoffset is passed as its text.
     EXPECT_EQ(m_params[4].odbcType, -9);
-    EXPECT_EQ(m_params[4].size, "34");
+    EXPECT_EQ(m_params[4].size, ListedSize::Of(34));
     EXPECT_EQ(m_params[4].type, "datetimeoffset");
 }
 
@@ -172,11 +172,11 @@ TEST_F(DescriptionTest, AConnectionLostWhileDescribingIsAFailure)
     EndpointOptions options;
     options.dropAfterRows = 6;  // the parameter query has 4 rows, the description 14
     Open(FixturePath("sales.json"), options);
-    const DescriptionResult result = Describe("ProductSearch");
-    EXPECT_TRUE(result.failed);
+    Describe("ProductSearch");
+    EXPECT_TRUE(m_description.Failed());
     // FreeTDS reports the end of the stream as a warning state with its own number.
-    EXPECT_NE(result.error.find("sp_describe_first_result_set failed: [01000] (20017)"), std::string::npos)
-        << result.error;
+    EXPECT_NE(m_description.error.find("sp_describe_first_result_set failed: [01000] (20017)"), std::string::npos)
+        << m_description.error;
     EXPECT_EQ(m_results.size(), 0u);
     // So a fresh connection may do what this one could not.
     EXPECT_TRUE(m_database.ConnectionLost());
@@ -192,7 +192,8 @@ TEST_F(DescriptionTest, AServersRefusalIsNoLostConnection)
         options.refuseNoexec = refuseNoexec;
         options.failParameterQuery = !refuseNoexec;
         Open(FixturePath("sales.json"), options);
-        EXPECT_TRUE(Describe("Order Totals").failed);
+        Describe("Order Totals");
+        EXPECT_TRUE(m_description.Failed());
         EXPECT_FALSE(m_database.LastDiagnostic().Empty());
         EXPECT_FALSE(m_database.ConnectionLost()) << m_database.LastDiagnostic().ToString();
         m_database.DoAction(dbClose);
@@ -205,8 +206,8 @@ TEST_F(DescriptionTest, RefusedNoexecStopsBeforeTheProbe)
     EndpointOptions options;
     options.refuseNoexec = true;
     Open(FixturePath("sales.json"), options);
-    const DescriptionResult result = Describe("Order Totals");
-    EXPECT_TRUE(result.failed);
+    Describe("Order Totals");
+    EXPECT_TRUE(m_description.Failed());
     EXPECT_EQ(m_params.size(), 4u);
     EXPECT_EQ(m_results.size(), 0u);
     EXPECT_EQ(m_endpoint->Batches(),
@@ -219,8 +220,8 @@ TEST_F(DescriptionTest, AFailingParameterQueryStillProbesWithoutArguments)
     EndpointOptions options;
     options.failParameterQuery = true;
     Open(FixturePath("sales.json"), options);
-    const DescriptionResult result = Describe("ListRegions");
-    EXPECT_TRUE(result.failed);
+    Describe("ListRegions");
+    EXPECT_TRUE(m_description.Failed());
     EXPECT_EQ(m_params.size(), 0u);
     const std::vector<std::string> batches = m_endpoint->Batches();
     ASSERT_GE(batches.size(), 4u);

@@ -63,6 +63,18 @@ const InputError kInputErrors[] = {
      {"no procedure found", "no \"procedures\" list"}},
     {"empty_procedure_list", R"({"procedures": []})", {"--from", "{catalogue}", "--all"},
      {"no procedure found", "list is empty"}},
+    // --all that finds nothing (but the server's own) checks nothing: an input error on every road.
+    {"empty_list_in_a_check", R"({"procedures": []})", {"--from", "{catalogue}", "--all", "--check"},
+     {"no procedure found", "list is empty"}},
+    {"only_the_servers_own", R"({"procedures": [{"name": "sp_help", "owner": "sys"}]})",
+     {"--from", "{catalogue}", "--all"},
+     {"{catalogue}: no procedure found but the server's own"}},
+    {"only_the_servers_own_in_a_check", R"({"procedures": [{"name": "sp_help", "owner": "sys"}]})",
+     {"--from", "{catalogue}", "--all", "--check", "--procedure", "sys.sp_help"},
+     {"no procedure found but the server's own"}},
+    {"project_without_include_in_a_check", R"({"procedures": []})", {kProjectArgs[0], kProjectArgs[1], "--check"},
+     {"no procedure found"},
+     R"({"catalogue": "catalogue.json", "out": "out"})"},
     {"procedure_name_is_a_number",
      R"({"procedures": [
           {"name": "usp_A"},
@@ -316,6 +328,47 @@ TEST_F(CliTest, AUtf16CatalogueGivesTheFilesOfItsUtf8Text)
     EXPECT_EQ(broken.err, "tolvane-gen: " + m_catalogue.string() +
                               ": the text is not valid UTF-16 (at byte 5), though it starts with a UTF-16 "
                               "byte-order mark\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A NUL byte would end the text for the parser, with what follows never
+// read: it is refused where it is, in a file, a UTF-16 file and a pipe
+// alike, and a pipe is "standard input" in every message.
+TEST_F(CliTest, ANulByteIsNotJsonAndStandardInputIsNamedSoEverywhere)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool standardInput;
+        std::string message;  // after "tolvane-gen: <source>: "
+    } cases[] = {
+        {"after the text", R"({"procedures": [{"name": "a"}]})"s + '\0' + "garbage", false,
+         "a NUL byte at line 1, column 32: the text is not JSON"},
+        {"between procedures", R"({"procedures": [{"name": "a"})"s + '\0' + R"(, {"name": "b"}]})", false,
+         "a NUL byte at line 1, column 30: the text is not JSON"},
+        {"UTF-16", Utf16Le("{\"procedures\": [],\n" + "\0"s + "}"), false,
+         "a NUL byte at line 2, column 1: the text is not JSON"},
+        {"piped", R"({"procedures": [{"name": "a"})"s + '\0' + R"(, {"name": "b"}]})", true,
+         "a NUL byte at line 1, column 30: the text is not JSON"},
+        {"piped, empty", R"({"procedures": []})", true, "no procedure found (the \"procedures\" list is empty)"},
+        {"piped, malformed", R"({"procedures": [)", true, "parse error at line 1, column 17"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteCatalogue(c.bytes);
+        const ProcessResult run =
+            c.standardInput ? RunProcess("/bin/sh", {"-c", "exec \"$0\" --from - --all --out \"$1\" < \"$2\"", TOLVANE_GEN,
+                                                     m_out.string(), m_catalogue.string()})
+                            : Generate({"--all"});
+        EXPECT_EQ(run.exitCode, 2) << run.Describe();
+        const std::string source = c.standardInput ? "standard input" : m_catalogue.string();
+        EXPECT_TRUE(Contains(run.err, "tolvane-gen: " + source + ": " + c.message)) << run.err;
+        EXPECT_TRUE(ListTree(m_out).empty());
+    }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(ProjectFile, DeclaredResultColumnsAreReadInFileOrder)
     ASSERT_EQ(s.resultColumns[0].second.size(), 2u);
     EXPECT_EQ(s.resultColumns[0].second[0].name, "Invoice Date Key");
     EXPECT_EQ(s.resultColumns[0].second[0].type, "DBDate");
-    EXPECT_EQ(s.resultColumns[0].second[1].size, "8");
+    EXPECT_EQ(s.resultColumns[0].second[1].size, ListedSize::Of(8));
     EXPECT_EQ(s.resultColumns[1].first, "usp_Empty");
     EXPECT_TRUE(s.resultColumns[1].second.empty());
 }

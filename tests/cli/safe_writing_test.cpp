@@ -4,9 +4,11 @@
 // and the catalogue read once from a pipe.
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -369,6 +371,67 @@ TEST_F(SafeWriting, AFolderNamedLikeTheHeaderIsReportedAndLeftAlone)
             << run.Describe();
         EXPECT_TRUE(Contains(run.out, CreatedReport(OutPath("OrderTotals.h"), OutPath("OrderTotals.cpp"))));
     }
+}
+
+// Anything but a file under the lock file's name would fail every pair (or,
+// a FIFO, hold the run): the run refuses it before it writes anything.
+TEST_F(SafeWriting, ALockFileThatIsNoFileIsRefusedBeforeAnythingIsWritten)
+{
+    WriteCatalogue(kTwoProcedures);
+    const fs::path lock = m_out / ".tolvane-lock";
+    const struct {
+        const char* label;
+        std::function<void()> make;
+        const char* what;
+    } cases[] = {
+        {"folder", [&] { fs::create_directory(lock); }, "a folder"},
+        {"symbolic link", [&] { fs::create_symlink(m_root / "elsewhere", lock); }, "a symbolic link"},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, "a FIFO or another special file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(m_out);
+        fs::create_directory(m_out);
+        c.make();
+        for (const bool force : {false, true}) {
+            std::vector<std::string> args = {"--from", m_catalogue.string(), "--all", "--out", m_out.string()};
+            if (force)
+                args.push_back("--force");
+            LiveChild run(TOLVANE_GEN, args, m_root / "err");
+            const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(60));
+            ASSERT_TRUE(result) << "the run waited for the lock file";
+            EXPECT_EQ(result->exitCode, 1) << result->Describe();
+            EXPECT_EQ(result->err, "tolvane-gen: " + lock.string() + " is " + c.what +
+                                       ", not the lock file that runs into the folder share; nothing was written: "
+                                       "remove it and run again\n");
+            EXPECT_EQ(ListTree(m_out), std::set<std::string>{".tolvane-lock"});
+        }
+    }
+}
+
+// A run held by another run's lock says so once, with that run's process
+// id, and goes on when it is free.
+TEST_F(SafeWriting, ARunWaitingForTheFolderSaysWhoHoldsItOnce)
+{
+    WriteCatalogue(kTwoProcedures);
+    const fs::path lock = m_out / ".tolvane-lock";
+    const int held = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const fs::path err = m_root / "err";
+    LiveChild run(TOLVANE_GEN, {"--from", m_catalogue.string(), "--all", "--out", m_out.string()}, err);
+    const std::string notice = "tolvane-gen: another run (process " + std::to_string(getpid()) +
+                               ") is placing files in the folder (its lock file " + lock.string() +
+                               "); this run waits for it\n";
+    const bool said = LiveChild::WaitUntil([&] { return fs::exists(err) && Contains(ReadFile(err), notice); });
+    flock(held, LOCK_UN);
+    close(held);
+    ASSERT_TRUE(said) << ReadFile(err);
+    const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(60));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->exitCode, 0) << result->Describe();
+    EXPECT_EQ(result->err, notice) << "said once, and nothing else";
+    EXPECT_TRUE(fs::exists(m_out / "OrderTotals.cpp"));
 }
 
 // The catalogue is read once, so it can come from a pipe.

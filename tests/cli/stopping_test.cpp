@@ -7,8 +7,11 @@
 
 #include <sys/file.h>
 
+#include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "CliFixture.h"
 #include "support/LiveChild.h"
@@ -162,7 +165,13 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     ASSERT_TRUE(result) << "the run did not end within 30 s of the signal";
     EXPECT_EQ(result->signal, 0) << "ended by the signal's default action";
     EXPECT_EQ(result->exitCode, 128 + c.signal) << result->Describe();
-    EXPECT_EQ(result->err, StoppedLine(c.signal)) << "nothing but the stop is reported";
+    // A run held by another says so before it is stopped.
+    const std::string waited = c.waiting == Waiting::ForTheFolder
+                                   ? "tolvane-gen: another run (process " + std::to_string(getpid()) +
+                                         ") is placing files in the folder (its lock file " + lockFile.string() +
+                                         "); this run waits for it\n"
+                                   : "";
+    EXPECT_EQ(result->err, waited + StoppedLine(c.signal)) << "nothing but the stop is reported";
     EXPECT_TRUE(ListTree(m_out).empty()) << "no file was started";
     EXPECT_TRUE(ListTree(m_tmp).empty()) << "no spool of the input is left";
 }
@@ -185,6 +194,46 @@ const StopCase kStopCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Stopping, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The check of the catalogue before anything is written sees a stop too,
+// also when its input never makes it wait: a pipe kept full ends within a
+// block of the signal, long before its end.
+TEST_F(CliTest, AStopEndsTheCheckOfACatalogueThatNeverMakesItWait)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    fs::create_directory(m_root / "tmp");
+    LiveChildOptions options;
+    options.pipeStdin = true;
+    options.env = {{"TMPDIR", (m_root / "tmp").string()}};
+    LiveChild run(TOLVANE_GEN, {"--from", "-", "--all", "--check", "--out", m_out.string()}, m_root / "err", options);
+    ASSERT_TRUE(LiveChild::WaitUntil([&] { return run.Catches(SIGTERM); }));
+
+    // Procedures without end, up to far more than the run can read after the signal.
+    const std::string chunk = [] {
+        std::string procedures = Procedures(400, 4);
+        const size_t open = procedures.find('[') + 1, close = procedures.rfind(']');
+        return procedures.substr(open, close - open) + ",";
+    }();
+    constexpr size_t kInput = 64u << 20;
+    std::atomic<size_t> written{0};
+    std::thread writer([&] {
+        if (!run.WriteStdin("{\"procedures\": ["))
+            return;
+        while (written.load() < kInput && run.WriteStdin(chunk))
+            written += chunk.size();
+    });
+    const bool reading = LiveChild::WaitUntil([&] { return written.load() >= (4u << 20); });
+    run.Signal(SIGTERM);
+    const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(60));
+    run.CloseStdin();
+    writer.join();
+    ASSERT_TRUE(reading);
+    ASSERT_TRUE(result) << "the run did not end within a minute of the signal";
+    EXPECT_EQ(result->exitCode, 128 + SIGTERM) << result->Describe();
+    EXPECT_EQ(result->err, StoppedLine(SIGTERM));
+    EXPECT_LT(written.load(), kInput) << "the whole input was read after the signal";
+    EXPECT_TRUE(ListTree(m_root / "tmp").empty()) << "the copy of the input is left";
+}
 
 // A file-size limit (SIGXFSZ at its default action, as a shell's ulimit -f
 // leaves it) makes writes fail; it never kills the run.

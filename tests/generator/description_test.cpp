@@ -1,6 +1,4 @@
 #include "generator/model/ProcedureModel.h"
-#include "description/ListColumns.h"
-#include "description/RowTable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +9,20 @@ namespace {
 
 class DescriptionTest : public ::testing::Test {
 protected:
+    // The direction as a catalogue file spells it.
     void Param(const std::string& name, const std::string& direction, const std::string& type = "int",
                const std::string& size = "4", long odbcType = 4)
     {
-        const int row = m_params.InsertItem(std::to_string(m_params.GetItemCount()));
-        m_params.SetItemText(row, ParameterCell::Name, name);
-        m_params.SetItemText(row, ParameterCell::Direction, direction);
-        m_params.SetItemText(row, ParameterCell::Type, type);
-        m_params.SetItemText(row, ParameterCell::Size, size);
-        m_params.SetItemData(row, odbcType);
+        m_description.parameters.push_back(
+            {name, DirectionOfText(direction), type, ListedSize::OfText(size), odbcType});
     }
     void Column(const std::string& name, const std::string& type = "Integer", const std::string& size = "4")
     {
-        const int row = m_results.InsertItem(std::to_string(m_results.GetItemCount()));
-        m_results.SetItemText(row, ResultCell::Name, name);
-        m_results.SetItemText(row, ResultCell::Type, type);
-        m_results.SetItemText(row, ResultCell::Size, size);
+        m_description.resultColumns.push_back({name, type, ListedSize::OfText(size)});
     }
-    ProcedureModel Describe() const { return ModelProcedure(&m_params, &m_results); }
+    ProcedureModel Describe() const { return ModelProcedure(m_description); }
 
-    RowTable m_params{kParameterColumns};
-    RowTable m_results{kResultColumns};
+    ProcedureDescription m_description;
 };
 
 TEST_F(DescriptionTest, AccessorIdentifiersAreValidAndUniquePerAccessorKind)
@@ -85,11 +76,11 @@ TEST_F(DescriptionTest, CellsArriveInTheirFields)
     const ProcedureModel d = Describe();
     ASSERT_EQ(d.parameters.size(), 1u);
     EXPECT_EQ(d.parameters[0].type, "varchar");
-    EXPECT_EQ(d.parameters[0].size, "50");
+    EXPECT_EQ(d.parameters[0].size, ListedSize::Of(50));
     EXPECT_EQ(d.parameters[0].odbcType, 12);
     ASSERT_EQ(d.columns.size(), 1u);
     EXPECT_EQ(d.columns[0].type, "DBTimeStamp");
-    EXPECT_EQ(d.columns[0].size, "16");
+    EXPECT_EQ(d.columns[0].size, ListedSize::Of(16));
 }
 
 // Widths are measured on the names as listed, never on the suffixed
@@ -113,17 +104,14 @@ TEST_F(DescriptionTest, WidthsAndCountsFollowTheListedNames)
     EXPECT_EQ(d.parameters.size(), 4u);
 }
 
-TEST(Description, MissingOrEmptyListsDescribeNothing)
+TEST(Description, EmptyListsDescribeNothing)
 {
-    const RowTable empty(kParameterColumns);
-    for (const RowList* list : {static_cast<const RowList*>(nullptr), static_cast<const RowList*>(&empty)}) {
-        const ProcedureModel d = ModelProcedure(list, list);
-        EXPECT_EQ(d.returnValue.name, "");
-        EXPECT_TRUE(d.parameters.empty());
-        EXPECT_TRUE(d.columns.empty());
-        EXPECT_EQ(d.nameWidth, 0);
-        EXPECT_EQ(d.columnWidth, 0);
-    }
+    const ProcedureModel d = ModelProcedure(ProcedureDescription{});
+    EXPECT_EQ(d.returnValue.name, "");
+    EXPECT_TRUE(d.parameters.empty());
+    EXPECT_TRUE(d.columns.empty());
+    EXPECT_EQ(d.nameWidth, 0);
+    EXPECT_EQ(d.columnWidth, 0);
 }
 
 }  // namespace

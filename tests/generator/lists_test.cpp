@@ -40,7 +40,8 @@ TEST(DescriptionRemarkRows, TheReasonAndTableParametersFollowTheColumns)
 {
     ProcedureDescription d;
     d.procedure = {"Website", "InsertCustomerOrders"};
-    d.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4}, {"@Orders", "INPUT", "OrderList", "0", -153}};
+    d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger},
+                    {"@Orders", Direction::Input, "OrderList", ListedSize::Of(0), odbc::kSsTable}};
     ResultListWithRemarks shown(d);
     ResultColumnList columns(d);
     EXPECT_EQ(shown.GetItemCount(), 1);
@@ -55,13 +56,13 @@ TEST(DescriptionRemarkRows, TheReasonAndTableParametersFollowTheColumns)
     EXPECT_EQ(shown.GetItemText(2, 1), "");
     EXPECT_EQ(columns.GetItemCount(), 0);  // what the generator reads has no such rows
 
-    d.resultColumns = {{"Total", "Currency", "8"}};
+    d.resultColumns = {{"Total", "Currency", ListedSize::Of(8)}};
     EXPECT_EQ(shown.GetItemText(0, 1), "Total");
     EXPECT_EQ(shown.GetItemText(0, 0), "0");
     EXPECT_EQ(shown.GetItemCount(), 3);
 
     // A failed description has no remarks.
-    d.failed = true;
+    d.error = "sp_sproc_columns failed";
     EXPECT_EQ(shown.GetItemCount(), 1);
 }
 

@@ -1,5 +1,4 @@
 #include "generator/naming/Identifiers.h"
-#include "description/RowTable.h"
 #include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -9,17 +8,6 @@
 
 namespace tolvane {
 namespace {
-
-RowTable Rows(std::initializer_list<std::pair<const char*, const char*>> nameAndDirection)
-{
-    RowTable table(5);
-    for (const auto& [name, direction] : nameAndDirection) {
-        const int row = table.InsertItem(std::to_string(table.GetItemCount()));
-        table.SetItemText(row, 1, name);
-        table.SetItemText(row, 2, direction);
-    }
-    return table;
-}
 
 TEST(Naming, ParamIdentifierDropsBlanksThenLeadingAtSigns)
 {
@@ -55,24 +43,6 @@ TEST(Naming, BlanksOfZeroOrLessAreEmpty)
     EXPECT_EQ(w.Blanks(3), "   ");
     EXPECT_EQ(w.Blanks(0), "");
     EXPECT_EQ(w.Blanks(-4), "");
-}
-
-TEST(Naming, MaxNameWidthCountsRawNamesOrMatchingIdentifiers)
-{
-    const WrapperWriter w;
-    const RowTable rows = Rows({{"@RETURN_VALUE", "RETURN_VALUE"},
-                                {"@Id", "input"},
-                                {"@Customer Name", "INPUT"},
-                                {"@LongOutputName", "PARAM_OUTPUT"},
-                                {"@Out", "OUTPUT"}});
-    const RowTable empty(5);
-    EXPECT_EQ(w.MaxNameWidth(&rows, 0, nullptr), 15);  // "@LongOutputName", raw
-    EXPECT_EQ(w.MaxNameWidth(&rows, 1, "INPUT"), 12);   // "CustomerName" after ParamIdentifier
-    EXPECT_EQ(w.MaxNameWidth(&rows, 1, "OUTPUT"), 3);   // PARAM_OUTPUT does not count
-    EXPECT_EQ(w.MaxNameWidth(&rows, 5, nullptr), 0);
-    EXPECT_EQ(w.MaxNameWidth(&rows, 9, "INPUT"), 0);
-    EXPECT_EQ(w.MaxNameWidth(&empty, 0, nullptr), 0);
-    EXPECT_EQ(w.MaxNameWidth(nullptr, 0, nullptr), 0);
 }
 
 TEST(Naming, SqlTypeWithSizeOnlyForVarTypes)
@@ -140,14 +110,20 @@ TEST(Naming, CommentTextCannotEndOrExtendTheComment)
         EXPECT_EQ(CommentText(c.text), c.comment) << "text '" << c.text << "'";
 }
 
-TEST(Naming, SizeArgumentIsADecimalIntegerOrZero)
+TEST(Naming, ASizeIsADecimalIntegerOrZeroAndKeepsItsText)
 {
-    const struct { const char* size; const char* argument; } cases[] = {
-        {"4", "4"}, {"8000", "8000"}, {"0", "0"}, {"-1", "-1"}, {"", "0"}, {"abc", "0"},
-        {"4\n2", "0"}, {"12abc", "0"}, {"-", "0"}, {" 4", "0"}, {"0x10", "0"}, {"010", "10"}, {"000", "0"},
+    const struct { const char* size; long long value; bool number; } cases[] = {
+        {"4", 4, true}, {"8000", 8000, true}, {"0", 0, true}, {"-1", -1, true}, {"+7", 7, true},
+        {"010", 10, true}, {"000", 0, true}, {"2147483647", 2147483647, true},
+        {"", 0, false}, {"abc", 0, false}, {"4\n2", 0, false}, {"12abc", 0, false}, {"-", 0, false},
+        {" 4", 0, false}, {"0x10", 0, false}, {"99999999999999999999", 0, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecimalOrZero(c.size), c.argument) << "size '" << c.size << "'";
+    for (const auto& c : cases) {
+        const ListedSize size = ListedSize::OfText(c.size);
+        EXPECT_EQ(size.text, c.size);
+        EXPECT_EQ(size.value, c.value) << "size '" << c.size << "'";
+        EXPECT_EQ(size.IsNumber(), c.number) << "size '" << c.size << "'";
+    }
 }
 
 TEST(Naming, BracketedNameDoublesClosingBrackets)

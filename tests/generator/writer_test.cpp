@@ -160,10 +160,10 @@ TEST_F(WriterTest, ValuesInLiteralsAreEscapedButAlignedOnTheirRawLength)
 TEST_F(WriterTest, OneRenderingGivesTheBytesOfBothFileStepsAndTheRecordType)
 {
     ProcedureDescription d;
-    d.parameters = {{"@RETURN_VALUE", "RETURN_VALUE", "int", "4", 4},
-                    {"@Region Name", "INPUT", "nvarchar", "abc", -9},
-                    {"@Total", "OUTPUT", "money", "8", 3}};
-    d.resultColumns = {{"Order Date", "DBTimeStamp", "16"}, {"", "Integer", "4"}};
+    d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger},
+                    {"@Region Name", Direction::Input, "nvarchar", ListedSize::OfText("abc"), odbc::kWVarChar},
+                    {"@Total", Direction::Output, "money", ListedSize::Of(8), odbc::kDecimal}};
+    d.resultColumns = {{"Order Date", "DBTimeStamp", ListedSize::Of(16)}, {"", "Integer", ListedSize::Of(4)}};
     const ParameterList parameters(d);
     const ResultColumnList columns(d);
     for (const bool byName : {true, false}) {

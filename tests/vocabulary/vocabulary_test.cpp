@@ -1,5 +1,5 @@
-#include "generator/vocabulary/DirectionName.h"
-#include "generator/vocabulary/TypeVocabulary.h"
+#include "vocabulary/Direction.h"
+#include "vocabulary/TypeVocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -52,25 +52,34 @@ TEST(Vocabulary, TypeTokensKeepTableQuirksAndNameUnlistedCodes)
         EXPECT_EQ(AdoTypeToken(c.odbc), c.token) << "ODBC code " << c.odbc;
 }
 
-TEST(Vocabulary, DirectionNamesCompareWholeTextsExactly)
+TEST(Vocabulary, DirectionKindsCompareWholeTextsExactly)
 {
-    const struct { const char* kind; const char* name; } cases[] = {
-        {"0", "UNKNOWN"}, {"1", "INPUT"}, {"2", "OUTPUT"}, {"3", "RESULT_COL"},
-        {"4", "PARAM_OUTPUT"}, {"5", "RETURN_VALUE"},
-        {"01", "Unknown"}, {" 1", "Unknown"}, {"1 ", "Unknown"}, {"", "Unknown"}, {"6", "Unknown"},
-        {"-1", "Unknown"},
+    const struct { const char* kind; Direction direction; const char* text; } cases[] = {
+        {"0", Direction::Unknown, "UNKNOWN"}, {"1", Direction::Input, "INPUT"},
+        {"2", Direction::Output, "OUTPUT"}, {"3", Direction::ResultColumn, "RESULT_COL"},
+        {"4", Direction::ParamOutput, "PARAM_OUTPUT"}, {"5", Direction::ReturnValue, "RETURN_VALUE"},
+        {"01", Direction::Unlisted, "Unknown"}, {" 1", Direction::Unlisted, "Unknown"},
+        {"1 ", Direction::Unlisted, "Unknown"}, {"", Direction::Unlisted, "Unknown"},
+        {"6", Direction::Unlisted, "Unknown"}, {"-1", Direction::Unlisted, "Unknown"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DirectionName(c.kind), c.name) << "kind '" << c.kind << "'";
+    for (const auto& c : cases) {
+        EXPECT_EQ(DirectionOfKind(c.kind), c.direction) << "kind '" << c.kind << "'";
+        EXPECT_EQ(std::string(DirectionText(DirectionOfKind(c.kind))), c.text) << "kind '" << c.kind << "'";
+    }
 }
 
-TEST(Vocabulary, DirectionsMatchIgnoringCaseOnly)
+TEST(Vocabulary, DirectionTextsMatchIgnoringCaseOnlyAndReadBackAsWritten)
 {
-    EXPECT_TRUE(IsDirection("input", "INPUT"));
-    EXPECT_TRUE(IsDirection("InPuT", "INPUT"));
-    EXPECT_FALSE(IsDirection("INPUT ", "INPUT"));
-    EXPECT_FALSE(IsDirection("PARAM_OUTPUT", "OUTPUT"));
-    EXPECT_FALSE(IsDirection(std::string("INPUT\0", 6), "INPUT"));
+    const struct { std::string text; Direction direction; } cases[] = {
+        {"input", Direction::Input}, {"InPuT", Direction::Input}, {"INPUT ", Direction::Unlisted},
+        {"PARAM_OUTPUT", Direction::ParamOutput}, {"output", Direction::Output},
+        {std::string("INPUT\0", 6), Direction::Unlisted}, {"", Direction::Unlisted}, {"sideways", Direction::Unlisted},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DirectionOfText(c.text), c.direction) << "text '" << c.text << "'";
+    for (const Direction d : {Direction::Unknown, Direction::Input, Direction::Output, Direction::ResultColumn,
+                              Direction::ParamOutput, Direction::ReturnValue, Direction::Unlisted})
+        EXPECT_EQ(DirectionOfText(DirectionText(d)), d) << DirectionText(d);
 }
 
 }  // namespace
