@@ -2,6 +2,7 @@
 // source no longer lists, and nothing else; --check --prune lists them.
 
 #include "CliFixture.h"
+#include "support/TestEndpoint.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +158,24 @@ TEST_F(Prune, IsRefusedUnlessTheRunChoseByAllOrAProjectFile)
     const ProcessResult byProject = Run({"--project", project.string(), "--prune"});
     EXPECT_EQ(byProject.exitCode, 0) << byProject.Describe();
     EXPECT_EQ(ListTree(m_out), Kept());
+}
+
+// Live, the source is the server's list: what it does not list goes, what
+// it lists (Order Totals) stays even when the run leaves it out.
+TEST_F(Prune, FromALiveServerTakesItsListAsTheSource)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    const ProcessResult run = Run({"--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_PRUNE_PW", "--all",
+                                   "--exclude", "*Order*", "--out", m_out.string(), "--prune"},
+                                  WithEnv("TOLVANE_PRUNE_PW", "s3cret;{x}"));
+    EXPECT_EQ(run.exitCode, 0) << run.Describe();
+    const std::set<std::string> left = ListTree(m_out);
+    for (const char* name : {"OldReport.h", "OldReport.cpp", "usp_Ping.h", "usp_Ping.cpp"}) {
+        EXPECT_FALSE(left.count(name)) << name;
+        EXPECT_TRUE(Contains(run.out, "removed: " + OutPath(name) + "\n")) << run.out;
+    }
+    for (const char* name : {"OrderTotals.h", "OrderTotals.cpp", "helpers.h", "helpers.cpp", "GetCustomer.h"})
+        EXPECT_TRUE(left.count(name)) << name;
 }
 
 // A run that failed removes nothing.
