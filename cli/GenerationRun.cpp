@@ -151,7 +151,7 @@ void GenerationRun::Run(Job& job)
         }
         const ExistingFiles replace = m_values.force ? job.existing : ExistingFiles{};
         const CreationReport report =
-            PlaceWrapperFiles(destPath, header, source, rendered, replace, m_pLock.get(), nullptr, unchanged);
+            PlaceWrapperFiles(destPath, header, source, rendered, replace, m_pLock.get(), unchanged);
         job.report = report.text;
         job.success = report.success;
         // A stop that cut the wait for the folder short: its message says

@@ -66,34 +66,4 @@ std::string ResultListWithRemarks::GetItemText(int row, int column) const
     return column == ResultCell::Name && at < remarks.size() ? remarks[at] : std::string();
 }
 
-const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,
-                                               ProcedureDescription& storage)
-{
-    const ProcedureDescription* ofParameters = parameters ? parameters->Description() : nullptr;
-    const ProcedureDescription* ofColumns = resultColumns ? resultColumns->Description() : nullptr;
-    if (ofParameters && ofParameters == ofColumns)
-        return *ofParameters;
-
-    storage = ProcedureDescription{};
-    if (ofParameters) {
-        storage.parameters = ofParameters->parameters;
-    } else {
-        for (int row = 0; row < RowCount(parameters); ++row)
-            storage.parameters.push_back({parameters->GetItemText(row, ParameterCell::Name),
-                                          DirectionOfText(parameters->GetItemText(row, ParameterCell::Direction)),
-                                          parameters->GetItemText(row, ParameterCell::Type),
-                                          ListedSize::OfText(parameters->GetItemText(row, ParameterCell::Size)),
-                                          parameters->GetItemData(row)});
-    }
-    if (ofColumns) {
-        storage.resultColumns = ofColumns->resultColumns;
-    } else {
-        for (int row = 0; row < RowCount(resultColumns); ++row)
-            storage.resultColumns.push_back({resultColumns->GetItemText(row, ResultCell::Name),
-                                             resultColumns->GetItemText(row, ResultCell::Type),
-                                             ListedSize::OfText(resultColumns->GetItemText(row, ResultCell::Size))});
-    }
-    return storage;
-}
-
 }  // namespace tolvane

@@ -56,9 +56,4 @@ private:
     ResultColumnList m_columns;
 };
 
-// The description two lists show: the one they are views of, or else their
-// rows read into `storage` (lists kept by hand, such as a test's).
-const ProcedureDescription& DescriptionOfLists(const RowList* parameters, const RowList* resultColumns,
-                                               ProcedureDescription& storage);
-
 }  // namespace tolvane

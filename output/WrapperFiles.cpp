@@ -122,7 +122,7 @@ CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const s
 
 CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
                                  const std::string& sourceFile, const RenderedWrapper& rendered, ExistingFiles replace,
-                                 platform::FolderLock* lock, std::string* recordSetType, ExistingFiles unchanged)
+                                 platform::FolderLock* lock, ExistingFiles unchanged)
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
@@ -150,9 +150,6 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
                 return NotCreated(file.path, writer.LastOutcome(), writer.LastError());
             anyWritten = true;
         }
-        // The header is there or started: the source file may use its record type.
-        if (&file == &files[0] && recordSetType && !rendered.recordSetType.empty())
-            *recordSetType = rendered.recordSetType;
     }
     // Files left as they are need neither the folder's lock nor a placement.
     if (anyWritten) {
@@ -197,19 +194,18 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
     return Report(true, text, kStyleInformation);
 }
 
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace, platform::FolderLock* lock)
+CreationReport WriteWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description,
+                                 ExistingFiles replace, platform::FolderLock* lock)
 {
     if (RemoveBlanks(settings.m_strProcName).empty())
         return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
     return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
-                             RenderWrapperFiles(settings), replace, lock, &settings.m_strRecordSetType);
+                             RenderWrapperFiles(settings, description), replace, lock);
 }
 
-RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings)
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description)
 {
-    ProcedureDescription read;
-    return RenderWrapper(DescriptionOfLists(settings.m_pParamList, settings.m_pResultList, read),
-                         GenerationOptionsOf(settings));
+    return RenderWrapper(description, GenerationOptionsOf(settings));
 }
 
 }  // namespace tolvane

@@ -80,24 +80,23 @@ struct CreationReport {
     bool outOfRoom = false;
     std::string reason;
 };
-CreationReport WriteWrapperFiles(WrapperSettings& settings, ExistingFiles replace = {},
-                                 platform::FolderLock* lock = nullptr);
+CreationReport WriteWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description,
+                                 ExistingFiles replace = {}, platform::FolderLock* lock = nullptr);
 
 // The bytes the creation would write, touching no file: the description
-// the two lists show, rendered with the record's options.
-RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings);
+// rendered with the record's options.
+RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description);
 
 // Puts a rendering's two files in the folder `destPath` (a prefix of the
-// paths), as WriteWrapperFiles does, and gives its report. Once the header
-// file is started, `recordSetType` (when given) takes the rendering's record
-// type, if it has one. The files marked in `unchanged` already hold what
-// would be written: they are not touched (same inode, same time) and the
-// report lists them as up to date; only the others are placed. One of them
-// that differs once the folder is held for the others (another run placed
-// its pair meanwhile) is written with them, as `replace` says.
+// paths), as WriteWrapperFiles does, and gives its report. The files marked
+// in `unchanged` already hold what would be written: they are not touched
+// (same inode, same time) and the report lists them as up to date; only the
+// others are placed. One of them that differs once the folder is held for
+// the others (another run placed its pair meanwhile) is written with them,
+// as `replace` says.
 CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
                                  const std::string& sourceFile, const RenderedWrapper& rendered,
                                  ExistingFiles replace, platform::FolderLock* lock = nullptr,
-                                 std::string* recordSetType = nullptr, ExistingFiles unchanged = {});
+                                 ExistingFiles unchanged = {});
 
 }  // namespace tolvane

@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from standin import StandIn
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENDPOINT = os.path.join(ROOT, "tests", "endpoint")
 PASSWORD = "s3cret;{x}"
@@ -44,13 +46,9 @@ def main():
     fixture = os.path.join(work, "big.json")
     subprocess.run([sys.executable, os.path.join(ENDPOINT, "make_fixture.py"), "--procedures",
                     str(args.procedures), "--out", fixture], check=True)
-    endpoint = subprocess.Popen([sys.executable, os.path.join(ENDPOINT, "tds_endpoint.py"), "--fixture", fixture,
-                                 "--odbc-config", work], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    endpoint = StandIn(fixture, work)
     try:
-        line = endpoint.stdout.readline().decode()
-        if not line.startswith("PORT"):
-            raise SystemExit("the endpoint did not start")
-        env = dict(os.environ, ODBCSYSINI=work, ODBCINI=os.path.join(work, "odbc.ini"), BENCH_PASSWORD=PASSWORD)
+        env = endpoint.environment(BENCH_PASSWORD=PASSWORD)
         gen = [os.path.join(args.build, "cli", "tolvane-gen"), "--dsn", "Big", "--login", "app",
                "--password-env", "BENCH_PASSWORD", "--list"]
         isql = ["isql", "Big", "app", PASSWORD, "-b", "-e", "-d,"]
@@ -73,8 +71,7 @@ def main():
         subprocess.run([os.path.join(args.build, "tests", "benchmarks", "describe_benchmark"), "Big", "app",
                         "BENCH_PASSWORD", first, "50"], env=env, check=True)
     finally:
-        endpoint.terminate()
-        endpoint.wait()
+        endpoint.stop()
         subprocess.run(["rm", "-rf", work], check=False)
 
 

@@ -21,6 +21,8 @@ import sys
 import tempfile
 import time
 
+from standin import StandIn
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENDPOINT = os.path.join(ROOT, "tests", "endpoint")
 
@@ -36,20 +38,14 @@ def run(command, env):
     return elapsed, usage.ru_maxrss / 1024.0
 
 
-class Endpoint:
+class Endpoint(StandIn):
     """The stand-in serving a fixture with a latency, logging each SQL batch."""
 
     def __init__(self, fixture, work, latency_ms):
-        self.config = os.path.join(work, f"odbc-{latency_ms}")
         self.log = os.path.join(work, f"batches-{latency_ms}.log")
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(ENDPOINT, "tds_endpoint.py"), "--fixture", fixture,
-             "--odbc-config", self.config, "--latency-ms", str(latency_ms), "--log", self.log,
-             "--ignore-stdin"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
-        if not self.process.stdout.readline().startswith("PORT "):
-            raise SystemExit("the stand-in did not start")
-        self.env = dict(os.environ, ODBCINI=os.path.join(self.config, "odbc.ini"),
-                        ODBCSYSINI=self.config, TOLVANE_BENCH_PASSWORD="s3cret;{x}")
+        super().__init__(fixture, os.path.join(work, f"odbc-{latency_ms}"), "--latency-ms", str(latency_ms),
+                         "--log", self.log)
+        self.env = self.environment(TOLVANE_BENCH_PASSWORD="s3cret;{x}")
 
     seen = 0
 
@@ -61,10 +57,6 @@ class Endpoint:
             lines = [json.loads(line) for line in log if line.strip()][self.seen:]
         self.seen += len(lines)
         return len(lines), len({line["conn"] for line in lines})
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 def compare_paths(args, work):

@@ -21,6 +21,8 @@ import tempfile
 import termios
 import time
 
+from standin import StandIn
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENDPOINT = os.path.join(ROOT, "tests", "endpoint")
 SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
@@ -79,13 +81,7 @@ def measure(command, number, ready, **popen):
 
 
 def start_endpoint(config, switches):
-    endpoint = subprocess.Popen(
-        [sys.executable, os.path.join(ENDPOINT, "tds_endpoint.py"), "--fixture",
-         os.path.join(ENDPOINT, "fixtures", "sales.json"), "--odbc-config", config, "--ignore-stdin"] + switches,
-        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
-    if not endpoint.stdout.readline().startswith("PORT "):
-        raise SystemExit("the stand-in did not start")
-    return endpoint
+    return StandIn(os.path.join(ENDPOINT, "fixtures", "sales.json"), config, *switches)
 
 
 def holds_socket(process):
@@ -165,8 +161,7 @@ def main():
     finally:
         for running in (endpoint, login_endpoint):
             if running:
-                running.terminate()
-                running.wait()
+                running.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -483,14 +483,12 @@ void MainWindowController::CreateFromDescription(std::string procedure)
     m_settings.m_strSelectedDB = m_face.ControlText(kDatabase);
     m_settings.m_strUserId = m_strLogin;
     m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
-    m_settings.m_pParamList = &m_parameterRows;
-    m_settings.m_pResultList = &m_resultRows;
 
     const std::string destinationBefore = m_settings.m_strDestPath;
     ExistingFiles replace;
     if (!m_face.RunWrapperClassDialog(m_settings, replace))
         return;
-    const CreationReport report = WriteWrapperFiles(m_settings, replace);
+    const CreationReport report = WriteWrapperFiles(m_settings, m_description, replace);
     // The report's text gives the system's reason for a failed write.
     if (!report.reason.empty()) {
         // A folder the files could not be written to is not kept for the

@@ -2,7 +2,7 @@
 
 #include "app/qt/AboutDialog.h"
 #include "app/qt/DropDownComboBox.h"
-#include "app/qt/HandlerGuard.h"
+#include "app/controller/HandlerGuard.h"
 #include "app/qt/QtText.h"
 #include "app/qt/ResourceImages.h"
 #include "app/qt/UserPrompts.h"

@@ -1,6 +1,6 @@
 #include "app/qt/WrapperClassDialog.h"
 
-#include "app/qt/HandlerGuard.h"
+#include "app/controller/HandlerGuard.h"
 #include "app/qt/QtText.h"
 #include "app/qt/UserPrompts.h"
 

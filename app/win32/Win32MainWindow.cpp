@@ -1,6 +1,6 @@
 #include "app/win32/Win32MainWindow.h"
 
-#include "app/qt/HandlerGuard.h"
+#include "app/controller/HandlerGuard.h"
 #include "app/controller/WindowPlacement.h"
 #include "app/win32/DialogTemplateBuilder.h"
 #include "app/win32/Win32WrapperClassDialog.h"

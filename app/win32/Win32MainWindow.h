@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/qt/IniProfile.h"
+#include "app/controller/IniProfile.h"
 #include "app/controller/MainWindowController.h"
 #include "app/controller/MainWindowFace.h"
 

@@ -1,7 +1,7 @@
 #include "app/win32/Win32WrapperClassDialog.h"
 
 #include "app/win32/DialogTemplateBuilder.h"
-#include "app/qt/HandlerGuard.h"
+#include "app/controller/HandlerGuard.h"
 #include "app/win32/WideText.h"
 #include "resources/DialogTemplates.h"
 

@@ -1,7 +1,6 @@
 #include "generator/model/ProcedureModel.h"
 
 #include "generator/naming/Identifiers.h"
-#include "description/DescriptionLists.h"
 #include "generator/text/TextSafety.h"
 
 #include "platform/AsciiCase.h"
@@ -84,12 +83,6 @@ ProcedureModel ModelProcedure(const ProcedureDescription& description)
     DescribeParameters(description.parameters, d);
     DescribeColumns(description.resultColumns, d);
     return d;
-}
-
-ProcedureModel ModelProcedure(const RowList* parameters, const RowList* resultColumns)
-{
-    ProcedureDescription read;
-    return ModelProcedure(DescriptionOfLists(parameters, resultColumns, read));
 }
 
 }  // namespace tolvane

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "description/ProcedureDescription.h"
-#include "description/RowList.h"
 
 #include <string>
 #include <vector>
@@ -55,7 +54,5 @@ struct ProcedureModel {
 };
 
 ProcedureModel ModelProcedure(const ProcedureDescription& description);
-// The same for the two lists, read through their three operations.
-ProcedureModel ModelProcedure(const RowList* parameters, const RowList* resultColumns);
 
 }  // namespace tolvane

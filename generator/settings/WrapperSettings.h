@@ -1,15 +1,13 @@
 #pragma once
 
-#include "description/RowList.h"
-
 #include <string>
 
 namespace tolvane {
 
 class Profile;
 
-// The one record of connection values, selection, derived names,
-// generation options and references to the two lists.
+// The one record of connection values, selection, derived names and
+// generation options.
 class WrapperSettings {
 public:
     // All members empty; `profile` is where LoadProfile and SaveProfile go.
@@ -36,9 +34,6 @@ public:
     std::string m_strHeaderFile;
     std::string m_strSourceFile;
     std::string m_strClassName;
-    const RowList* m_pParamList = nullptr;
-    const RowList* m_pResultList = nullptr;
-    std::string m_strRecordSetType;
 
 private:
     Profile* m_pProfile;

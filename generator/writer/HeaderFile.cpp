@@ -1,5 +1,4 @@
 #include "generator/naming/Identifiers.h"
-#include "generator/settings/WrapperSettings.h"
 #include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -9,22 +8,6 @@ namespace {
 constexpr const char* kVersionText = "v2.01";
 constexpr const char* kCreatedAt = "Wed Jul 29 18:11:24 2009";
 }  // namespace
-
-bool WrapperWriter::WriteHeaderFile(WrapperSettings& settings)
-{
-    // Rendered whole before the file is opened, as every generated file is.
-    const ProcedureModel procedure = ModelProcedure(settings.m_pParamList, settings.m_pResultList);
-    BeginText();
-    WriteHeader(GenerationOptionsOf(settings), procedure);
-    const std::string text = TakeText();
-    if (!OpenForWriting(settings.m_strDestPath + settings.m_strHeaderFile))
-        return false;
-    WriteText(text);
-    // Only a procedure with result columns has a record type.
-    if (!procedure.columns.empty())
-        settings.m_strRecordSetType = RecordSetTypeName(settings.m_strClassName);
-    return Close();
-}
 
 void WrapperWriter::WriteHeader(const GenerationOptions& options, const ProcedureModel& procedure)
 {

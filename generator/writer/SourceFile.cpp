@@ -1,4 +1,3 @@
-#include "generator/settings/WrapperSettings.h"
 #include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -13,19 +12,6 @@ std::string IncludeName(const std::string& headerFile)
     return slash == std::string::npos ? headerFile : headerFile.substr(slash + 1);
 }
 }  // namespace
-
-bool WrapperWriter::WriteSourceFile(const WrapperSettings& settings)
-{
-    // The record type is the one the header step left.
-    BeginText();
-    WriteSource(GenerationOptionsOf(settings), ModelProcedure(settings.m_pParamList, settings.m_pResultList),
-                settings.m_strRecordSetType);
-    const std::string text = TakeText();
-    if (!OpenForWriting(settings.m_strDestPath + settings.m_strSourceFile))
-        return false;
-    WriteText(text);
-    return Close();
-}
 
 void WrapperWriter::WriteSource(const GenerationOptions& options, const ProcedureModel& procedure,
                                 const std::string& recordSetType)

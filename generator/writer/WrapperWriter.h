@@ -1,6 +1,5 @@
 #pragma once
 
-#include "description/RowList.h"
 #include "generator/model/ProcedureModel.h"
 #include "generator/settings/GenerationOptions.h"
 #include "platform/FilePlacement.h"
@@ -14,13 +13,10 @@
 
 namespace tolvane {
 
-class WrapperSettings;
-
 // The generator's printer: every generated line goes through
 // WriteLine/WriteNewLine and ends with CR LF, into a file or into a text.
 // The naming operations and the steps are its members: each construct step
-// writes from the description and the options only; the two file steps put
-// one rendering in a file.
+// writes from the description's model and the options only.
 class WrapperWriter {
 public:
     WrapperWriter() = default;
@@ -79,15 +75,11 @@ public:
     // type name (the catalogue reports it as SQL_DECIMAL).
     std::string ParameterTypeToken(const Parameter& parameter) const;
 
-    // The header file at m_strDestPath + m_strHeaderFile. When the procedure
-    // has result columns it sets m_strRecordSetType, which the source file reads.
-    bool WriteHeaderFile(WrapperSettings& settings);
+    // The construct steps of the two files (RenderWrapper runs them).
     void WriteHeader(const GenerationOptions& options, const ProcedureModel& procedure);
     void WriteRecordSetTypedef(const GenerationOptions& options, const ProcedureModel& procedure);
     void WriteAccessorDeclarations(const GenerationOptions& options, const ProcedureModel& procedure);
 
-    // The source file at m_strDestPath + m_strSourceFile.
-    bool WriteSourceFile(const WrapperSettings& settings);
     void WriteSource(const GenerationOptions& options, const ProcedureModel& procedure,
                      const std::string& recordSetType);
     void WriteSourceOpening(const GenerationOptions& options);

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 
-#include "app/qt/ProfileText.h"
+#include "app/controller/ProfileText.h"
 #include "app/qt/SettingsProfile.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // and the wait cursor.
 #include "AppTestSupport.h"
 
-#include "app/qt/HandlerGuard.h"
+#include "app/controller/HandlerGuard.h"
 #include "app/qt/WaitCursor.h"
 #include "database/ComError.h"
 

@@ -6,7 +6,7 @@
 #include "app/qt/DropDownComboBox.h"
 #include "app/qt/NameListModel.h"
 #include "app/qt/RowTableModel.h"
-#include "description/RowTable.h"
+#include "description/DescriptionLists.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -21,45 +21,45 @@ using namespace tolvane;
 class ListModels : public QObject {
     Q_OBJECT
 private slots:
-    void tableViewFollowsRowTable();
+    void tableViewFollowsItsList();
     void comboBoxFollowsSortedNames_data();
     void comboBoxFollowsSortedNames();
     void fillingTheBoxSelectsNothing();
     void typedTextIsNoPick();
 };
 
-void ListModels::tableViewFollowsRowTable()
+void ListModels::tableViewFollowsItsList()
 {
-    RowTable table(4);
+    ProcedureDescription description;
+    ParameterList table(description);
     RowTableModel model(table);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    for (const char* heading : {"No", "Name", "Type", "Size"})
+    for (const char* heading : {"No", "Name", "Direction", "Type", "Size"})
         model.InsertColumn(QString::fromLatin1(heading));
     QTableView view;
     view.setModel(&model);
 
-    // The catalogue reader's way of filling a row: insert, then set cells.
-    for (const char* name : {"OrderId", "Total"}) {
-        const int row = table.InsertItem(std::to_string(table.GetItemCount()));
-        table.SetItemText(row, 1, name);
-        table.SetItemText(row, 2, "Integer");
-        table.SetItemData(row, -9);
-    }
+    // A new description: the views hear of it once.
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    for (const char* name : {"@OrderId", "@Total"})
+        description.parameters.push_back({name, Direction::Input, "nvarchar", ListedSize::OfText(""), odbc::kWVarChar});
+    table.Changed();
+    QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(model.columnCount(), 4);
-    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Type"));
+    QCOMPARE(model.columnCount(), 5);
+    QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Type"));
     QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("1"));
-    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Total"));
-    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("Integer"));
-    QCOMPARE(model.index(0, 3).data().toString(), QString());
+    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("@Total"));
+    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("INPUT"));
+    QCOMPARE(model.index(0, 4).data().toString(), QString());
     QCOMPARE(model.index(0, 0).data(Qt::UserRole).toLongLong(), -9LL);
 
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    table.SetItemText(0, 3, "4");
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("4"));
+    description.parameters[0].size = ListedSize::Of(4);
+    table.Changed();
+    QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("4"));
 
-    table.DeleteAllItems();
+    description.parameters.clear();
+    table.Changed();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(view.model()->rowCount(), 0);
 }

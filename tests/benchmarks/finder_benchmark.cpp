@@ -1,5 +1,5 @@
 // Times each keystroke in the Stored Procedure box of a window listing
-// 50,000 procedures (scripts/bench-finder): from the key to the popup of
+// 50,000 procedures (scripts/bench finder): from the key to the popup of
 // the names found, laid out; and the search alone.
 #include "app/qt/MainDialog.h"
 

@@ -1,39 +1,35 @@
-#include "description/RowTable.h"
+#include "description/DescriptionLists.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tolvane {
 namespace {
 
-TEST(RowTables, CellsOutsideTheRowsReadEmptyAndViewsHearOfChanges)
+TEST(DescriptionListViews, CellsOutsideTheRowsReadEmptyAndViewsHearOfChanges)
 {
-    RowTable table(3);
-    std::vector<RowTable::Change::Kind> seen;
-    table.SetObserver([&](const RowTable::Change& c) { seen.push_back(c.kind); });
-    const int row = table.InsertItem("0");
-    EXPECT_TRUE(table.SetItemText(row, 2, "x"));
-    EXPECT_TRUE(table.SetItemData(row, -9));
-    EXPECT_FALSE(table.SetItemText(row, 3, "beyond"));
-    EXPECT_FALSE(table.SetItemText(1, 0, "beyond"));
-    EXPECT_EQ(table.GetItemText(row, 2), "x");
-    EXPECT_EQ(table.GetItemText(row, 5), "");
-    EXPECT_EQ(table.GetItemText(4, 0), "");
-    EXPECT_EQ(table.GetItemData(row), -9);
-    EXPECT_EQ(table.GetItemData(7), 0);
-    table.DeleteAllItems();
-    EXPECT_EQ(table.GetItemCount(), 0);
-    const std::vector<RowTable::Change::Kind> expected = {RowTable::Change::RowInserted,
-                                                          RowTable::Change::CellChanged, RowTable::Change::Reset};
-    EXPECT_EQ(seen, expected);
+    ProcedureDescription d;
+    d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger},
+                    {"@Name", Direction::ParamOutput, "nvarchar", ListedSize::OfText("abc"), odbc::kWVarChar}};
+    ParameterList parameters(d);
+    std::vector<RowList::Change::Kind> seen;
+    parameters.SetObserver([&](const RowList::Change& c) { seen.push_back(c.kind); });
+    EXPECT_EQ(parameters.GetItemCount(), 2);
+    const std::vector<std::string> row1 = {"1", "@Name", "PARAM_OUTPUT", "nvarchar", "abc"};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(parameters.GetItemText(1, column), row1[static_cast<std::size_t>(column)]) << column;
+    EXPECT_EQ(parameters.GetItemText(1, 5), "");
+    EXPECT_EQ(parameters.GetItemText(2, 0), "");
+    EXPECT_EQ(parameters.GetItemText(-1, 1), "");
+    EXPECT_EQ(parameters.GetItemData(1), odbc::kWVarChar);
+    EXPECT_EQ(parameters.GetItemData(7), 0);
+
+    d.parameters.clear();
+    parameters.Changed();
+    EXPECT_EQ(parameters.GetItemCount(), 0);
+    EXPECT_EQ(seen, (std::vector<RowList::Change::Kind>{RowList::Change::Reset}));
 }
-
-}  // namespace
-}  // namespace tolvane
-
-#include "description/DescriptionLists.h"
-
-namespace tolvane {
-namespace {
 
 // The window's Returned Recordset list: the columns, then the description's remarks.
 TEST(DescriptionRemarkRows, TheReasonAndTableParametersFollowTheColumns)

@@ -34,7 +34,6 @@ TEST(Settings, FirstRunGivesDefaultsAndWritesAllFiveKeys)
         s.LoadProfile();
         EXPECT_EQ(s.m_strUserId, "");
         EXPECT_TRUE(s.m_bCallByName);
-        EXPECT_EQ(s.m_pParamList, nullptr);
         s.m_strPassword = "secret";
         s.SaveProfile();
     }

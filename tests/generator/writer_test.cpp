@@ -1,5 +1,3 @@
-#include "description/DescriptionLists.h"
-#include "description/RowTable.h"
 #include "generator/render/RenderWrapper.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/WrapperWriter.h"
@@ -35,14 +33,10 @@ protected:
         s.m_strClassName = "C" + proc;
         s.m_strHeaderFile = proc + ".h";
         s.m_strSourceFile = proc + ".cpp";
-        s.m_pParamList = &m_params;
-        s.m_pResultList = &m_results;
     }
 
     test::TempDir m_tmp;
     const fs::path m_dir = m_tmp.path();
-    RowTable m_params{5};
-    RowTable m_results{4};
 };
 
 TEST_F(WriterTest, EveryLineEndsWithCrLfAndArgumentsAreNeverFormats)
@@ -71,43 +65,15 @@ TEST_F(WriterTest, OpeningEmptiesAnExistingFileAndFailsInAMissingFolder)
     EXPECT_FALSE(fs::exists(Path("missing")));
 }
 
-TEST_F(WriterTest, AWriteThatFailsAfterTheOpenFailsTheFileStep)
+TEST_F(WriterTest, AWriteThatFailsAfterTheOpenFailsTheClose)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "needs /dev/full, a Linux device that fails every write";
 #endif
-    WrapperSettings s;
-    PrepareSettings(s, "full");
-    s.m_strDestPath = "/dev/";
-    s.m_strHeaderFile = "full";
-    s.m_strSourceFile = "full";
     WrapperWriter w;
-    EXPECT_FALSE(w.WriteHeaderFile(s));
-    EXPECT_FALSE(w.WriteSourceFile(s));
-}
-
-TEST_F(WriterTest, RecordTypeNameIsKeptWhenTheNextProcedureHasNoColumns)
-{
-    WrapperSettings s;
-    PrepareSettings(s, "usp_First");
-    const int row = m_results.InsertItem("0");
-    m_results.SetItemText(row, 1, "Id");
-    m_results.SetItemText(row, 2, "Integer");
-    WrapperWriter w;
-    ASSERT_TRUE(w.WriteHeaderFile(s));
-    EXPECT_EQ(s.m_strRecordSetType, "usp_First_RecordSet_Type");
-
-    m_results.DeleteAllItems();
-    PrepareSettings(s, "usp_Second");
-    ASSERT_TRUE(w.WriteHeaderFile(s));
-    EXPECT_EQ(s.m_strRecordSetType, "usp_First_RecordSet_Type");
-    EXPECT_EQ(Read(Path("usp_Second.h")).find("RecordSet"), std::string::npos);
-
-    // A header that cannot be opened leaves it alone too.
-    m_results.InsertItem("0");
-    s.m_strDestPath = Path("missing") + "/";
-    EXPECT_FALSE(w.WriteHeaderFile(s));
-    EXPECT_EQ(s.m_strRecordSetType, "usp_First_RecordSet_Type");
+    ASSERT_TRUE(w.OpenForWriting("/dev/full"));
+    w.WriteText(RenderWrapper(ProcedureDescription{}, GenerationOptions{}).source);
+    EXPECT_FALSE(w.Close());
 }
 
 TEST_F(WriterTest, EmptyParameterListStillWritesTheReturnValueLine)
@@ -115,10 +81,7 @@ TEST_F(WriterTest, EmptyParameterListStillWritesTheReturnValueLine)
     WrapperSettings s;
     PrepareSettings(s, "usp_None");
     s.m_bCallByName = true;
-    WrapperWriter w;
-    ASSERT_TRUE(w.WriteHeaderFile(s));
-    ASSERT_TRUE(w.WriteSourceFile(s));
-    const std::string source = Read(Path("usp_None.cpp"));
+    const std::string source = RenderWrapper(ProcedureDescription{}, GenerationOptionsOf(s)).source;
     EXPECT_NE(source.find("\r\n    bRc &= AdParam( _T(\"\"), adInteger, adParamReturnValue, 4);\r\n    return bRc;\r\n"),
               std::string::npos);
     EXPECT_EQ(source.find("Set_"), std::string::npos);
@@ -136,17 +99,11 @@ TEST_F(WriterTest, ValuesInLiteralsAreEscapedButAlignedOnTheirRawLength)
     s.m_strSelectedDB = "D\\B";
     s.m_strUserId = "u\nser";
     s.m_strPassword = "p\"w";
-    const char* names[] = {"@RETURN_VALUE", "@x\"y", "@a"};
-    for (const char* name : names) {
-        const int row = m_params.InsertItem("");
-        m_params.SetItemText(row, 1, name);
-        m_params.SetItemText(row, 2, row == 0 ? "RETURN_VALUE" : "INPUT");
-        m_params.SetItemText(row, 4, "4");
-        m_params.SetItemData(row, 4);
-    }
-    WrapperWriter w;
-    ASSERT_TRUE(w.WriteSourceFile(s));
-    const std::string source = Read(Path("q.cpp"));
+    ProcedureDescription d;
+    for (const char* name : {"@RETURN_VALUE", "@x\"y", "@a"})
+        d.parameters.push_back({name, d.parameters.empty() ? Direction::ReturnValue : Direction::Input, "",
+                                ListedSize::Of(4), odbc::kInteger});
+    const std::string source = RenderWrapper(d, GenerationOptionsOf(s)).source;
     EXPECT_NE(source.find("Initialize( _T(\"[a\\\"b]\"), _T(\"D\\\\B\"), _T(\"u\\nser\"), _T(\"p\\\"w\")) )"),
               std::string::npos);
     // W = 13 ("@RETURN_VALUE"); x"y is 3 bytes raw, so 10 blanks follow the comma.
@@ -157,34 +114,34 @@ TEST_F(WriterTest, ValuesInLiteralsAreEscapedButAlignedOnTheirRawLength)
               std::string::npos);
 }
 
-TEST_F(WriterTest, OneRenderingGivesTheBytesOfBothFileStepsAndTheRecordType)
+// The record type is named once, from the class name, and only a procedure
+// with result columns has one; the size argument is the listed size's number.
+TEST_F(WriterTest, OneRenderingNamesTheRecordTypeInBothFilesOnlyWithColumns)
 {
     ProcedureDescription d;
     d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger},
                     {"@Region Name", Direction::Input, "nvarchar", ListedSize::OfText("abc"), odbc::kWVarChar},
-                    {"@Total", Direction::Output, "money", ListedSize::Of(8), odbc::kDecimal}};
+                    {"@Total", Direction::Output, "money", ListedSize::OfText("008"), odbc::kDecimal}};
     d.resultColumns = {{"Order Date", "DBTimeStamp", ListedSize::Of(16)}, {"", "Integer", ListedSize::Of(4)}};
-    const ParameterList parameters(d);
-    const ResultColumnList columns(d);
     for (const bool byName : {true, false}) {
         WrapperSettings s;
         PrepareSettings(s, "usp_Both");
         s.m_bCallByName = byName;
-        s.m_strPassword = "pw";
-        s.m_pParamList = &parameters;
-        s.m_pResultList = &columns;
-        WrapperWriter w;
-        ASSERT_TRUE(w.WriteHeaderFile(s));
-        ASSERT_TRUE(w.WriteSourceFile(s));
-
         const RenderedWrapper rendered = RenderWrapper(d, GenerationOptionsOf(s));
-        EXPECT_EQ(rendered.header, Read(Path("usp_Both.h"))) << byName;
-        EXPECT_EQ(rendered.source, Read(Path("usp_Both.cpp"))) << byName;
-        EXPECT_EQ(rendered.recordSetType, s.m_strRecordSetType);
         EXPECT_EQ(rendered.recordSetType, "usp_Both_RecordSet_Type");
+        EXPECT_NE(rendered.header.find("} usp_Both_RecordSet_Type;"), std::string::npos) << byName;
+        EXPECT_NE(rendered.source.find("GetNextRecordSet(usp_Both_RecordSet_Type &recSet)"), std::string::npos)
+            << byName;
+        // The accessors' comments show the size as listed, the call passes its number.
+        EXPECT_EQ(rendered.header.find("//@RegionName: nvarchar (abc)") != std::string::npos, byName);
+        EXPECT_NE(rendered.source.find("adVarWChar, adParamInput, 0);"), std::string::npos) << byName;
+        EXPECT_NE(rendered.source.find("adCurrency, adParamOutput, 8);"), std::string::npos) << byName;
     }
     d.resultColumns.clear();
-    EXPECT_EQ(RenderWrapper(d, GenerationOptions{}).recordSetType, "");
+    const RenderedWrapper none = RenderWrapper(d, GenerationOptions{});
+    EXPECT_EQ(none.recordSetType, "");
+    EXPECT_EQ(none.header.find("RecordSet"), std::string::npos);
+    EXPECT_EQ(none.source.find("RecordSet"), std::string::npos);
 }
 
 }  // namespace

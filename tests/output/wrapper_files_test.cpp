@@ -1,5 +1,4 @@
 #include "output/WrapperFiles.h"
-#include "description/RowTable.h"
 #include "generator/settings/WrapperSettings.h"
 #include "platform/FilePlacement.h"
 
@@ -90,14 +89,11 @@ protected:
         const WrapperFileNames names = DefaultFileNames(m_settings.m_strProcName);
         m_settings.m_strHeaderFile = names.headerFile;
         m_settings.m_strSourceFile = names.sourceFile;
-        m_settings.m_pParamList = &m_params;
-        m_settings.m_pResultList = &m_results;
     }
     test::TempDir m_tmp;
     const fs::path m_dir = m_tmp.path();
     WrapperSettings m_settings;
-    RowTable m_params{5};
-    RowTable m_results{4};
+    ProcedureDescription m_description;
 };
 
 TEST_F(CreationFiles, ExistenceCountsFilesAndFolders)
@@ -119,7 +115,7 @@ TEST_F(CreationFiles, UnicodeProcedureNamesGiveTheSameFileNamesAsUtf8)
     SetProcedureNames(m_settings, name);
     m_settings.m_strHeaderFile = name + ".h";
     m_settings.m_strSourceFile = name + ".cpp";
-    ASSERT_TRUE(WriteWrapperFiles(m_settings).success);
+    ASSERT_TRUE(WriteWrapperFiles(m_settings, m_description).success);
 
     std::set<std::string> written;
     for (const auto& entry : fs::directory_iterator(m_dir)) {
@@ -133,8 +129,8 @@ TEST_F(CreationFiles, UnicodeProcedureNamesGiveTheSameFileNamesAsUtf8)
     EXPECT_TRUE(existing.header);
     EXPECT_TRUE(existing.source);
     // The placement sees the same names: refused unless replacing.
-    EXPECT_FALSE(WriteWrapperFiles(m_settings).success);
-    EXPECT_TRUE(WriteWrapperFiles(m_settings, existing).success);
+    EXPECT_FALSE(WriteWrapperFiles(m_settings, m_description).success);
+    EXPECT_TRUE(WriteWrapperFiles(m_settings, m_description, existing).success);
 }
 
 TEST_F(CreationFiles, ASymlinkCountsAsExistingEvenDangling)
@@ -149,7 +145,7 @@ TEST_F(CreationFiles, ASymlinkCountsAsExistingEvenDangling)
 
 TEST_F(CreationFiles, SuccessReportNamesBothPaths)
 {
-    const CreationReport report = WriteWrapperFiles(m_settings);
+    const CreationReport report = WriteWrapperFiles(m_settings, m_description);
     const std::string d = m_settings.m_strDestPath;
     EXPECT_TRUE(report.success);
     EXPECT_EQ(report.style, kStyleInformation);
@@ -159,7 +155,7 @@ TEST_F(CreationFiles, SuccessReportNamesBothPaths)
 TEST_F(CreationFiles, HeaderFailureSkipsTheSource)
 {
     m_settings.m_strDestPath = m_settings.m_strDestPath + "missing/";
-    const CreationReport report = WriteWrapperFiles(m_settings);
+    const CreationReport report = WriteWrapperFiles(m_settings, m_description);
     EXPECT_FALSE(report.success);
     EXPECT_EQ(report.style, kStyleError);
     // The system's reason, once.
@@ -213,7 +209,7 @@ TEST_P(PlacingFiles, ReplacesOnlyAFileOrSymlinkTheUserAgreedToAndNeverFollowsALi
     case InTheWay::Folder: fs::create_directory(header); break;
     }
 
-    const CreationReport report = WriteWrapperFiles(m_settings, {c.agreed, false});
+    const CreationReport report = WriteWrapperFiles(m_settings, m_description, {c.agreed, false});
     const std::string headerPath = m_settings.m_strDestPath + "usp_Ping.h";
     EXPECT_EQ(report.success, c.created) << report.text;
     EXPECT_EQ(report.text.rfind(c.reportStart + headerPath + "\n", 0), 0u) << report.text;
@@ -249,7 +245,7 @@ TEST_F(CreationFiles, ASourceThatCannotBePlacedPutsTheHeaderBack)
         if (headerWasThere)
             std::ofstream(m_dir / "usp_Ping.h", std::ios::binary) << "old";
         fs::create_directory(m_dir / "usp_Ping.cpp");
-        const CreationReport report = WriteWrapperFiles(m_settings, {headerWasThere, true});
+        const CreationReport report = WriteWrapperFiles(m_settings, m_description, {headerWasThere, true});
         EXPECT_FALSE(report.success);
         EXPECT_EQ(report.text.rfind(
                       "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.cpp\n", 0),
@@ -275,7 +271,7 @@ TEST_F(CreationFiles, ASourceThatCannotBePlacedPutsTheHeaderBack)
 // nothing placed), so that the pair never ends up half of each run.
 TEST_F(CreationFiles, AnUnchangedFileThatChangedMeanwhileIsWrittenWithItsPair)
 {
-    const RenderedWrapper rendered = RenderWrapperFiles(m_settings);
+    const RenderedWrapper rendered = RenderWrapperFiles(m_settings, m_description);
     const std::string d = m_settings.m_strDestPath;
     const struct {
         const char* label;
@@ -292,7 +288,7 @@ TEST_F(CreationFiles, AnUnchangedFileThatChangedMeanwhileIsWrittenWithItsPair)
         fs::create_directory(m_dir);
         std::ofstream(m_dir / "usp_Ping.h", std::ios::binary) << "another run's";
         const CreationReport report = PlaceWrapperFiles(d, "usp_Ping.h", "usp_Ping.cpp", rendered,
-                                                        {c.replace, false}, nullptr, nullptr, {true, false});
+                                                        {c.replace, false}, nullptr, {true, false});
         EXPECT_EQ(report.success, c.success) << report.text;
         EXPECT_EQ(ReadBytes(m_dir / "usp_Ping.h"), c.header ? std::string(c.header) : rendered.header);
         EXPECT_EQ(fs::exists(m_dir / "usp_Ping.cpp"), c.success);
@@ -302,7 +298,7 @@ TEST_F(CreationFiles, AnUnchangedFileThatChangedMeanwhileIsWrittenWithItsPair)
     fs::create_directory(m_dir);
     std::ofstream(m_dir / "usp_Ping.h", std::ios::binary) << rendered.header;
     const CreationReport report =
-        PlaceWrapperFiles(d, "usp_Ping.h", "usp_Ping.cpp", rendered, {}, nullptr, nullptr, {true, false});
+        PlaceWrapperFiles(d, "usp_Ping.h", "usp_Ping.cpp", rendered, {}, nullptr, {true, false});
     EXPECT_TRUE(report.success);
     EXPECT_EQ(report.text, "Following files has been created:\n\n" + d + "usp_Ping.cpp\n" +
                                "Following files are up to date:\n\n" + d + "usp_Ping.h\n");
@@ -316,7 +312,7 @@ TEST_F(CreationFiles, ABlankProcedureNameWritesNothing)
         const WrapperFileNames names = DefaultFileNames(m_settings.m_strProcName);
         m_settings.m_strHeaderFile = names.headerFile;
         m_settings.m_strSourceFile = names.sourceFile;
-        const CreationReport report = WriteWrapperFiles(m_settings);
+        const CreationReport report = WriteWrapperFiles(m_settings, m_description);
         EXPECT_FALSE(report.success);
         EXPECT_EQ(report.text, "No wrapper class was created: the procedure name is empty.\n");
         EXPECT_TRUE(fs::is_empty(m_dir));
@@ -325,15 +321,12 @@ TEST_F(CreationFiles, ABlankProcedureNameWritesNothing)
 
 TEST_F(CreationFiles, RenderingGivesTheBytesOfTheFilesAndTouchesNoFile)
 {
-    m_params.InsertItem("0");
-    m_params.SetItemText(0, 1, "@RETURN_VALUE");
-    m_results.InsertItem("0");
-    m_results.SetItemText(0, 1, "Id");
-    m_results.SetItemText(0, 2, "Integer");
-    const RenderedWrapper rendered = RenderWrapperFiles(m_settings);
+    m_description.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "", {}, 0}};
+    m_description.resultColumns = {{"Id", "Integer", {}}};
+    const RenderedWrapper rendered = RenderWrapperFiles(m_settings, m_description);
     EXPECT_TRUE(fs::is_empty(m_dir));
 
-    ASSERT_TRUE(WriteWrapperFiles(m_settings).success);
+    ASSERT_TRUE(WriteWrapperFiles(m_settings, m_description).success);
     auto read = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -251,7 +251,7 @@ TEST(MainWindowControllerTest, CreateDescribesATypedNameFirstThenRunsTheDialog)
     std::vector<std::string> seen;
     face.wrapperDialog = [&](WrapperSettings& settings, ExistingFiles&) {
         seen.push_back(settings.m_strProcName);
-        seen.push_back(std::to_string(settings.m_pParamList->GetItemCount()));
+        seen.push_back(std::to_string(window.controller->ParameterRows().GetItemCount()));
         settings.m_strDestPath = out.path().string() + "/";
         settings.m_strHeaderFile = "ListRegions.h";
         settings.m_strSourceFile = "ListRegions.cpp";

@@ -2,7 +2,7 @@
 #include "FakeFace.h"
 
 #include "app/controller/WindowPlacement.h"
-#include "description/RowTable.h"
+#include "description/DescriptionLists.h"
 
 #include <gtest/gtest.h>
 
@@ -65,18 +65,17 @@ TEST(WindowPlacementTest, RoundTripsThroughKeysOfItsOwn)
 
 TEST(WindowPlacementTest, RowsAsTabSeparatedTextWithTheHeadings)
 {
-    RowTable rows(3);
-    for (const char* name : {"@RETURN_VALUE", "@Id", "@Name"}) {
-        const int row = rows.InsertItem(std::to_string(rows.GetItemCount()));
-        rows.SetItemText(row, 1, name);
-        rows.SetItemText(row, 2, row == 2 ? "nvarchar" : "int");
-    }
+    ProcedureDescription d;
+    d.resultColumns = {{"@RETURN_VALUE", "int", ListedSize::Of(4)}, {"@Id", "int", ListedSize::Of(4)},
+                       {"@Name", "nvarchar", ListedSize::Of(40)}};
+    const ResultColumnList rows(d);
     const std::vector<std::string> headings{"No", "Name", "Type"};
     EXPECT_EQ(ListText(rows, headings, {}, "\n"),
               "No\tName\tType\n0\t@RETURN_VALUE\tint\n1\t@Id\tint\n2\t@Name\tnvarchar\n");
     EXPECT_EQ(ListText(rows, headings, {0, 2}, "\r\n"),
               "No\tName\tType\r\n0\t@RETURN_VALUE\tint\r\n2\t@Name\tnvarchar\r\n");
-    EXPECT_EQ(ListText(RowTable(3), headings, {}, "\n"), "No\tName\tType\n");
+    const ProcedureDescription none;
+    EXPECT_EQ(ListText(ResultColumnList(none), headings, {}, "\n"), "No\tName\tType\n");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The profile file: values read and written as plain text to the end of
 // their line, every other line of the file kept, and the file replaced
 // whole so that a crash while saving leaves the old one.
-#include "app/qt/IniProfile.h"
-#include "app/qt/ProfileText.h"
+#include "app/controller/IniProfile.h"
+#include "app/controller/ProfileText.h"
 #include "generator/settings/WrapperSettings.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
-#include "app/qt/IniProfile.h"
+#include "app/controller/IniProfile.h"
 
-#include "app/qt/ProfileText.h"
+#include "app/controller/ProfileText.h"
 #include "platform/FilePlacement.h"
 #include "platform/FileNames.h"
 

@@ -1,4 +1,4 @@
-#include "app/qt/ProfileText.h"
+#include "app/controller/ProfileText.h"
 
 #include "platform/AsciiCase.h"
 

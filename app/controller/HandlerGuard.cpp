@@ -1,4 +1,4 @@
-#include "app/qt/HandlerGuard.h"
+#include "app/controller/HandlerGuard.h"
 
 #include "database/ComError.h"
 
