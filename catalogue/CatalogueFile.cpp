@@ -18,32 +18,11 @@ namespace {
 
 using json = nlohmann::json;
 
-// The keys the format knows.
-enum class Key {
-    Other, Database, Login, Procedures, Name, Owner, Error, ColumnsUnknown, Parameters, ResultColumns, Direction, Type, Size, OdbcType
-};
+// Where a value of the file belongs: a container, or a field's value.
+enum class Slot { Top, Root, Procedures, Procedure, Parameters, Parameter, ResultColumns, ResultColumn, Field, Ignored };
 
-Key KeyOf(const std::string& k)
-{
-    static const std::pair<const char*, Key> kKeys[] = {
-        {"database", Key::Database}, {"login", Key::Login}, {"procedures", Key::Procedures},
-        {"name", Key::Name}, {"owner", Key::Owner}, {"error", Key::Error}, {"parameters", Key::Parameters},
-        {"resultColumnsUnknown", Key::ColumnsUnknown},
-        {"resultColumns", Key::ResultColumns},
-        {"direction", Key::Direction}, {"type", Key::Type}, {"size", Key::Size}, {"odbcType", Key::OdbcType},
-    };
-    for (const auto& [text, key] : kKeys) {
-        if (k == text)
-            return key;
-    }
-    return Key::Other;
-}
-
-// Where a value of the file belongs.
-enum class Slot {
-    Top, Root, Database, Login, Procedures, Procedure, ProcName, ProcOwner, ProcError, ProcColumnsUnknown, Parameters, Parameter,
-    ResultColumns, ResultColumn, Text, Size, OdbcType, Ignored
-};
+// What a field's value may be.
+enum class Accepts { Text, TextOrInteger, Integer, List };
 
 // Reads the file as a stream of events, keeping one procedure at a time.
 class CatalogueReader : public nlohmann::json_sax<json> {
@@ -93,16 +72,16 @@ public:
                 m_record.resultColumns.emplace_back();
             m_frames.push_back({Slot::ResultColumn, -1, {}});
             return true;
-        default: return Fail(slot);
+        default: return Fail();
         }
     }
 
     bool key(string_t& k) override
     {
-        if (m_skipDepth == 0)
-        {
-            m_frames.back().key = k;
-            m_frames.back().known = KeyOf(k);
+        if (m_skipDepth == 0) {
+            Frame& frame = m_frames.back();
+            frame.key = k;
+            frame.field = FieldOf(frame.slot, k);
         }
         return true;
     }
@@ -133,13 +112,13 @@ public:
             ++m_skipDepth;
             return true;
         }
-        if (slot == Slot::Procedures || slot == Slot::Parameters || slot == Slot::ResultColumns) {
-            if (slot == Slot::Procedures)
-                m_index.hasProcedureList = true;
-            m_frames.push_back({slot, -1, {}});
-            return true;
-        }
-        return Fail(slot);
+        const Field* field = m_frames.back().field;
+        if (slot != Slot::Field || field->accepts != Accepts::List)
+            return Fail();
+        if (field->list == Slot::Procedures)
+            m_index.hasProcedureList = true;
+        m_frames.push_back({field->list, -1, {}});
+        return true;
     }
 
     bool end_array() override
@@ -161,11 +140,85 @@ public:
 private:
     enum class Value { Null, String, Integer, Other };
 
+    // One field of the format: the object it belongs to, its key, what its
+    // value may be, and where the value goes (a list: the container it opens).
+    struct Field {
+        Slot object;
+        const char* key;
+        Accepts accepts;
+        void (*store)(CatalogueReader& reader, const std::string& text, long long number);
+        Slot list = Slot::Ignored;
+    };
+
+    // The one table of the format's fields. A procedure's own fields are kept
+    // even when only checking (the index needs them); rows only when visiting.
+    static const Field* FieldOf(Slot object, const std::string& key)
+    {
+        using R = CatalogueReader;
+        static const Field kFields[] = {
+            {Slot::Root, "database", Accepts::Text, [](R& r, const std::string& t, long long) { r.m_index.database = t; }},
+            {Slot::Root, "login", Accepts::Text, [](R& r, const std::string& t, long long) { r.m_index.login = t; }},
+            {Slot::Root, "procedures", Accepts::List, nullptr, Slot::Procedures},
+            {Slot::Procedure, "name", Accepts::Text,
+             [](R& r, const std::string& t, long long) { r.m_record.procedure.name = t; }},
+            {Slot::Procedure, "owner", Accepts::Text,
+             [](R& r, const std::string& t, long long) { r.m_record.procedure.owner = t; }},
+            {Slot::Procedure, "error", Accepts::Text, [](R& r, const std::string& t, long long) { r.m_record.error = t; }},
+            {Slot::Procedure, "resultColumnsUnknown", Accepts::Text,
+             [](R& r, const std::string& t, long long) { r.m_record.resultSetNote = {true, t}; }},
+            {Slot::Procedure, "parameters", Accepts::List, nullptr, Slot::Parameters},
+            {Slot::Procedure, "resultColumns", Accepts::List, nullptr, Slot::ResultColumns},
+            {Slot::Parameter, "name", Accepts::Text,
+             [](R& r, const std::string& t, long long) { r.Parameter([&](ParameterRow& p) { p.name = t; }); }},
+            {Slot::Parameter, "direction", Accepts::Text,
+             [](R& r, const std::string& t, long long) {
+                 r.Parameter([&](ParameterRow& p) { p.direction = DirectionOfText(t); });
+             }},
+            {Slot::Parameter, "type", Accepts::Text,
+             [](R& r, const std::string& t, long long) { r.Parameter([&](ParameterRow& p) { p.type = t; }); }},
+            {Slot::Parameter, "size", Accepts::TextOrInteger,
+             [](R& r, const std::string& t, long long) {
+                 r.Parameter([&](ParameterRow& p) { p.size = ListedSize::OfText(t); });
+             }},
+            {Slot::Parameter, "odbcType", Accepts::Integer,
+             [](R& r, const std::string&, long long n) {
+                 r.Parameter([&](ParameterRow& p) { p.odbcType = static_cast<long>(n); });
+             }},
+            {Slot::ResultColumn, "name", Accepts::Text,
+             [](R& r, const std::string& t, long long) { r.Column([&](ResultColumnRow& c) { c.name = t; }); }},
+            {Slot::ResultColumn, "type", Accepts::Text,
+             [](R& r, const std::string& t, long long) { r.Column([&](ResultColumnRow& c) { c.type = t; }); }},
+            {Slot::ResultColumn, "size", Accepts::TextOrInteger,
+             [](R& r, const std::string& t, long long) {
+                 r.Column([&](ResultColumnRow& c) { c.size = ListedSize::OfText(t); });
+             }},
+        };
+        for (const Field& field : kFields) {
+            if (field.object == object && key == field.key)
+                return &field;
+        }
+        return nullptr;
+    }
+
+    // Checking only: the rows are not kept.
+    template <typename Set>
+    void Parameter(Set set)
+    {
+        if (m_visit)
+            set(m_record.parameters.back());
+    }
+    template <typename Set>
+    void Column(Set set)
+    {
+        if (m_visit)
+            set(m_record.resultColumns.back());
+    }
+
     struct Frame {
         Slot slot;
         int index;        // element count so far, for lists
         std::string key;  // current key, for objects
-        Key known = Key::Other;
+        const Field* field = nullptr;  // the current key's field; null for a key the format does not know
     };
 
     // What the next value is, from the innermost open container.
@@ -176,32 +229,10 @@ private:
         Frame& f = m_frames.back();
         switch (f.slot) {
         case Slot::Top: return Slot::Top;
-        case Slot::Root:
-            if (f.known == Key::Database) return Slot::Database;
-            if (f.known == Key::Login) return Slot::Login;
-            if (f.known == Key::Procedures) return Slot::Procedures;
-            return Slot::Ignored;
         case Slot::Procedures: ++f.index; return Slot::Procedure;
         case Slot::Parameters: ++f.index; return Slot::Parameter;
         case Slot::ResultColumns: ++f.index; return Slot::ResultColumn;
-        case Slot::Procedure:
-            if (f.known == Key::Name) return Slot::ProcName;
-            if (f.known == Key::Owner) return Slot::ProcOwner;
-            if (f.known == Key::Error) return Slot::ProcError;
-            if (f.known == Key::ColumnsUnknown) return Slot::ProcColumnsUnknown;
-            if (f.known == Key::Parameters) return Slot::Parameters;
-            if (f.known == Key::ResultColumns) return Slot::ResultColumns;
-            return Slot::Ignored;
-        case Slot::Parameter:
-            if (f.known == Key::Name || f.known == Key::Direction || f.known == Key::Type) return Slot::Text;
-            if (f.known == Key::Size) return Slot::Size;
-            if (f.known == Key::OdbcType) return Slot::OdbcType;
-            return Slot::Ignored;
-        case Slot::ResultColumn:
-            if (f.known == Key::Name || f.known == Key::Type) return Slot::Text;
-            if (f.known == Key::Size) return Slot::Size;
-            return Slot::Ignored;
-        default: return Slot::Ignored;
+        default: return f.field ? Slot::Field : Slot::Ignored;
         }
     }
 
@@ -212,62 +243,20 @@ private:
         const Slot slot = NextSlot();
         if (slot == Slot::Ignored)
             return true;
-        const bool element = slot == Slot::Top || slot == Slot::Procedure || slot == Slot::Parameter ||
-                             slot == Slot::ResultColumn;
-        if (kind == Value::Null && !element)
+        if (kind == Value::Null && slot == Slot::Field)
             return true;  // as if the field were missing
-        switch (slot) {
-        case Slot::Database:
-        case Slot::Login:
-        case Slot::ProcName:
-        case Slot::ProcOwner:
-        case Slot::ProcError:
-        case Slot::ProcColumnsUnknown:
-        case Slot::Text:
-            if (kind != Value::String)
-                return Fail(slot);
-            Store(slot, text);
-            return true;
-        case Slot::Size:
-            if (kind != Value::String && kind != Value::Integer)
-                return Fail(slot);
-            Store(slot, text);
-            return true;
-        case Slot::OdbcType:
-            if (kind != Value::Integer || number < INT32_MIN || number > INT32_MAX)
-                return Fail(slot);
-            if (m_visit)
-                m_record.parameters.back().odbcType = static_cast<long>(number);
-            return true;
-        default: return Fail(slot);
-        }
-    }
-
-    void Store(Slot slot, const std::string& text)
-    {
-        const Frame& f = m_frames.back();
-        if (slot == Slot::Database) m_index.database = text;
-        else if (slot == Slot::Login) m_index.login = text;
-        else if (slot == Slot::ProcName) m_record.procedure.name = text;
-        else if (slot == Slot::ProcOwner) m_record.procedure.owner = text;
-        else if (slot == Slot::ProcError) m_record.error = text;
-        else if (slot == Slot::ProcColumnsUnknown) m_record.resultSetNote = {true, text};
-        else if (!m_visit) return;  // checking only: the rows are not kept
-        else if (f.slot == Slot::Parameter) {
-            ParameterRow& row = m_record.parameters.back();
-            if (f.known == Key::Direction)
-                row.direction = DirectionOfText(text);
-            else if (f.known == Key::Size)
-                row.size = ListedSize::OfText(text);
-            else
-                (f.known == Key::Name ? row.name : row.type) = text;
-        } else {
-            ResultColumnRow& row = m_record.resultColumns.back();
-            if (f.known == Key::Size)
-                row.size = ListedSize::OfText(text);
-            else
-                (f.known == Key::Name ? row.name : row.type) = text;
-        }
+        if (slot != Slot::Field)
+            return Fail();
+        const Field& field = *m_frames.back().field;
+        const bool accepted =
+            field.accepts == Accepts::Text            ? kind == Value::String
+            : field.accepts == Accepts::TextOrInteger ? kind == Value::String || kind == Value::Integer
+            : field.accepts == Accepts::Integer       ? kind == Value::Integer && number >= INT32_MIN && number <= INT32_MAX
+                                                      : false;
+        if (!accepted)
+            return Fail();
+        field.store(*this, text, number);
+        return true;
     }
 
     // The JSON path of the value being read, such as procedures[2].parameters[1].name.
@@ -290,28 +279,22 @@ private:
         return path.empty() ? "the top level" : path;
     }
 
-    static const char* Expected(Slot slot)
+    // The value in hand is not what its place holds.
+    bool Fail()
     {
-        switch (slot) {
-        case Slot::Procedures:
-        case Slot::Parameters:
-        case Slot::ResultColumns: return "a list";
-        case Slot::Database:
-        case Slot::Login:
-        case Slot::ProcName:
-        case Slot::ProcOwner:
-        case Slot::ProcError:
-        case Slot::ProcColumnsUnknown:
-        case Slot::Text: return "a text";
-        case Slot::Size: return "a text or an integer";
-        case Slot::OdbcType: return "an integer";
-        default: return "an object";
+        const Frame& f = m_frames.back();
+        const bool field = f.slot != Slot::Top && f.slot != Slot::Procedures && f.slot != Slot::Parameters &&
+                           f.slot != Slot::ResultColumns && f.field;
+        const char* expected = "an object";
+        if (field) {
+            switch (f.field->accepts) {
+            case Accepts::Text: expected = "a text"; break;
+            case Accepts::TextOrInteger: expected = "a text or an integer"; break;
+            case Accepts::Integer: expected = "an integer"; break;
+            case Accepts::List: expected = "a list"; break;
+            }
         }
-    }
-
-    bool Fail(Slot slot)
-    {
-        m_error = Path() + " must be " + Expected(slot);
+        m_error = Path() + " must be " + expected;
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFile.h"
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/DescriptionLoader.h"
+#include "catalogue/ParallelDescription.h"
 #include "catalogue/ProcedureList.h"
 #include "cli/CheckRun.h"
 #include "cli/DeclaredColumns.h"
@@ -11,7 +12,6 @@
 #include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
 #include "cli/OutputList.h"
-#include "cli/ParallelDescription.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
 #include "cli/Pruning.h"
@@ -28,6 +28,15 @@
 namespace tolvane::cli {
 
 namespace {
+
+// A message of the database layer on stderr, printable.
+void PrintDatabaseMessage(const std::string& text)
+{
+    // After a stop the database's messages are those of the cancel.
+    if (StopSignal() != 0)
+        return;
+    WriteText(stderr, Printable(text, true) + "\n");
+}
 
 void PrintDiagnostic(const CADODatabase& database)
 {
@@ -145,7 +154,10 @@ int RunLive(const Options& options, const std::string& password)
         plan.batchSize = options.batchSize;
         for (int i = 0; i < procedures.GetCount(); ++i)
             ++plan.listedPerOwner[procedures.GetItemData(i).owner];
-        end = DescribeProcedures(database, openAnother, chosen, options.jobs, plan, [&](DescribedProcedure& described) {
+        DescriptionHooks hooks;
+        hooks.stopRequested = StopRequested;
+        hooks.showMessage = PrintDatabaseMessage;
+        end = DescribeProcedures(database, openAnother, chosen, options.jobs, plan, hooks, [&](DescribedProcedure& described) {
             // A description the stop cancelled is no failure of its own.
             if (StopSignal() != 0)
                 return;

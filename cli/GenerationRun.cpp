@@ -109,12 +109,32 @@ void GenerationRun::Take(ProcedureDescription& description)
     job->options = GenerationOptionsFor(m_values, procedure, claim.names);
     job->existing = existing;
     Add([this, job] {
+        {
+            const std::lock_guard lock(m_runningLock);
+            ++m_running;
+        }
+        // Counted before the stop is looked at: a run that ends at once waits for this job, or it sees the stop.
         if (StopRequested() || OutOfRoom())
             job->skipped = true;
         else
             Run(*job);
+        {
+            const std::lock_guard lock(m_runningLock);
+            --m_running;
+        }
+        m_jobEnded.notify_all();
         return job;
     });
+}
+
+// The files being written are finished (or discarded, when the stop cut
+// the wait for the folder short); no job starts any more, as the run is stopping.
+void GenerationRun::TidyAtForcedEnd()
+{
+    std::unique_lock lock(m_runningLock);
+    m_jobEnded.wait(lock, [this] { return m_running == 0; });
+    lock.unlock();
+    m_pLock->Close(false);
 }
 
 void GenerationRun::Failed(const ProcedureDescription&, const std::string& message)

@@ -6,11 +6,14 @@
 #include "cli/RunValues.h"
 #include "description/ProcedureDescription.h"
 #include "platform/OrderedPool.h"
+#include "platform/StopRequests.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -74,6 +77,13 @@ private:
     // never replaced: it is created exclusively.
     bool m_bListed = false;
     std::unordered_set<std::string> m_existingAtStart;
+
+    // The jobs writing or placing files now, for a run that ends at once.
+    std::mutex m_runningLock;
+    std::condition_variable m_jobEnded;
+    int m_running = 0;
+    void TidyAtForcedEnd();
+    StepAtForcedEnd m_forcedEnd{[this] { TidyAtForcedEnd(); }};
 
     // Last: its threads use the members above until it is gone.
     OrderedPool<std::shared_ptr<Job>> m_work;

@@ -94,17 +94,29 @@ CADORecordset::NextResult CADORecordset::NextRecordset()
     }
 }
 
-bool CADORecordset::GetFieldValue(const std::string& name, FieldValue& value)
+namespace {
+
+// A copy of the field `find` gives; false, and `value` as it was, when it
+// raises or there is no recordset.
+template <typename Find>
+bool CopyField(const std::unique_ptr<Recordset>& recordset, Find find, FieldValue& value)
 {
     try {
-        if (!m_pRecordset)
+        if (!recordset)
             return false;
-        FieldValue copy = m_pRecordset->Field(name);
+        FieldValue copy = find(*recordset);
         value = std::move(copy);
         return true;
     } catch (...) {
         return false;
     }
+}
+
+}  // namespace
+
+bool CADORecordset::GetFieldValue(const std::string& name, FieldValue& value)
+{
+    return CopyField(m_pRecordset, [&](const Recordset& r) -> const FieldValue& { return r.Field(name); }, value);
 }
 
 bool CADORecordset::GetFieldText(const std::string& name, std::string& text)
@@ -123,15 +135,8 @@ bool CADORecordset::GetFieldText(const std::string& name, std::string& text)
 
 bool CADORecordset::GetFieldValueAt(int position, FieldValue& value)
 {
-    try {
-        if (!m_pRecordset)
-            return false;
-        FieldValue copy = m_pRecordset->FieldAt(position);
-        value = std::move(copy);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return CopyField(m_pRecordset, [&](const Recordset& r) -> const FieldValue& { return r.FieldAt(position); },
+                     value);
 }
 
 bool CADORecordset::GetFieldTextAt(int position, std::string& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace tolvane {
 
 // For a program told to stop: every command waiting for the server gets the
@@ -7,6 +9,10 @@ namespace tolvane {
 // (SQLSTATE HY008), so that no thread waits for an answer nobody wants.
 // Safe to call from any thread, at any time, more than once.
 void CancelAllCommands();
+
+// Waits, at most `limit`, until no command waits for the server; false when
+// one still does (a server that does not answer, not even the cancel).
+bool AwaitCommandsEnded(std::chrono::milliseconds limit);
 
 // Whether a login that a stop gave up on still runs on its thread, inside
 // the driver: the libraries' clean-up at the program's end would free what

@@ -4,6 +4,7 @@
 #include "database/CommandCancel.h"
 #include "database/OdbcApi.h"
 #include "database/OdbcError.h"
+#include "platform/ThreadWaits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -98,12 +99,15 @@ SQLPOINTER Number(int value)
     return reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(value < 0 ? 0 : value));
 }
 
-// The statements whose calls may be waiting for the server, for CancelAllCommands.
+// Every connection of the program, for CancelAllCommands, and how many of
+// their commands wait for the server.
 struct CommandsInFlight {
     std::mutex mutex;
-    std::set<SQLHSTMT> statements;
+    std::set<Connection::Impl*> connections;
     bool cancelled = false;
     std::condition_variable loginEnded;  // or all were cancelled
+    int running = 0;
+    std::condition_variable commandEnded;
 };
 
 // A login runs on a thread of its own, as the driver cannot cancel one: a
@@ -141,29 +145,14 @@ void RefuseCancelled()
     Refuse(kE_FAIL, "HY008", "Operation canceled");
 }
 
-// A call on a statement that the server answers; refused once all are cancelled.
-class CommandInFlight {
-public:
-    explicit CommandInFlight(SQLHSTMT statement) : m_statement(statement)
-    {
-        CommandsInFlight& commands = InFlight();
-        std::lock_guard lock(commands.mutex);
-        if (commands.cancelled)
-            RefuseCancelled();
-        commands.statements.insert(statement);
-    }
-    ~CommandInFlight()
-    {
-        CommandsInFlight& commands = InFlight();
-        std::lock_guard lock(commands.mutex);
-        commands.statements.erase(m_statement);
-    }
-    CommandInFlight(const CommandInFlight&) = delete;
-    CommandInFlight& operator=(const CommandInFlight&) = delete;
-
-private:
-    SQLHSTMT m_statement;
-};
+// A call on a statement that the server answers is refused once the program stops.
+void RefuseWhenStopping()
+{
+    CommandsInFlight& commands = InFlight();
+    std::lock_guard lock(commands.mutex);
+    if (commands.cancelled)
+        RefuseCancelled();
+}
 
 enum class ReadAs { Integer, Real, Binary, Text };
 
@@ -290,16 +279,26 @@ struct Connection::Impl {
     // under this lock, and a handle is freed only under it.
     std::mutex statementsLock;
     std::atomic<bool> cancelled{false};
-    // The commands waiting for the server, since when, and those the driver
-    // was told to cancel (under statementsLock).
-    std::map<Statement::Impl*, std::chrono::steady_clock::time_point> running;
+    // The commands waiting for the server, on which thread and since when,
+    // and those the driver was told to cancel (under statementsLock).
+    struct Running {
+        ThreadTag thread = 0;
+        std::chrono::steady_clock::time_point since;
+        int readingLooks = 0;  // checks in a row that saw it waiting only to read
+    };
+    std::map<Statement::Impl*, Running> running;
     std::set<Statement::Impl*> cancelSent;
-    // Sends the cancels while the connection is cancelled and commands run.
+    // Sends the cancels while the connection is cancelled and commands run;
+    // started by the user's cancel and by a stop alike (under cancellerLock).
+    std::mutex cancellerLock;
     std::thread canceller;
-    std::atomic<bool> cancellerActive{false};
+    bool cancellerActive = false;
+    void RequestCancel();
     void SendCancels();
+    bool ReadyForCancel(Running& command, std::chrono::steady_clock::time_point now);
     void JoinCanceller();
 
+    Impl();
     ~Impl();
     void AllocateConnection();
     // A connection handle of its own for each attempt, so that no attribute
@@ -350,7 +349,7 @@ struct Statement::Impl {
     }
 };
 
-// One call of a statement that waits for the server, for Connection::Cancel.
+// One call of a statement that waits for the server, for the cancel.
 class RunningCommand {
 public:
     explicit RunningCommand(Statement::Impl& statement) : m_statement(statement)
@@ -358,20 +357,31 @@ public:
         Connection::Impl* owner = statement.owner;
         if (!owner)
             return;
-        std::lock_guard<std::mutex> lock(owner->statementsLock);
-        // Checked again under the lock: a cancel is either seen here or sees this.
-        if (owner->cancelled)
-            RefuseConnectionCancelled();
-        owner->running[&statement] = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> lock(owner->statementsLock);
+            // Checked again under the lock: a cancel is either seen here or sees this.
+            if (owner->cancelled)
+                RefuseConnectionCancelled();
+            owner->running[&statement] = {CurrentThreadTag(), std::chrono::steady_clock::now()};
+        }
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        ++commands.running;
     }
     ~RunningCommand()
     {
         Connection::Impl* owner = m_statement.owner;
         if (!owner)
             return;
-        std::lock_guard<std::mutex> lock(owner->statementsLock);
-        owner->running.erase(&m_statement);
-        owner->cancelSent.erase(&m_statement);
+        {
+            std::lock_guard<std::mutex> lock(owner->statementsLock);
+            owner->running.erase(&m_statement);
+            owner->cancelSent.erase(&m_statement);
+        }
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        --commands.running;
+        commands.commandEnded.notify_all();
     }
     RunningCommand(const RunningCommand&) = delete;
     RunningCommand& operator=(const RunningCommand&) = delete;
@@ -380,11 +390,28 @@ private:
     Statement::Impl& m_statement;
 };
 
-// For a moment after a call begins its request is still being written, and
-// FreeTDS's cancel from another thread would write its own packet into the
-// same buffer (or, before the request starts, do nothing): a command is
-// cancelled only once it has run this long.
+// Where the system cannot tell what a thread waits for: a command is
+// cancelled only once it has run this long, as its request is most likely out.
 constexpr auto kCancelSettle = std::chrono::milliseconds(50);
+
+// The driver's cancel must never meet a request still being written: it
+// would write its attention into the middle of the request (or, before the
+// request starts, do nothing). The cancel goes once the command's thread is
+// seen waiting only to read, that is for the answer.
+// A wait for the answer lasts, while the driver may wait to read for a
+// moment as it still sends (seen under load): the wait is seen on a few
+// checks in a row.
+constexpr int kReadingLooks = 3;
+
+bool Connection::Impl::ReadyForCancel(Running& command, std::chrono::steady_clock::time_point now)
+{
+    switch (WhatThreadWaitsFor(command.thread)) {
+    case ThreadWait::ToRead: return ++command.readingLooks >= kReadingLooks;
+    case ThreadWait::Other: command.readingLooks = 0; return false;
+    case ThreadWait::Unknown: break;
+    }
+    return now - command.since >= kCancelSettle;
+}
 
 void Connection::Impl::SendCancels()
 {
@@ -392,13 +419,14 @@ void Connection::Impl::SendCancels()
         {
             std::lock_guard<std::mutex> lock(statementsLock);
             if (!cancelled || running.empty()) {
+                std::lock_guard<std::mutex> active(cancellerLock);
                 cancellerActive = false;
                 return;
             }
             const auto now = std::chrono::steady_clock::now();
-            for (const auto& [statement, since] : running) {
-                if (cancelSent.count(statement) || now - since < kCancelSettle ||
-                    statement->statement == SQL_NULL_HSTMT)
+            for (auto& [statement, command] : running) {
+                if (cancelSent.count(statement) || statement->statement == SQL_NULL_HSTMT ||
+                    !ReadyForCancel(command, now))
                     continue;
                 // The driver tells the server to stop the batch (an attention);
                 // the waiting call then returns HY008.
@@ -410,14 +438,44 @@ void Connection::Impl::SendCancels()
     }
 }
 
-void Connection::Impl::JoinCanceller()
+void Connection::Impl::RequestCancel()
 {
+    std::lock_guard<std::mutex> lock(cancellerLock);
+    if (cancellerActive)
+        return;
     if (canceller.joinable())
         canceller.join();
+    cancellerActive = true;
+    try {
+        canceller = std::thread([this] { SendCancels(); });
+    } catch (const std::system_error&) {
+        cancellerActive = false;  // no thread: the commands run to their end
+    }
+}
+
+void Connection::Impl::JoinCanceller()
+{
+    std::unique_lock<std::mutex> lock(cancellerLock);
+    std::thread ending = std::move(canceller);
+    lock.unlock();
+    if (ending.joinable())
+        ending.join();
+}
+
+Connection::Impl::Impl()
+{
+    CommandsInFlight& commands = InFlight();
+    std::lock_guard lock(commands.mutex);
+    commands.connections.insert(this);
 }
 
 Connection::Impl::~Impl()
 {
+    {
+        CommandsInFlight& commands = InFlight();
+        std::lock_guard lock(commands.mutex);
+        commands.connections.erase(this);
+    }
     JoinCanceller();
     if (connected) {
         if (inTransaction)
@@ -643,16 +701,7 @@ void Connection::Cancel()
         m_impl->cancelled = true;
         commands.loginEnded.notify_all();
     }
-    Impl& impl = *m_impl;
-    if (impl.cancellerActive)
-        return;
-    impl.JoinCanceller();
-    impl.cancellerActive = true;
-    try {
-        impl.canceller = std::thread([&impl] { impl.SendCancels(); });
-    } catch (const std::system_error&) {
-        impl.cancellerActive = false;  // no thread: the commands run to their end
-    }
+    m_impl->RequestCancel();
 }
 
 void Connection::ClearCancel()
@@ -715,7 +764,7 @@ bool Statement::Attached() const { return m_impl->statement != SQL_NULL_HSTMT; }
 bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 {
     const SQLHSTMT statement = m_impl->HandleToRun();
-    const CommandInFlight inFlight(statement);
+    RefuseWhenStopping();
     const RunningCommand running(*m_impl);
     WideText text(commandText);
     if (text.Length() > static_cast<std::size_t>(INT_MAX))
@@ -741,7 +790,8 @@ bool Statement::ExecuteToFirstResultSet(const std::string& commandText)
 bool Statement::MoveToNextResultSet()
 {
     const SQLHSTMT statement = m_impl->Handle();
-    const CommandInFlight inFlight(statement);
+    RefuseWhenStopping();
+    const RunningCommand running(*m_impl);
     for (;;) {
         const SQLRETURN more = SQLMoreResults(statement);
         if (more == SQL_NO_DATA)
@@ -789,7 +839,7 @@ std::vector<ColumnDescription> Statement::DescribeColumns()
 bool Statement::Fetch()
 {
     const SQLHSTMT statement = m_impl->HandleToRun();
-    const CommandInFlight inFlight(statement);
+    RefuseWhenStopping();
     const RunningCommand running(*m_impl);
     const SQLRETURN rc = SQLFetch(statement);
     if (rc == SQL_NO_DATA)
@@ -801,7 +851,7 @@ bool Statement::Fetch()
 std::vector<FieldValue> Statement::ReadRow(const std::vector<ColumnDescription>& columns)
 {
     const SQLHSTMT statement = m_impl->Handle();
-    const CommandInFlight inFlight(statement);
+    RefuseWhenStopping();
     std::vector<FieldValue> row;
     row.reserve(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -825,9 +875,18 @@ void CancelAllCommands()
     std::lock_guard lock(commands.mutex);
     commands.cancelled = true;
     commands.loginEnded.notify_all();
-    // The driver sends the server its cancel; the waiting call returns HY008.
-    for (const SQLHSTMT statement : commands.statements)
-        SQLCancel(statement);
+    // As the user's cancel of one connection does, by the same rule.
+    for (Connection::Impl* connection : commands.connections) {
+        connection->cancelled = true;
+        connection->RequestCancel();
+    }
+}
+
+bool AwaitCommandsEnded(std::chrono::milliseconds limit)
+{
+    CommandsInFlight& commands = InFlight();
+    std::unique_lock lock(commands.mutex);
+    return commands.commandEnded.wait_for(lock, limit, [&] { return commands.running == 0; });
 }
 
 }  // namespace tolvane

@@ -18,7 +18,7 @@ public:
     std::string GetItemText(int row, int column) const override;
     long GetItemData(int row) const override;
     const ProcedureDescription* Description() const override { return m_description; }
-    void Changed() const { Notify(Change::Reset, -1, -1); }
+    void Changed() const { Notify(); }
 
 private:
     const ProcedureDescription* m_description;
@@ -33,7 +33,7 @@ public:
     std::string GetItemText(int row, int column) const override;
     long GetItemData(int) const override { return 0; }
     const ProcedureDescription* Description() const override { return m_description; }
-    void Changed() const { Notify(Change::Reset, -1, -1); }
+    void Changed() const { Notify(); }
 
 private:
     const ProcedureDescription* m_description;
@@ -50,7 +50,7 @@ public:
     int GetItemCount() const override;
     std::string GetItemText(int row, int column) const override;
     long GetItemData(int) const override { return 0; }
-    void Changed() const { Notify(Change::Reset, -1, -1); }
+    void Changed() const { Notify(); }
 
 private:
     ResultColumnList m_columns;

@@ -7,9 +7,8 @@ namespace tolvane {
 
 struct ProcedureDescription;
 
-// What the generator and the window's list views read of a list: the three
-// read operations of a list view. Any row store offering them can stand
-// behind the settings; views hear of changes through the observer.
+// What the window's list views read of a list: the three read operations of
+// a list view. Views hear through the observer that the rows were replaced.
 class RowList {
 public:
     virtual ~RowList() = default;
@@ -22,19 +21,14 @@ public:
     // The description the list shows, when it is a view of one.
     virtual const ProcedureDescription* Description() const { return nullptr; }
 
-    struct Change {
-        enum Kind { Reset, RowInserted, CellChanged } kind;
-        int row;
-        int column;
-    };
-    using Observer = std::function<void(const Change&)>;
+    using Observer = std::function<void()>;
     void SetObserver(Observer observer) { m_observer = std::move(observer); }
 
 protected:
-    void Notify(Change::Kind kind, int row, int column) const
+    void Notify() const
     {
         if (m_observer)
-            m_observer(Change{kind, row, column});
+            m_observer();
     }
 
 private:

@@ -1,17 +1,17 @@
 #include "output/WrapperFiles.h"
 
-#include "output/FileComparison.h"
-#include "description/DescriptionLists.h"
 #include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/text/TextSafety.h"
-#include "generator/writer/WrapperWriter.h"
+#include "output/FileComparison.h"
+#include "output/HeldFiles.h"
 #include "platform/FileNames.h"
 #include "platform/FilePlacement.h"
 #include "platform/PlatformFiles.h"
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tolvane {
 
@@ -33,23 +33,23 @@ ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& 
 }
 
 namespace {
-void SetNames(WrapperSettings& settings, const ProcedureNames& names)
+void SetNames(WrapperRequest& request, const ProcedureNames& names)
 {
-    settings.m_strProcNameQuoted = names.procNameQuoted;
-    settings.m_strProcName = names.procName;
-    settings.m_strClassName = names.className;
+    request.m_strProcNameQuoted = names.procNameQuoted;
+    request.m_strProcName = names.procName;
+    request.m_strClassName = names.className;
 }
 }  // namespace
 
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText)
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText)
 {
-    SetNames(settings, NamesForProcedure(boxText));
+    SetNames(request, NamesForProcedure(boxText));
 }
 
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText, const std::string& owner,
                        const std::string& name)
 {
-    SetNames(settings, NamesForProcedure(boxText, owner, name));
+    SetNames(request, NamesForProcedure(boxText, owner, name));
 }
 
 WrapperFileNames DefaultFileNames(const std::string& procName)
@@ -133,21 +133,18 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
         bool unchanged;
     } files[] = {{header, rendered.header, replace.header, unchanged.header},
                  {source, rendered.source, replace.source, unchanged.source}};
-    WrapperWriter writer;
-    writer.HoldUntilPlaced();
-    auto write = [&writer](const File& file) {
-        if (!file.replace)
-            writer.PlaceExclusively(file.path);
-        if (!writer.OpenForWriting(file.path))
-            return false;
-        writer.WriteText(file.bytes);
-        return writer.Close();
+    // The header first: the source is not attempted when it cannot be written.
+    HeldFiles held;
+    std::vector<const std::string*> added;  // in the order they are placed
+    auto add = [&held, &added](const File& file) {
+        added.push_back(&file.path);
+        return held.Add(file.path, file.bytes, file.replace ? Placement::Replace : Placement::Exclusive);
     };
     bool anyWritten = false;
     for (const File& file : files) {
         if (!file.unchanged) {
-            if (!write(file))
-                return NotCreated(file.path, writer.LastOutcome(), writer.LastError());
+            if (!add(file))
+                return NotCreated(file.path, PlaceOutcome::Failed, held.Error());
             anyWritten = true;
         }
     }
@@ -166,7 +163,7 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
         for (File& file : files) {
             if (file.unchanged && !HoldsRendered(file.path, file.bytes)) {
                 file.unchanged = false;
-                if (!write(file)) {
+                if (!add(file)) {
                     failed = &file;
                     break;
                 }
@@ -174,13 +171,12 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
         }
         GroupOutcome placed;
         if (!failed)
-            placed = writer.PlaceHeldFiles(*lock);
+            placed = held.Place(*lock);
         lock->Unlock();
         if (failed)
-            return NotCreated(failed->path, writer.LastOutcome(), writer.LastError());
+            return NotCreated(failed->path, PlaceOutcome::Failed, held.Error());
         if (placed.outcome != PlaceOutcome::Placed)
-            return NotCreated(placed.failed == 0 && !files[0].unchanged ? header : source, placed.outcome,
-                              placed.error);
+            return NotCreated(*added[placed.failed], placed.outcome, placed.error);
     }
     std::string created;
     std::string upToDate;
@@ -197,9 +193,9 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
 CreationReport WriteWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description,
                                  ExistingFiles replace, platform::FolderLock* lock)
 {
-    if (RemoveBlanks(settings.m_strProcName).empty())
+    if (RemoveBlanks(settings.request.m_strProcName).empty())
         return Report(false, "No wrapper class was created: the procedure name is empty.\n", kStyleError);
-    return PlaceWrapperFiles(settings.m_strDestPath, settings.m_strHeaderFile, settings.m_strSourceFile,
+    return PlaceWrapperFiles(settings.request.m_strDestPath, settings.request.m_strHeaderFile, settings.request.m_strSourceFile,
                              RenderWrapperFiles(settings, description), replace, lock);
 }
 

@@ -7,6 +7,7 @@
 namespace tolvane {
 
 class WrapperSettings;
+struct WrapperRequest;
 namespace platform {
 class FolderLock;
 }
@@ -30,8 +31,8 @@ struct ProcedureNames {
 ProcedureNames NamesForProcedure(const std::string& boxText);
 ProcedureNames NamesForProcedure(const std::string& boxText, const std::string& owner, const std::string& name);
 // The same names set in the record.
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText);
-void SetProcedureNames(WrapperSettings& settings, const std::string& boxText, const std::string& owner,
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText);
+void SetProcedureNames(WrapperRequest& request, const std::string& boxText, const std::string& owner,
                        const std::string& name);
 
 // The names the wrapper-class dialog starts with.

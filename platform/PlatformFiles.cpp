@@ -113,7 +113,15 @@ std::string ReasonText(const std::error_code& error)
 
 FolderLock::FolderLock(std::string folder) : m_strPath(WithTrailingSeparator(folder) + kLockFileName) {}
 
-FolderLock::~FolderLock() { Unlock(); }
+FolderLock::~FolderLock() { Close(); }
+
+void FolderLock::Close(bool)
+{
+    const std::lock_guard guard(m_mutex);
+    m_holders = 0;
+    if (m_handle)
+        ::CloseHandle(static_cast<HANDLE>(std::exchange(m_handle, nullptr)));
+}
 
 bool FolderLock::Lock(std::error_code& error)
 {
@@ -223,15 +231,19 @@ bool StillNamed(const std::string& path, const FolderLock::Identity& identity)
 }
 }  // namespace
 
-FolderLock::~FolderLock()
+FolderLock::~FolderLock() { Close(); }
+
+void FolderLock::Close(bool waitForOthers)
 {
+    const std::lock_guard guard(m_mutex);
+    m_holders = 0;
     if (m_fd < 0)
         return;
     // Removed only while held and still the one under the name: a run that
     // opened it meanwhile finds it gone and makes a fresh one.
-    if (::flock(m_fd, LOCK_EX) == 0 && StillNamed(m_strPath, m_identity))
+    if (::flock(m_fd, waitForOthers ? LOCK_EX : LOCK_EX | LOCK_NB) == 0 && StillNamed(m_strPath, m_identity))
         ::unlink(m_strPath.c_str());
-    ::close(m_fd);
+    ::close(std::exchange(m_fd, -1));
 }
 
 bool FolderLock::Lock(std::error_code& error)

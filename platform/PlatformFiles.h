@@ -76,6 +76,10 @@ public:
     const std::string& Path() const { return m_strPath; }
     // Only after a Lock that succeeded.
     void Unlock();
+    // What the end of its run does (the destructor too): the lock file goes
+    // unless another run uses it. A run that ends at once does not wait
+    // for another run that places files just then: that one removes it.
+    void Close(bool waitForOthers = true);
 
     struct Identity {
         unsigned long long device = 0;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <mutex>
@@ -37,6 +39,67 @@ bool Record(int signal)
 }  // namespace
 
 int StopRequestSignal() { return g_signal.load(); }
+
+namespace {
+
+// Never destroyed: the program may end at once while its statics go.
+struct ForcedEndSteps {
+    std::mutex mutex;
+    std::vector<StepAtForcedEnd*> steps;
+    bool ending = false;
+};
+
+ForcedEndSteps& Steps()
+{
+    static ForcedEndSteps* const steps = new ForcedEndSteps;
+    return *steps;
+}
+
+}  // namespace
+
+StepAtForcedEnd::StepAtForcedEnd(std::function<void()> step) : m_step(std::move(step))
+{
+    ForcedEndSteps& all = Steps();
+    const std::lock_guard lock(all.mutex);
+    all.steps.push_back(this);
+}
+
+StepAtForcedEnd::~StepAtForcedEnd()
+{
+    ForcedEndSteps& all = Steps();
+    std::unique_lock lock(all.mutex);
+    if (all.ending) {
+        // The step may be running: this thread waits for the end with it.
+        lock.unlock();
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    all.steps.erase(std::find(all.steps.begin(), all.steps.end(), this));
+}
+
+void EndAtOnce(int exitCode)
+{
+    ForcedEndSteps& all = Steps();
+    std::vector<StepAtForcedEnd*> steps;
+    {
+        const std::lock_guard lock(all.mutex);
+        all.ending = true;
+        steps = all.steps;
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        (*step)->Take();
+#ifdef _WIN32
+    std::fflush(stdout);
+#else
+    // What was printed gets out, unless the left thread is in the middle of printing.
+    if (::ftrylockfile(stdout) == 0) {
+        std::fflush(stdout);
+        ::funlockfile(stdout);
+    }
+#endif
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}
 
 #ifdef _WIN32
 

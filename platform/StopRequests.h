@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tolvane {
 
 // Requests from outside to end the program: SIGINT, SIGTERM and SIGHUP; on
@@ -34,6 +36,30 @@ public:
     StopInterruptsThisThread(const StopInterruptsThisThread&) = delete;
     StopInterruptsThisThread& operator=(const StopInterruptsThisThread&) = delete;
 };
+
+// For a program whose main thread is left inside a driver, waiting for a
+// server that answers nothing, not even a cancel: it ends at once from
+// another thread. While it lives, a step registered here is what must still
+// be done first (files being written finished, a lock file removed); the
+// steps run on the ending thread, the latest first. A step must not wait for
+// a thread that may be the one left waiting.
+class StepAtForcedEnd {
+public:
+    explicit StepAtForcedEnd(std::function<void()> step);
+    // Once the program has begun to end at once, does not return.
+    ~StepAtForcedEnd();
+    StepAtForcedEnd(const StepAtForcedEnd&) = delete;
+    StepAtForcedEnd& operator=(const StepAtForcedEnd&) = delete;
+
+    void Take() const { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
+// Runs every registered step, then ends the program with `exitCode` without
+// the clean-up of its libraries, which would free what the left thread uses.
+[[noreturn]] void EndAtOnce(int exitCode);
 
 // A file-size limit makes a write fail (EFBIG) instead of ending the program.
 void IgnoreFileSizeSignal();

@@ -4,7 +4,10 @@
 States: writing to a full pipe (--list, nobody reads), writing files with the reports' pipe full,
 reading standard input that never ends (--from -), waiting for the stand-in, which answers
 every command only after a minute (the driver's cancel ends the wait), and waiting for a login
-the stand-in answers only after a minute (the run leaves it to a thread of its own). For each state and each of
+the stand-in answers only after a minute (the run leaves it to a thread of its own), and waiting
+for a silent server, one that answers nothing more, not even the cancel, from the command that
+lists, that describes one procedure, or that describes a batch (the run gives the cancel 500 ms
+and then ends without the driver). For each state and each of
 SIGTERM, SIGINT and SIGHUP the run is held there, signalled, and the time from the signal to its
 end is measured; the exit code must be 128+N. Prints the median and the slowest of the runs.
 """
@@ -100,6 +103,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="tolvane-bench-signals-")
     endpoint = login_endpoint = None
+    silent_endpoints = []
     try:
         names = os.path.join(work, "names.json")
         catalogue(names, 40000, 0)
@@ -115,6 +119,12 @@ def main():
         env = dict(os.environ, ODBCINI=os.path.join(config, "odbc.ini"), ODBCSYSINI=config, TMPDIR=tmp,
                    TOLVANE_BENCH_PASSWORD="s3cret;{x}")
         login_env = dict(env, ODBCINI=os.path.join(login_config, "odbc.ini"), ODBCSYSINI=login_config)
+        silent = {}
+        for command in ("sp_stored_procedures", "sp_sproc_columns", "EXEC sp_describe_first_result_set"):
+            folder = os.path.join(work, f"odbc-silent-{len(silent)}")
+            silent_log = os.path.join(work, f"silent-{len(silent)}.log")
+            silent_endpoints.append(start_endpoint(folder, ["--log", silent_log, "--fall-silent-at", command]))
+            silent[command] = (dict(env, ODBCINI=os.path.join(folder, "odbc.ini"), ODBCSYSINI=folder), silent_log)
         gen = args.tolvane_gen
 
         def out_folder():
@@ -123,6 +133,22 @@ def main():
 
         def log_grew(size):
             return lambda _: os.path.exists(log) and os.path.getsize(log) > size
+
+        def silent_state(label, command, switches):
+            silent_env, silent_log = silent[command]
+
+            def make():
+                size = os.path.getsize(silent_log) if os.path.exists(silent_log) else 0
+
+                def fell_silent(_):
+                    if not os.path.exists(silent_log) or os.path.getsize(silent_log) <= size:
+                        return False
+                    with open(silent_log) as lines:
+                        lines.seek(size)
+                        return any(json.loads(line)["sql"].startswith(command) for line in lines)
+                return ([gen, "--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_BENCH_PASSWORD"]
+                        + switches(), fell_silent, {"stdout": subprocess.DEVNULL, "env": silent_env})
+            return label, make
 
         states = [
             ("writing --list to a full pipe",
@@ -144,6 +170,11 @@ def main():
              lambda: ([gen, "--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_BENCH_PASSWORD",
                        "--all", "--out", out_folder()], holds_socket,
                       {"stdout": subprocess.DEVNULL, "env": login_env})),
+            silent_state("a silent server: --list", "sp_stored_procedures", lambda: ["--list"]),
+            silent_state("a silent server: describing", "sp_sproc_columns",
+                         lambda: ["--all", "--per-procedure", "--out", out_folder()]),
+            silent_state("a silent server: a batch", "EXEC sp_describe_first_result_set",
+                         lambda: ["--all", "--out", out_folder()]),
         ]
         print(f"seconds from the signal to the end of the run ({args.runs} runs per signal)")
         print(f"{'state':<40} {'signal':<8} {'median':>8} {'slowest':>8}")
@@ -159,7 +190,7 @@ def main():
                 print(f"{label:<40} {signal.Signals(number).name:<8} {statistics.median(times):>8.3f} "
                       f"{max(times):>8.3f}", flush=True)
     finally:
-        for running in (endpoint, login_endpoint):
+        for running in [endpoint, login_endpoint] + silent_endpoints:
             if running:
                 running.stop()
         shutil.rmtree(work, ignore_errors=True)

@@ -86,7 +86,7 @@ MainWindowController::MainWindowController(MainWindowFace& face, Profile* profil
 {
     m_settings.LoadProfile();
     // A folder, however the profile spells it: file names are appended to it.
-    m_settings.m_strDestPath = DestinationPrefix(m_settings.m_strDestPath);
+    m_settings.request.m_strDestPath = DestinationPrefix(m_settings.request.m_strDestPath);
 }
 
 MainWindowController::~MainWindowController()
@@ -200,10 +200,10 @@ void MainWindowController::UpdateData(bool saveAndValidate)
 void MainWindowController::OnInitDialog()
 {
     FillDatabaseCombo();
-    const int saved = m_databaseNames.FindStringPrefix(m_settings.m_strSelectedDB);
+    const int saved = m_databaseNames.FindStringPrefix(m_settings.connection.m_strSelectedDB);
     if (saved >= 0)
         m_face.SelectItem(kDatabase, saved);
-    m_strLogin = m_settings.m_strUserId;
+    m_strLogin = m_settings.connection.m_strUserId;
     UpdateData(false);
     m_face.EnableControl(kCancel, false);
     ShowStatus();
@@ -227,15 +227,15 @@ void MainWindowController::OnConnectToDb()
         m_pDatabase->DoAction(dbClose);
 
     // Taken before the attempt, so a failed one changes it too.
-    m_settings.m_strSelectedDB = m_face.ControlText(kDatabase);
+    m_settings.connection.m_strSelectedDB = m_face.ControlText(kDatabase);
     m_strConnection = NotConnectedText();
 
     auto call = std::make_shared<ConnectCall>();
-    call->dataSource = m_settings.m_strSelectedDB;
+    call->dataSource = m_settings.connection.m_strSelectedDB;
     // An empty Login ID is the Windows account: the driver's integrated login,
     // with no login or password sent, and none written into Connect.
     const bool trusted = m_strLogin.empty();
-    call->connection = ConnectionStringFor(m_settings.m_strSelectedDB, trusted);
+    call->connection = ConnectionStringFor(m_settings.connection.m_strSelectedDB, trusted);
     call->login = m_strLogin;
     call->password = trusted ? std::string() : m_strPassword;
     call->database = call->opened.get();
@@ -276,8 +276,8 @@ void MainWindowController::FinishConnect(ConnectCall* call)
         return;
     }
     m_pDatabase = std::move(call->opened);
-    m_settings.m_strUserId = m_strLogin;
-    m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
+    m_settings.connection.m_strUserId = m_strLogin;
+    m_settings.connection.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
     // New items: whatever the lists show belongs to none of them.
     m_nDescribedItem = -1;
     m_strProcedure.clear();
@@ -298,7 +298,7 @@ void MainWindowController::OnSelchangeDatabase()
         return;
     const int selected = m_face.SelectedItem(kDatabase);
     const std::string database = selected >= 0 ? m_databaseNames.GetText(selected) : std::string();
-    if (database == m_settings.m_strSelectedDB)
+    if (database == m_settings.connection.m_strSelectedDB)
         return;
     m_strLogin.clear();
     m_strPassword.clear();
@@ -479,22 +479,22 @@ void MainWindowController::CreateFromDescription(std::string procedure)
     }
     // The owner comes from the described item, not from its text.
     const ProcedureName described = m_procedureNames.GetItemData(m_nDescribedItem);
-    SetProcedureNames(m_settings, procedure, described.owner, described.name);
-    m_settings.m_strSelectedDB = m_face.ControlText(kDatabase);
-    m_settings.m_strUserId = m_strLogin;
-    m_settings.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
+    SetProcedureNames(m_settings.request, procedure, described.owner, described.name);
+    m_settings.connection.m_strSelectedDB = m_face.ControlText(kDatabase);
+    m_settings.connection.m_strUserId = m_strLogin;
+    m_settings.connection.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
 
-    const std::string destinationBefore = m_settings.m_strDestPath;
+    const std::string destinationBefore = m_settings.request.m_strDestPath;
     ExistingFiles replace;
-    if (!m_face.RunWrapperClassDialog(m_settings, replace))
+    if (!m_face.RunWrapperClassDialog(m_settings.request, replace))
         return;
     const CreationReport report = WriteWrapperFiles(m_settings, m_description, replace);
     // The report's text gives the system's reason for a failed write.
     if (!report.reason.empty()) {
         // A folder the files could not be written to is not kept for the
         // next time (nor saved in the profile).
-        const std::string failed = m_settings.m_strDestPath;
-        m_settings.m_strDestPath = failed == destinationBefore ? std::string() : destinationBefore;
+        const std::string failed = m_settings.request.m_strDestPath;
+        m_settings.request.m_strDestPath = failed == destinationBefore ? std::string() : destinationBefore;
     }
     m_face.ShowMessage(
         {report.success ? kReportCaption : kNotCreatedCaption, report.text, report.style, {}, true});

@@ -7,7 +7,7 @@
 
 namespace tolvane {
 
-class WrapperSettings;
+struct WrapperRequest;
 
 // Control numbers of the main window: its template's, and the status
 // area that the window adds below the lists.
@@ -56,9 +56,10 @@ public:
     virtual void SelectItem(int id, int item) = 0;
 
     virtual void ShowMessage(const UserMessage& message) = 0;
-    // Runs the wrapper-class dialog over the settings; true when Create
+    // Runs the wrapper-class dialog over the request (which holds no
+    // password); true when Create
     // Class ended it, with the files the user agreed to replace.
-    virtual bool RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace) = 0;
+    virtual bool RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace) = 0;
 
     // While a call runs off the window's thread: the fields and buttons take
     // no input (none is kept for later) and only Cancel, Exit and closing

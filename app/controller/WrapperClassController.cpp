@@ -33,30 +33,30 @@ void WrapperClassController::UpdateData(bool saveAndValidate)
 
 void WrapperClassController::OnInitDialog()
 {
-    if (!m_pSettings)
+    if (!m_pRequest)
         return;  // nothing to show; the dialog can only be cancelled
-    const WrapperFileNames names = DefaultFileNames(m_pSettings->m_strProcName);
+    const WrapperFileNames names = DefaultFileNames(m_pRequest->m_strProcName);
     m_strDialogClassName = names.className;
-    m_strDialogDestination = m_pSettings->m_strDestPath;
+    m_strDialogDestination = m_pRequest->m_strDestPath;
     // With none chosen yet the files would go to whatever folder the
     // program runs in: the dialog names the folder it will use instead.
     if (m_strDialogDestination.empty())
         m_strDialogDestination = DestinationPrefix(m_face.DefaultFolder());
     m_strDialogHeaderFile = names.headerFile;
     m_strDialogSourceFile = names.sourceFile;
-    m_face.CheckButton(m_pSettings->m_bCallByName ? kByName : kByIndex);
+    m_face.CheckButton(m_pRequest->m_bCallByName ? kByName : kByIndex);
     UpdateData(false);
 }
 
 void WrapperClassController::OnCallStyle(int command)
 {
-    if (m_pSettings)
-        m_pSettings->m_bCallByName = command == kByName;
+    if (m_pRequest)
+        m_pRequest->m_bCallByName = command == kByName;
 }
 
 void WrapperClassController::OnChangePath()
 {
-    if (!m_pSettings)
+    if (!m_pRequest)
         return;
     UpdateData(true);
     const std::optional<std::string> folder =
@@ -64,13 +64,13 @@ void WrapperClassController::OnChangePath()
     if (!folder)
         return;
     m_strDialogDestination = DestinationPrefix(*folder);
-    m_pSettings->m_strDestPath = m_strDialogDestination;
+    m_pRequest->m_strDestPath = m_strDialogDestination;
     UpdateData(false);
 }
 
 void WrapperClassController::OnCreateClass()
 {
-    if (m_pSettings && ConfirmOverwrite())
+    if (m_pRequest && ConfirmOverwrite())
         m_face.EndDialog(true);
 }
 
@@ -79,10 +79,10 @@ bool WrapperClassController::ConfirmOverwrite()
     const ExistingFiles existing =
         FindExistingFiles(m_strDialogDestination, m_strDialogHeaderFile, m_strDialogSourceFile);
     // The folder shown is the one used, also when it was the default.
-    m_pSettings->m_strDestPath = m_strDialogDestination;
-    m_pSettings->m_strHeaderFile = m_strDialogHeaderFile;
-    m_pSettings->m_strSourceFile = m_strDialogSourceFile;
-    m_pSettings->m_strClassName = m_strDialogClassName;
+    m_pRequest->m_strDestPath = m_strDialogDestination;
+    m_pRequest->m_strHeaderFile = m_strDialogHeaderFile;
+    m_pRequest->m_strSourceFile = m_strDialogSourceFile;
+    m_pRequest->m_strClassName = m_strDialogClassName;
     if (!existing.Any())
         return true;
     const std::string question = OverwriteQuestion(m_strDialogDestination, m_strDialogHeaderFile,

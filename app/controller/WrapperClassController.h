@@ -7,7 +7,7 @@
 
 namespace tolvane {
 
-class WrapperSettings;
+struct WrapperRequest;
 
 // Control numbers of the "Create Wrapper Class" dialog's template.
 namespace wrapper_controls {
@@ -52,7 +52,7 @@ public:
     explicit WrapperClassController(WrapperClassFace& face) : m_face(face) {}
 
     // Must be set before the dialog starts.
-    WrapperSettings* m_pSettings = nullptr;
+    WrapperRequest* m_pRequest = nullptr;
 
     std::string m_strDialogClassName;
     std::string m_strDialogHeaderFile;

@@ -499,10 +499,10 @@ void MainDialog::ShowMessage(const UserMessage& message)
                           message.style, message.detail);
 }
 
-bool MainDialog::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace)
+bool MainDialog::RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace)
 {
     WrapperClassDialog dialog(this);
-    dialog.m_pSettings = &settings;
+    dialog.m_pRequest = &request;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     replace = dialog.Replace();

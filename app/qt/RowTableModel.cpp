@@ -7,7 +7,7 @@ namespace tolvane {
 RowTableModel::RowTableModel(RowList& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_nRows(table.GetItemCount())
 {
-    m_table.SetObserver([this](const RowList::Change& change) { OnTableChanged(change); });
+    m_table.SetObserver([this] { OnTableChanged(); });
 }
 
 void RowTableModel::InsertColumn(const QString& heading)
@@ -30,16 +30,11 @@ int RowTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
 }
 
-int RowTableModel::TableRow(int row) const
-{
-    return m_nInsertedRow >= 0 && row >= m_nInsertedRow ? row + 1 : row;
-}
-
 QVariant RowTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_nRows)
         return {};
-    const int row = TableRow(index.row());
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -62,30 +57,8 @@ QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-void RowTableModel::OnTableChanged(const RowList::Change& change)
+void RowTableModel::OnTableChanged()
 {
-    switch (change.kind) {
-    case RowList::Change::RowInserted:
-        if (change.row >= 0 && change.row <= m_nRows && m_table.GetItemCount() == m_nRows + 1) {
-            m_nInsertedRow = change.row;
-            beginInsertRows({}, change.row, change.row);
-            m_nInsertedRow = -1;
-            ++m_nRows;
-            endInsertRows();
-            return;
-        }
-        break;  // out of step: start afresh
-    case RowList::Change::CellChanged:
-        if (change.row >= 0 && change.row < m_nRows) {
-            const int first = change.column >= 0 ? change.column : 0;
-            const int last = change.column >= 0 ? change.column : columnCount() - 1;
-            emit dataChanged(index(change.row, first), index(change.row, last));
-            return;
-        }
-        break;
-    case RowList::Change::Reset:
-        break;
-    }
     beginResetModel();
     m_nRows = m_table.GetItemCount();
     endResetModel();

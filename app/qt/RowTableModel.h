@@ -25,17 +25,13 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void OnTableChanged(const RowList::Change& change);
+    void OnTableChanged();
 
     RowList& m_table;
     QStringList m_headings;
     // The rows announced to the views so far; the table itself is told
     // of a change only after it happened.
     int m_nRows = 0;
-    // While views hear of an insertion the table already holds the new
-    // row here; they still see the old rows.
-    int m_nInsertedRow = -1;
-    int TableRow(int row) const;
 };
 
 }  // namespace tolvane

@@ -55,7 +55,7 @@ void WrapperClassDialog::keyPressEvent(QKeyEvent* event)
 
 void WrapperClassDialog::OnInitDialog()
 {
-    m_controller.m_pSettings = m_pSettings;
+    m_controller.m_pRequest = m_pRequest;
     m_controller.OnInitDialog();
     if (QWidget* first = m_pLayout->FirstFocusControl())
         first->setFocus(Qt::OtherFocusReason);

@@ -10,7 +10,7 @@
 
 namespace tolvane {
 
-class WrapperSettings;
+struct WrapperRequest;
 
 // "Create Wrapper Class", a Qt face over WrapperClassController: shows the
 // class and file names, lets the user choose the destination folder and
@@ -33,7 +33,7 @@ public:
     ~WrapperClassDialog() override;
 
     // Must be set before the dialog runs.
-    WrapperSettings* m_pSettings = nullptr;
+    WrapperRequest* m_pRequest = nullptr;
 
     // The existing files the user agreed to overwrite: the creation replaces them.
     const ExistingFiles& Replace() const { return m_controller.m_replace; }

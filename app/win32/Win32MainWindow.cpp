@@ -289,7 +289,7 @@ RowList& Win32MainWindow::Rows(int id)
 void Win32MainWindow::ObserveRows(int id, RowList& rows)
 {
     // The lists hold no items of their own: they ask for each cell shown.
-    rows.SetObserver([this, id, &rows](const RowList::Change&) {
+    rows.SetObserver([this, id, &rows] {
         HWND list = GetDlgItem(m_window, id);
         ListView_SetItemCountEx(list, rows.GetItemCount(), LVSICF_NOSCROLL);
         InvalidateRect(list, nullptr, FALSE);
@@ -654,10 +654,10 @@ void Win32MainWindow::ShowMessage(const UserMessage& message)
         MessageBoxW(owner, text.c_str(), caption.c_str(), message.style);
 }
 
-bool Win32MainWindow::RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace)
+bool Win32MainWindow::RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace)
 {
     Win32WrapperClassDialog dialog;
-    if (!dialog.Run(m_window, settings))
+    if (!dialog.Run(m_window, request))
         return false;
     replace = dialog.Replace();
     return true;

@@ -41,9 +41,9 @@ int CALLBACK StartAt(HWND window, UINT message, LPARAM, LPARAM data)
 
 }  // namespace
 
-bool Win32WrapperClassDialog::Run(HWND owner, WrapperSettings& settings)
+bool Win32WrapperClassDialog::Run(HWND owner, WrapperRequest& request)
 {
-    m_controller.m_pSettings = &settings;
+    m_controller.m_pRequest = &request;
     const BuiltTemplate built = BuildDialogTemplate(
         resources::WrapperClassDialogTemplate(),
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER);

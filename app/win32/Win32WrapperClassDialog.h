@@ -11,8 +11,8 @@ class Win32WrapperClassDialog : public WrapperClassFace {
 public:
     Win32WrapperClassDialog() : m_controller(*this) {}
 
-    // Runs the dialog modally over the settings; true when Create Class ended it.
-    bool Run(HWND owner, WrapperSettings& settings);
+    // Runs the dialog modally over the request; true when Create Class ended it.
+    bool Run(HWND owner, WrapperRequest& request);
     const ExistingFiles& Replace() const { return m_controller.m_replace; }
 
     std::string ControlText(int id) const override;

@@ -6,9 +6,9 @@ namespace tolvane {
 
 GenerationOptions GenerationOptionsOf(const WrapperSettings& settings)
 {
-    return {settings.m_bCallByName,    settings.m_strSelectedDB,      settings.m_strUserId,
-            settings.m_strPassword,    settings.m_strClassName,       settings.m_strProcNameQuoted,
-            settings.m_strHeaderFile};
+    return {settings.request.m_bCallByName,    settings.connection.m_strSelectedDB,      settings.connection.m_strUserId,
+            settings.connection.m_strPassword,    settings.request.m_strClassName,       settings.request.m_strProcNameQuoted,
+            settings.request.m_strHeaderFile};
 }
 
 }  // namespace tolvane

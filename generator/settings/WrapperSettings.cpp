@@ -4,15 +4,31 @@
 
 namespace tolvane {
 
+namespace {
+
+// The profile's text keys, in the order they are read and written, and the
+// value each keeps; then CallByName, kept as 1 or 0.
+using Text = std::string& (*)(WrapperSettings&);
+const struct {
+    const char* key;
+    Text text;
+} kTextKeys[] = {
+    {"DBServer", [](WrapperSettings& s) -> std::string& { return s.connection.m_strDBServer; }},
+    {"UserId", [](WrapperSettings& s) -> std::string& { return s.connection.m_strUserId; }},
+    {"DestPath", [](WrapperSettings& s) -> std::string& { return s.request.m_strDestPath; }},
+    {"SelectedDB", [](WrapperSettings& s) -> std::string& { return s.connection.m_strSelectedDB; }},
+};
+constexpr const char* kCallByNameKey = "CallByName";
+
+}  // namespace
+
 void WrapperSettings::LoadProfile()
 {
     if (!m_pProfile)
         return;
-    m_strDBServer = m_pProfile->GetProfileString("DBServer", "");
-    m_strUserId = m_pProfile->GetProfileString("UserId", "");
-    m_strDestPath = m_pProfile->GetProfileString("DestPath", "");
-    m_strSelectedDB = m_pProfile->GetProfileString("SelectedDB", "");
-    m_bCallByName = m_pProfile->GetProfileInt("CallByName", 1) == 1;
+    for (const auto& entry : kTextKeys)
+        entry.text(*this) = m_pProfile->GetProfileString(entry.key, "");
+    request.m_bCallByName = m_pProfile->GetProfileInt(kCallByNameKey, 1) == 1;
 }
 
 void WrapperSettings::SaveProfile()
@@ -20,11 +36,9 @@ void WrapperSettings::SaveProfile()
     if (!m_pProfile)
         return;
     // The password is never part of the profile.
-    m_pProfile->WriteProfileString("DBServer", m_strDBServer);
-    m_pProfile->WriteProfileString("UserId", m_strUserId);
-    m_pProfile->WriteProfileString("DestPath", m_strDestPath);
-    m_pProfile->WriteProfileString("SelectedDB", m_strSelectedDB);
-    m_pProfile->WriteProfileInt("CallByName", m_bCallByName ? 1 : 0);
+    for (const auto& entry : kTextKeys)
+        m_pProfile->WriteProfileString(entry.key, entry.text(*this));
+    m_pProfile->WriteProfileInt(kCallByNameKey, request.m_bCallByName ? 1 : 0);
 }
 
 }  // namespace tolvane

@@ -8,105 +8,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
 
 namespace tolvane {
 
-namespace {
-constexpr std::size_t kFileBuffer = 1 << 16;
-}  // namespace
-
-WrapperWriter::~WrapperWriter()
-{
-    // A file left open was not completed, nor one held: neither is put in place.
-    m_file->Discard();
-}
-
-bool WrapperWriter::OpenForWriting(const std::string& path)
-{
-    if (IsOpen())
-        Close();
-    m_bWriteFailed = false;
-    m_buffer.clear();
-    // Binary: the line ends are written as CR LF by WriteNewLine.
-    m_strPath = path;
-    if (m_file->Open(path))
-        return true;
-    m_lastOutcome = PlaceOutcome::Failed;
-    m_lastError = m_file->Error();
-    return false;
-}
-
-void WrapperWriter::BeginText()
-{
-    if (IsOpen())
-        Close();
-    m_buffer.clear();
-    m_bText = true;
-}
+void WrapperWriter::BeginText() { m_buffer.clear(); }
 
 std::string WrapperWriter::TakeText()
 {
-    m_bText = false;
     // The text of one file is complete here: its mark depends on all of it.
     std::string text(ByteOrderMarkFor(m_buffer));
     text += m_buffer;
     m_buffer.clear();
     return text;
-}
-
-bool WrapperWriter::Flush()
-{
-    if (!m_file->IsOpen())
-        return false;
-    m_file->Write(m_buffer);
-    m_buffer.clear();
-    m_bWriteFailed = m_file->WriteFailed();
-    return !m_bWriteFailed;
-}
-
-bool WrapperWriter::Close()
-{
-    if (m_bText) {
-        m_bText = false;
-        return true;
-    }
-    if (!m_file->IsOpen())
-        return false;
-    Flush();
-    const Placement placement = m_exclusive.count(m_strPath) ? Placement::Exclusive : Placement::Replace;
-    if (m_bHold) {
-        if (!m_file->Finish()) {
-            m_lastOutcome = PlaceOutcome::Failed;
-            m_lastError = m_file->Error();
-            m_file->Discard();
-            return false;
-        }
-        m_held.push_back(std::exchange(m_file, std::make_unique<PendingFile>()));
-        m_heldPlacement.push_back(placement);
-        return true;
-    }
-    m_lastOutcome = m_file->Commit(placement);
-    m_lastError = m_file->Error();
-    return m_lastOutcome == PlaceOutcome::Placed;
-}
-
-GroupOutcome WrapperWriter::PlaceHeldFiles(platform::FolderLock& lock)
-{
-    std::vector<GroupFile> group;
-    for (std::size_t i = 0; i < m_held.size(); ++i)
-        group.push_back({m_held[i].get(), m_heldPlacement[i]});
-    const GroupOutcome outcome = PlaceTogether(group.data(), group.size(), lock);
-    m_held.clear();
-    m_heldPlacement.clear();
-    return outcome;
-}
-
-void WrapperWriter::Put(std::string_view bytes)
-{
-    m_buffer.append(bytes);
-    if (!m_bText && m_buffer.size() >= kFileBuffer)
-        Flush();
 }
 
 void WrapperWriter::WriteFormatted(std::string_view format, const std::string_view* args, int count)
@@ -163,7 +76,7 @@ void WrapperWriter::WriteLine(std::string_view text)
     WriteFormatted("%s", &text, 1);
 }
 
-void WrapperWriter::WriteNewLine() { Put("\r\n"); }
+void WrapperWriter::WriteNewLine() { m_buffer.append("\r\n"); }
 
 std::string WrapperWriter::ParamIdentifier(const std::string& name) const
 {

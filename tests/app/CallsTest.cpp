@@ -138,7 +138,7 @@ void Calls::aSlowServerLeavesNoTypedKeysBehind()
     QCOMPARE(dialog.StatusLabel()->text(),
              QStringLiteral("Connected to Sales, database Sales: 10 procedures."));
     QCOMPARE(login->text(), QStringLiteral("app"));
-    QCOMPARE(dialog.Settings().m_strUserId, std::string("app"));
+    QCOMPARE(dialog.Settings().connection.m_strUserId, std::string("app"));
 }
 
 TOLVANE_APP_TEST_GROUP(Calls)

@@ -110,7 +110,7 @@ void Creation::replacingFilesIsAskedFirst()
 {
     TempDir out;
     const std::string folder = out.path().string() + "/";
-    m_dialog->Settings().m_strDestPath = folder;
+    m_dialog->Settings().request.m_strDestPath = folder;
     // Only the header is there, with the text of an earlier run.
     WriteFile(out / "GetCustomer.h", "earlier");
 
@@ -162,7 +162,7 @@ void Creation::replacingFilesIsAskedFirst()
 void Creation::cancelKeepsTheFolderAndCallStyle()
 {
     TempDir out;
-    m_dialog->Settings().m_bCallByName = false;
+    m_dialog->Settings().request.m_bCallByName = false;
     m_prompts->folderAnswer = out.path().string();
     // A typed name with a blank: the names lose it, the quoted name keeps it.
     Box(*m_dialog, MainDialog::kIdProcedure)->setEditText("Order Totals");
@@ -180,9 +180,9 @@ void Creation::cancelKeepsTheFolderAndCallStyle()
     QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(names, (QStringList{"COrderTotals", "OrderTotals.h", "OrderTotals.cpp"}));
-    QCOMPARE(m_dialog->Settings().m_strProcNameQuoted, std::string("[Order Totals]"));
-    QVERIFY(m_dialog->Settings().m_bCallByName);
-    QCOMPARE(m_dialog->Settings().m_strDestPath, out.path().string() + "/");
+    QCOMPARE(m_dialog->Settings().request.m_strProcNameQuoted, std::string("[Order Totals]"));
+    QVERIFY(m_dialog->Settings().request.m_bCallByName);
+    QCOMPARE(m_dialog->Settings().request.m_strDestPath, out.path().string() + "/");
     QVERIFY(m_prompts->messages.empty());
     QVERIFY(ListTree(out.path()).empty());
 
@@ -201,13 +201,13 @@ void Creation::cancelKeepsTheFolderAndCallStyle()
     QVERIFY(Settle(*m_dialog));
     QVERIFY(*next);
     QCOMPARE(shown, (QStringList{QString::fromStdString(out.path().string() + "/"), "1"}));
-    QCOMPARE(m_dialog->Settings().m_strDestPath, out.path().string() + "/");
+    QCOMPARE(m_dialog->Settings().request.m_strDestPath, out.path().string() + "/");
 }
 
 void Creation::emptyProcedureTextDoesNothing()
 {
     WrapperSettings& settings = m_dialog->Settings();
-    settings.m_strProcName = "Before";
+    settings.request.m_strProcName = "Before";
     Box(*m_dialog, MainDialog::kIdProcedure)->setEditText(QString());
     auto ran = WhenModal<WrapperClassDialog>([](WrapperClassDialog& wrapper) { wrapper.reject(); });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
@@ -215,7 +215,7 @@ void Creation::emptyProcedureTextDoesNothing()
     // The call over, the command has done all its work: a dialog would have come and gone.
     QApplication::processEvents();
     QVERIFY(!*ran);
-    QCOMPARE(settings.m_strProcName, std::string("Before"));
+    QCOMPARE(settings.request.m_strProcName, std::string("Before"));
     QVERIFY(m_prompts->messages.empty());
 }
 
@@ -234,7 +234,7 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
     TempDir out;
     TempDir earlier;
     const std::string kept = earlier.path().string() + "/";
-    m_dialog->Settings().m_strDestPath = kept;
+    m_dialog->Settings().request.m_strDestPath = kept;
     const std::string bad = (out / "not-there").string();
     if (fileInTheWay)
         WriteFile(bad, "a file");
@@ -255,7 +255,7 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
     QCOMPARE(ListTree(out.path()),
              fileInTheWay ? std::set<std::string>{"not-there"} : std::set<std::string>{});
     // The folder that failed is not kept: the next dialog offers the earlier one.
-    QCOMPARE(m_dialog->Settings().m_strDestPath, kept);
+    QCOMPARE(m_dialog->Settings().request.m_strDestPath, kept);
     QString shown;
     auto next = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
         shown = Text(wrapper, WrapperClassDialog::kIdDestination);
@@ -284,7 +284,7 @@ void Creation::aTypedNameIsDescribedBeforeItsWrapperIsMade()
     QVERIFY(Pick(box, name == "ListRegions" ? "AddOrder" : "ListRegions"));
     box->setEditText(typed);
     TempDir out;
-    m_dialog->Settings().m_strDestPath = out.path().string() + "/";
+    m_dialog->Settings().request.m_strDestPath = out.path().string() + "/";
     m_endpoint->ClearBatches();
 
     QString shownClassName;
@@ -329,7 +329,7 @@ void Creation::aNameNoListedProcedureHasWritesNothing()
 {
     QFETCH(QString, typed);
     TempDir out;
-    m_dialog->Settings().m_strDestPath = out.path().string() + "/";
+    m_dialog->Settings().request.m_strDestPath = out.path().string() + "/";
     const QStringList parameters = Cells(*m_dialog, MainDialog::kIdParameterList);
     Box(*m_dialog, MainDialog::kIdProcedure)->setEditText(typed);
     m_endpoint->ClearBatches();
@@ -364,7 +364,7 @@ void Creation::aFailedDescriptionWritesNothing()
     dialog.show();
     Connect(dialog, "Sales", kLogin, kPassword);
     TempDir out;
-    dialog.Settings().m_strDestPath = out.path().string() + "/";
+    dialog.Settings().request.m_strDestPath = out.path().string() + "/";
     QVERIFY(Pick(Box(dialog, MainDialog::kIdProcedure), "GetCustomer"));
     QVERIFY(m_prompts->messages.empty());
 
@@ -433,7 +433,7 @@ void Creation::anotherOwnersProcedureIsDescribedAndCalledUnderItsOwner()
     QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
     QCOMPARE(header, QString("reporting.OrderTotals.h"));
-    QCOMPARE(m_dialog->Settings().m_strProcNameQuoted, std::string("[reporting].[Order Totals]"));
+    QCOMPARE(m_dialog->Settings().request.m_strProcNameQuoted, std::string("[reporting].[Order Totals]"));
     const std::vector<std::string> batches = m_endpoint->Batches();
     QVERIFY(std::find(batches.begin(), batches.end(),
                       "sp_sproc_columns N'Order Totals', N'reporting', @fUsePattern = 0") != batches.end());

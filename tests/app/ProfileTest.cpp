@@ -86,13 +86,13 @@ void UserProfile::roundTrip()
     {
         RecordingPrompts prompts;
         MainDialog dialog;
-        QCOMPARE(dialog.Settings().m_bCallByName, loadedByName);
+        QCOMPARE(dialog.Settings().request.m_bCallByName, loadedByName);
         dialog.show();
         QCOMPARE(dialog.Layout().ControlAs<QLineEdit>(MainDialog::kIdLogin)->text(), loadedLogin);
         // A password typed and one held by the record: neither reaches the file.
         dialog.Layout().ControlAs<QLineEdit>(MainDialog::kIdPassword)->setText(kTypedPassword);
         dialog.UpdateData(true);
-        dialog.Settings().m_strPassword = kTypedPassword;
+        dialog.Settings().connection.m_strPassword = kTypedPassword;
         // Nothing is written while the window is open.
         QVERIFY(ReadWholeFile(ProfileFile().toStdString()) == before);
         dialog.reject();

@@ -147,7 +147,7 @@ void Road::startConnectPickCreate()
         QCOMPARE(prompts.folderRequests[0].title,
                  std::string("Set destination path for creted files:"));
         QCOMPARE(prompts.folderRequests[0].startFolder, (QDir::homePath() + "/Desktop").toStdString());
-        QVERIFY(!dialog.Settings().m_bCallByName);
+        QVERIFY(!dialog.Settings().request.m_bCallByName);
 
         QCOMPARE(prompts.messages.size(), std::size_t(1));
         const RecordingPrompts::Message& report = prompts.messages[0];
@@ -213,7 +213,7 @@ void Road::changeOfDatabaseEmptiesTheProcedureSide()
     QCOMPARE(procedures->currentText(), QString());
     QVERIFY(!procedures->isEnabled());
     QVERIFY(dialog.Database().IsOpen());
-    QCOMPARE(dialog.Settings().m_strSelectedDB, std::string("Sales"));
+    QCOMPARE(dialog.Settings().connection.m_strSelectedDB, std::string("Sales"));
 
     // A database without procedures: an empty box, enabled.
     Connect(dialog, "Empty", kLogin, kPassword);
@@ -316,8 +316,8 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
     }
     // The attempt changed the saved database; the box keeps the earlier
     // connection's procedures, but the connection is closed.
-    QCOMPARE(dialog.Settings().m_strSelectedDB, name);
-    QCOMPARE(dialog.Settings().m_strPassword, std::string(kPassword));
+    QCOMPARE(dialog.Settings().connection.m_strSelectedDB, name);
+    QCOMPARE(dialog.Settings().connection.m_strPassword, std::string(kPassword));
     QCOMPARE(Items(procedures), listed);
     QVERIFY(procedures->isEnabled());
     QVERIFY(!dialog.Database().IsOpen());

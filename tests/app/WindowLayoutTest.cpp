@@ -239,12 +239,12 @@ void WindowLayout::systemMenuOffersTheAboutBox()
 void WindowLayout::wrapperDialogStartsWithTheSavedCallStyle()
 {
     for (const bool byName : {false, true}) {
-        WrapperSettings settings;
+        WrapperRequest settings;
         settings.m_strProcName = "OrderTotals";
         settings.m_strDestPath = "/srv/out/";
         settings.m_bCallByName = byName;
         WrapperClassDialog dialog;
-        dialog.m_pSettings = &settings;
+        dialog.m_pRequest = &settings;
         dialog.show();
         const DialogLayout& layout = dialog.Layout();
         auto* byIndexButton = layout.ControlAs<QRadioButton>(WrapperClassDialog::kIdByIndex);

@@ -7,9 +7,11 @@
 
 #include <sys/file.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,20 @@ std::string Procedures(int count, int width)
     return json{{"database", "Sales"}, {"login", "app"}, {"procedures", procedures}}.dump();
 }
 
+// A server's catalogue of `count` procedures with long names, so that one
+// command describing them all is far longer than the socket buffers.
+std::string ServerFixture(int count)
+{
+    json procedures = json::array();
+    for (int i = 0; i < count; ++i)
+        procedures.push_back({{"name", "usp_" + std::string(100, 'n') + "_" + std::to_string(i)},
+                              {"parameters", json::array({{{"name", "@Id"}, {"type", "int"}}})},
+                              {"resultColumns", json::array({{{"name", "Id"}, {"type", "int"}}})}});
+    return json{{"logins", json::array({{{"login", "app"}, {"password", "s3cret;{x}"}}})},
+                {"databases", json::array({{{"name", "Sales"}, {"procedures", procedures}}})}}
+        .dump();
+}
+
 std::string StoppedLine(int signal)
 {
     return "tolvane-gen: stopped by signal " + std::to_string(signal) +
@@ -44,7 +60,22 @@ std::string StoppedLine(int signal)
 }
 
 // Where the run is held when the signal comes.
-enum class Waiting { WritingAFullPipe, ReadingStandardInput, ReadingAFifo, ForTheServer, ForTheLogin, ForTheFolder };
+enum class Waiting {
+    WritingAFullPipe,
+    ReadingStandardInput,
+    ReadingAFifo,
+    ForTheServer,
+    ForTheLogin,
+    ForTheFolder,
+    SendingAHeldRequest,  // the server reads no more of a long request
+    SendingARequestReadOnAtTheStop,  // ... until the signal: the cancel then follows the request
+    // The server answers nothing more, not even the cancel (it hung, or the
+    // network drops every packet), from the command that lists, describes
+    // one procedure, or describes many.
+    ForASilentListing,
+    ForASilentDescription,
+    ForASilentBatch,
+};
 
 // Whether the kernel lists `pid` as waiting for a lock taken with flock.
 bool WaitsForAFlock(pid_t pid)
@@ -113,6 +144,39 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
                 m_out.string()};
         break;
     }
+    case Waiting::ForASilentListing:
+    case Waiting::ForASilentDescription:
+    case Waiting::ForASilentBatch: {
+        EndpointOptions silent;
+        args = {"--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_STOP_PW"};
+        if (c.waiting == Waiting::ForASilentListing) {
+            silent.fallSilentAt = "sp_stored_procedures";
+            args.push_back("--list");
+        } else {
+            silent.fallSilentAt =
+                c.waiting == Waiting::ForASilentBatch ? "EXEC sp_describe_first_result_set" : "sp_sproc_columns";
+            args.insert(args.end(), {"--all", "--out", m_out.string()});
+            if (c.waiting == Waiting::ForASilentDescription)
+                args.push_back("--per-procedure");
+        }
+        endpoint.emplace(FixturePath("sales.json"), silent);
+        break;
+    }
+    case Waiting::SendingAHeldRequest:
+    case Waiting::SendingARequestReadOnAtTheStop: {
+        EndpointOptions holding;
+        holding.holdRequests = (m_root / "release").string();
+        const fs::path fixture = m_root / "server.json";
+        WriteFile(fixture, ServerFixture(1000));
+        endpoint.emplace(fixture.string(), holding);
+        options.env.emplace_back("LD_PRELOAD", TOLVANE_SMALL_SEND_BUFFER);
+        // A sanitizer's runtime then no longer comes first, which it takes for a mistake.
+        const char* asan = getenv("ASAN_OPTIONS");
+        options.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+        args = {"--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_STOP_PW", "--all", "--out",
+                m_out.string(), "--jobs", "1", "--batch-size", "1000"};
+        break;
+    }
     }
     const fs::path lockFile = m_out / ".tolvane-lock";
     int otherRun = -1;
@@ -152,7 +216,25 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     if (c.waiting == Waiting::ForTheFolder) {
         ASSERT_TRUE(LiveChild::WaitUntil([&] { return WaitsForAFlock(run.Pid()); })) << "the run never waited";
     }
+    if (c.waiting == Waiting::ForASilentListing || c.waiting == Waiting::ForASilentDescription ||
+        c.waiting == Waiting::ForASilentBatch) {
+        const auto silenced = [&] {
+            for (const std::string& batch : endpoint->Batches())
+                if (batch.starts_with("sp_sproc_columns") || batch.starts_with("EXEC sp_describe_first_result_set") ||
+                    (c.waiting == Waiting::ForASilentListing && batch == "sp_stored_procedures"))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(LiveChild::WaitUntil(silenced)) << "the silent command was never sent";
+    }
+    const bool held = c.waiting == Waiting::SendingAHeldRequest || c.waiting == Waiting::SendingARequestReadOnAtTheStop;
+    if (held) {
+        // Held with the request half out: the run is still writing it.
+        ASSERT_TRUE(LiveChild::WaitUntil([&] { return !endpoint->Events().empty(); })) << "no request was held";
+    }
     run.Signal(c.signal);
+    if (c.waiting == Waiting::SendingARequestReadOnAtTheStop)
+        WriteFile(m_root / "release", "");
 
     const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
     if (fifoWriter >= 0)
@@ -174,6 +256,22 @@ TEST_P(Stopping, EndsPromptlyWithExit128PlusTheSignalAndLeavesNothingBehind)
     EXPECT_EQ(result->err, waited + StoppedLine(c.signal)) << "nothing but the stop is reported";
     EXPECT_TRUE(ListTree(m_out).empty()) << "no file was started";
     EXPECT_TRUE(ListTree(m_tmp).empty()) << "no spool of the input is left";
+    if (held) {
+        WriteFile(m_root / "release", "");
+        // Whatever the run sent has arrived once the server reads it all:
+        // a cancel written into the request would break its framing.
+        const auto heldEnded = [&] {
+            std::set<int> held, ended;
+            for (const std::string& line : endpoint->Events()) {
+                const json event = json::parse(line);
+                (event.contains("held") ? held : ended).insert(event["conn"].get<int>());
+            }
+            return std::any_of(held.begin(), held.end(), [&](int conn) { return ended.count(conn) > 0; });
+        };
+        ASSERT_TRUE(LiveChild::WaitUntil(heldEnded)) << "the server never saw the held connection end";
+        for (const std::string& event : endpoint->Events())
+            EXPECT_FALSE(Contains(event, "fault")) << event;
+    }
 }
 
 const StopCase kStopCases[] = {
@@ -190,6 +288,15 @@ const StopCase kStopCases[] = {
     {"login_SIGTERM", Waiting::ForTheLogin, SIGTERM},
     {"login_SIGINT", Waiting::ForTheLogin, SIGINT},
     {"folder_SIGTERM", Waiting::ForTheFolder, SIGTERM},
+    {"held_request_SIGINT", Waiting::SendingAHeldRequest, SIGINT},
+    {"held_request_SIGTERM", Waiting::SendingAHeldRequest, SIGTERM},
+    {"request_read_on_SIGINT", Waiting::SendingARequestReadOnAtTheStop, SIGINT},
+    {"request_read_on_SIGTERM", Waiting::SendingARequestReadOnAtTheStop, SIGTERM},
+    {"silent_listing_SIGTERM", Waiting::ForASilentListing, SIGTERM},
+    {"silent_listing_SIGINT", Waiting::ForASilentListing, SIGINT},
+    {"silent_description_SIGTERM", Waiting::ForASilentDescription, SIGTERM},
+    {"silent_batch_SIGINT", Waiting::ForASilentBatch, SIGINT},
+    {"silent_batch_SIGHUP", Waiting::ForASilentBatch, SIGHUP},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Stopping, ::testing::ValuesIn(kStopCases),

@@ -6,7 +6,8 @@
                     [--fail-parameter-query] [--never-answer] [--ignore-stdin]
                     [--drop-describing NAME [--drops N] [--away-after-drop]]
                     [--session-limit N [--close-extra-sessions]] [--break-listing-after N]
-                    [--hold-descriptions-until-sessions N]
+                    [--hold-descriptions-until-sessions N] [--hold-requests FILE]
+                    [--fall-silent-at TEXT]
 
 Listens on 127.0.0.1 only, on a port the system picks, and prints "PORT <n>" once it listens.
 It ends on SIGTERM or SIGINT, and when its standard input closes, so that it never outlives the
@@ -106,6 +107,17 @@ listing. These counts are shared by all connection processes.
 logged in (for at most a minute), so that a test sees each of N connections get a description
 however fast the others are. A client's cancel (attention) during a wait is answered at once,
 as SQL Server stops a running batch, so that query timeouts leave the connection usable.
+--hold-requests FILE reads a request longer than one packet up to its first packet and no
+further until FILE exists, with a receive buffer small enough that the client is still writing
+the request meanwhile; the log then gets {"conn": <id>, "held": true}, and {"conn": <id>,
+"ended": true} when that connection ends. --fall-silent-at TEXT
+makes a connection answer nothing more, not even an attention, from its first SQL batch that
+begins with TEXT (letter case and leading blanks aside): a server that hung, or a network that
+drops every packet.
+Every packet of a client's message must have the type of its first: an attention (or any other
+packet) before a request's last packet breaks the framing, which SQL Server answers by closing
+the connection; the log then gets {"conn": <id>, "fault": "<what>"}. A request whose last packet
+has the ignore bit is given up by the client and answered with a DONE alone.
 """
 
 import argparse
@@ -427,10 +439,13 @@ class Connection(socketserver.BaseRequestHandler):
         self.number = self.server.connections
         self.packet_size = 4096
         self.counted = False
+        self.silent = False
 
     def finish(self):
         if self.counted:
             self.server.counts.close_session()
+        if self.server.options.hold_requests:
+            self.server.log_event(self.number, ended=True)
 
     def handle(self):
         try:
@@ -447,10 +462,14 @@ class Connection(socketserver.BaseRequestHandler):
             if session and self.server.sessions is not None:
                 os.write(self.server.sessions.fileno(), b".")
             while session:
-                kind, payload = tds.read_message(self.request)
+                kind, payload = self.read_request()
                 if self.server.counts.gone_away():
                     return  # the server went down: no answer comes
-                if kind == tds.SQL_BATCH:
+                if self.silent or self.falls_silent(kind, payload):
+                    continue
+                if kind is None:  # the client gave the request up before its end
+                    reply, wait = Reply(tds.done()), 0
+                elif kind == tds.SQL_BATCH:
                     text = tds.parse_sql_batch(payload)
                     self.server.log_batch(self.number, text)
                     reply = self.answer(session, text)
@@ -471,8 +490,32 @@ class Connection(socketserver.BaseRequestHandler):
                     self.wait_for_sessions()
                 if not self.send(reply, wait):
                     return
+        except tds.ProtocolViolation as violation:
+            self.server.log_event(self.number, fault=str(violation))
         except (tds.ConnectionClosed, ConnectionError):
             pass
+
+    def read_request(self):
+        hold = self.server.options.hold_requests
+        return tds.read_message(self.request, (lambda: self.hold(hold)) if hold else None)
+
+    def hold(self, release):
+        """Reads no more of the request until the release file exists (for at most ten
+        minutes)."""
+        self.server.log_event(self.number, held=True)
+        deadline = time.monotonic() + 600
+        while not os.path.exists(release) and time.monotonic() < deadline:
+            time.sleep(0.01)
+
+    def falls_silent(self, kind, payload):
+        prefix = self.server.options.fall_silent_at
+        if not prefix or kind != tds.SQL_BATCH:
+            return False
+        text = tds.parse_sql_batch(payload)
+        self.silent = text.lstrip().lower().startswith(prefix.lower())
+        if self.silent:
+            self.server.log_batch(self.number, text)  # received, never answered
+        return self.silent
 
     @staticmethod
     def answer(session, text):
@@ -640,8 +683,17 @@ class Endpoint(socketserver.TCPServer):
                 return
 
     def log_batch(self, connection, text):
+        self.log_event(connection, sql=text)
+
+    def log_event(self, connection, **fields):
         if self.log is not None:
-            os.write(self.log, (json.dumps({"conn": connection, "sql": text}) + "\n").encode())
+            os.write(self.log, (json.dumps({"conn": connection, **fields}) + "\n").encode())
+
+    def server_bind(self):
+        if self.options.hold_requests:
+            # Taken over by every accepted socket: a held request fills it soon.
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        super().server_bind()
 
     def close_log(self):
         if self.log is not None:
@@ -689,6 +741,8 @@ def parse_options(argv):
     parser.add_argument("--close-extra-sessions", action="store_true")
     parser.add_argument("--break-listing-after", type=int)
     parser.add_argument("--hold-descriptions-until-sessions", type=int, default=0)
+    parser.add_argument("--hold-requests")
+    parser.add_argument("--fall-silent-at")
     return parser.parse_args(argv)
 
 

@@ -12,6 +12,7 @@ LOGIN7 = 0x10
 PRELOGIN = 0x12
 
 STATUS_EOM = 0x01
+STATUS_IGNORE = 0x02  # with EOM: the client gives up the request it was sending
 
 # DONE status bits and the command codes SQL Server puts beside them
 DONE_FINAL = 0x0000
@@ -35,6 +36,11 @@ class ConnectionClosed(Exception):
     pass
 
 
+class ProtocolViolation(Exception):
+    """The client broke the message framing (a packet of another type inside a message, such as
+    an attention before the request's last packet): SQL Server ends such a connection."""
+
+
 def read_exact(sock, count):
     data = bytearray()
     while len(data) < count:
@@ -45,15 +51,31 @@ def read_exact(sock, count):
     return bytes(data)
 
 
-def read_message(sock):
-    """One client message: (packet type, payload of all its packets)."""
-    payload = bytearray()
-    while True:
-        kind, status, length = struct.unpack(">BBH", read_exact(sock, 4))
-        read_exact(sock, 4)  # spid, packet id, window
-        payload += read_exact(sock, length - 8)
-        if status & STATUS_EOM:
-            return kind, bytes(payload)
+def read_packet(sock):
+    """One packet: (type, status, payload)."""
+    kind, status, length = struct.unpack(">BBH", read_exact(sock, 4))
+    read_exact(sock, 4)  # spid, packet id, window
+    return kind, status, read_exact(sock, length - 8)
+
+
+def read_message(sock, after_first_packet=None):
+    """One client message: (packet type, payload of all its packets); the type is None for a
+    request the client gave up (its last packet has the ignore bit). Every packet of a message
+    has the type of its first: a client must finish sending a request before an attention.
+    after_first_packet() is called once the first packet of a longer message is read."""
+    kind, status, payload = read_packet(sock)
+    payload = bytearray(payload)
+    if not status & STATUS_EOM and after_first_packet:
+        after_first_packet()
+    while not status & STATUS_EOM:
+        more, status, piece = read_packet(sock)
+        if more != kind:
+            raise ProtocolViolation(f"a packet of type {more:#04x} inside a message of type "
+                                    f"{kind:#04x}")
+        payload += piece
+    if status & STATUS_IGNORE:
+        return None, b""
+    return kind, bytes(payload)
 
 
 def packets(payload, packet_size, final=True, spid=0):

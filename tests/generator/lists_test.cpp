@@ -13,8 +13,8 @@ TEST(DescriptionListViews, CellsOutsideTheRowsReadEmptyAndViewsHearOfChanges)
     d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger},
                     {"@Name", Direction::ParamOutput, "nvarchar", ListedSize::OfText("abc"), odbc::kWVarChar}};
     ParameterList parameters(d);
-    std::vector<RowList::Change::Kind> seen;
-    parameters.SetObserver([&](const RowList::Change& c) { seen.push_back(c.kind); });
+    int changes = 0;
+    parameters.SetObserver([&] { ++changes; });
     EXPECT_EQ(parameters.GetItemCount(), 2);
     const std::vector<std::string> row1 = {"1", "@Name", "PARAM_OUTPUT", "nvarchar", "abc"};
     for (int column = 0; column < 5; ++column)
@@ -28,7 +28,7 @@ TEST(DescriptionListViews, CellsOutsideTheRowsReadEmptyAndViewsHearOfChanges)
     d.parameters.clear();
     parameters.Changed();
     EXPECT_EQ(parameters.GetItemCount(), 0);
-    EXPECT_EQ(seen, (std::vector<RowList::Change::Kind>{RowList::Change::Reset}));
+    EXPECT_EQ(changes, 1);
 }
 
 // The window's Returned Recordset list: the columns, then the description's remarks.

@@ -32,9 +32,9 @@ TEST(Settings, FirstRunGivesDefaultsAndWritesAllFiveKeys)
     {
         WrapperSettings s(&profile);
         s.LoadProfile();
-        EXPECT_EQ(s.m_strUserId, "");
-        EXPECT_TRUE(s.m_bCallByName);
-        s.m_strPassword = "secret";
+        EXPECT_EQ(s.connection.m_strUserId, "");
+        EXPECT_TRUE(s.request.m_bCallByName);
+        s.connection.m_strPassword = "secret";
         s.SaveProfile();
     }
     const std::map<std::string, std::string> expected = {
@@ -54,10 +54,10 @@ TEST(Settings, CallByNameIsTrueOnlyForOneAndServerIsCarriedThrough)
         {
             WrapperSettings s(&profile);
             s.LoadProfile();
-            EXPECT_EQ(s.m_bCallByName, c.loaded) << c.stored;
-            EXPECT_EQ(s.m_strDestPath, "/out/");
-            EXPECT_EQ(s.m_strSelectedDB, "Sales");
-            s.m_strPassword = "never-stored";
+            EXPECT_EQ(s.request.m_bCallByName, c.loaded) << c.stored;
+            EXPECT_EQ(s.request.m_strDestPath, "/out/");
+            EXPECT_EQ(s.connection.m_strSelectedDB, "Sales");
+            s.connection.m_strPassword = "never-stored";
             s.SaveProfile();
         }
         EXPECT_EQ(profile.values["CallByName"], c.written) << c.stored;
@@ -73,8 +73,8 @@ TEST(Settings, BuildingAndDestroyingTheRecordNeitherLoadsNorSaves)
     profile.values = {{"UserId", "app"}, {"CallByName", "1"}};
     {
         WrapperSettings s(&profile);
-        EXPECT_EQ(s.m_strUserId, "");
-        s.m_strUserId = "changed";
+        EXPECT_EQ(s.connection.m_strUserId, "");
+        s.connection.m_strUserId = "changed";
     }
     EXPECT_EQ(profile.values, (std::map<std::string, std::string>{{"UserId", "app"}, {"CallByName", "1"}}));
 }
@@ -82,7 +82,7 @@ TEST(Settings, BuildingAndDestroyingTheRecordNeitherLoadsNorSaves)
 TEST(Settings, WithoutAProfileNothingIsLoadedOrSaved)
 {
     WrapperSettings s(nullptr);
-    EXPECT_FALSE(s.m_bCallByName);
+    EXPECT_FALSE(s.request.m_bCallByName);
     s.SaveProfile();
 }
 

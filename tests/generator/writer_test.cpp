@@ -2,85 +2,46 @@
 #include "generator/settings/WrapperSettings.h"
 #include "generator/writer/WrapperWriter.h"
 
-#include "support/TempDir.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace tolvane {
 namespace {
 
-namespace fs = std::filesystem;
-
 class WriterTest : public ::testing::Test {
 protected:
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-    static std::string Read(const std::string& path)
+    static void PrepareSettings(WrapperSettings& s, const std::string& proc)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        s.request.m_strProcName = proc;
+        s.request.m_strProcNameQuoted = "[" + proc + "]";
+        s.request.m_strClassName = "C" + proc;
+        s.request.m_strHeaderFile = proc + ".h";
+        s.request.m_strSourceFile = proc + ".cpp";
     }
-    void PrepareSettings(WrapperSettings& s, const std::string& proc)
-    {
-        s.m_strDestPath = m_dir.string() + "/";
-        s.m_strProcName = proc;
-        s.m_strProcNameQuoted = "[" + proc + "]";
-        s.m_strClassName = "C" + proc;
-        s.m_strHeaderFile = proc + ".h";
-        s.m_strSourceFile = proc + ".cpp";
-    }
-
-    test::TempDir m_tmp;
-    const fs::path m_dir = m_tmp.path();
 };
 
 TEST_F(WriterTest, EveryLineEndsWithCrLfAndArgumentsAreNeverFormats)
 {
     WrapperWriter w;
-    ASSERT_TRUE(w.OpenForWriting(Path("f.txt")));
+    w.BeginText();
     w.WriteLine("a %s b", "100%s%d");
     w.WriteLine("%s|%s|%s|%s", "1", "", "3", "4");
     w.WriteLine("line %s", "x\ry");
     w.WriteNewLine();
     w.WriteLine("last");
-    ASSERT_TRUE(w.Close());
-    EXPECT_EQ(Read(Path("f.txt")), "a 100%s%d b\r\n1||3|4\r\nline x_y\r\n\r\nlast\r\n");
-}
-
-TEST_F(WriterTest, OpeningEmptiesAnExistingFileAndFailsInAMissingFolder)
-{
-    std::ofstream(Path("old.txt")) << "previous content that is longer";
-    WrapperWriter w;
-    ASSERT_TRUE(w.OpenForWriting(Path("old.txt")));
-    w.WriteLine("new");
-    ASSERT_TRUE(w.Close());
-    EXPECT_EQ(Read(Path("old.txt")), "new\r\n");
-
-    EXPECT_FALSE(w.OpenForWriting(Path("missing/file.h")));
-    EXPECT_FALSE(fs::exists(Path("missing")));
-}
-
-TEST_F(WriterTest, AWriteThatFailsAfterTheOpenFailsTheClose)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "needs /dev/full, a Linux device that fails every write";
-#endif
-    WrapperWriter w;
-    ASSERT_TRUE(w.OpenForWriting("/dev/full"));
-    w.WriteText(RenderWrapper(ProcedureDescription{}, GenerationOptions{}).source);
-    EXPECT_FALSE(w.Close());
+    EXPECT_EQ(w.TakeText(), "a 100%s%d b\r\n1||3|4\r\nline x_y\r\n\r\nlast\r\n");
+    // A new text starts empty.
+    w.BeginText();
+    w.WriteLine("next");
+    EXPECT_EQ(w.TakeText(), "next\r\n");
 }
 
 TEST_F(WriterTest, EmptyParameterListStillWritesTheReturnValueLine)
 {
     WrapperSettings s;
     PrepareSettings(s, "usp_None");
-    s.m_bCallByName = true;
+    s.request.m_bCallByName = true;
     const std::string source = RenderWrapper(ProcedureDescription{}, GenerationOptionsOf(s)).source;
     EXPECT_NE(source.find("\r\n    bRc &= AdParam( _T(\"\"), adInteger, adParamReturnValue, 4);\r\n    return bRc;\r\n"),
               std::string::npos);
@@ -95,10 +56,10 @@ TEST_F(WriterTest, ValuesInLiteralsAreEscapedButAlignedOnTheirRawLength)
 {
     WrapperSettings s;
     PrepareSettings(s, "q");
-    s.m_strProcNameQuoted = "[a\"b]";
-    s.m_strSelectedDB = "D\\B";
-    s.m_strUserId = "u\nser";
-    s.m_strPassword = "p\"w";
+    s.request.m_strProcNameQuoted = "[a\"b]";
+    s.connection.m_strSelectedDB = "D\\B";
+    s.connection.m_strUserId = "u\nser";
+    s.connection.m_strPassword = "p\"w";
     ProcedureDescription d;
     for (const char* name : {"@RETURN_VALUE", "@x\"y", "@a"})
         d.parameters.push_back({name, d.parameters.empty() ? Direction::ReturnValue : Direction::Input, "",
@@ -126,7 +87,7 @@ TEST_F(WriterTest, OneRenderingNamesTheRecordTypeInBothFilesOnlyWithColumns)
     for (const bool byName : {true, false}) {
         WrapperSettings s;
         PrepareSettings(s, "usp_Both");
-        s.m_bCallByName = byName;
+        s.request.m_bCallByName = byName;
         const RenderedWrapper rendered = RenderWrapper(d, GenerationOptionsOf(s));
         EXPECT_EQ(rendered.recordSetType, "usp_Both_RecordSet_Type");
         EXPECT_NE(rendered.header.find("} usp_Both_RecordSet_Type;"), std::string::npos) << byName;

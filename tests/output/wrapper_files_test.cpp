@@ -20,19 +20,19 @@ namespace fs = std::filesystem;
 TEST(CreationNames, DerivedFromTheProcedureBoxText)
 {
     WrapperSettings s;
-    SetProcedureNames(s, "Order Totals");
-    EXPECT_EQ(s.m_strProcNameQuoted, "[Order Totals]");
-    EXPECT_EQ(s.m_strProcName, "OrderTotals");
-    EXPECT_EQ(s.m_strClassName, "COrderTotals");
-    const WrapperFileNames names = DefaultFileNames(s.m_strProcName);
+    SetProcedureNames(s.request, "Order Totals");
+    EXPECT_EQ(s.request.m_strProcNameQuoted, "[Order Totals]");
+    EXPECT_EQ(s.request.m_strProcName, "OrderTotals");
+    EXPECT_EQ(s.request.m_strClassName, "COrderTotals");
+    const WrapperFileNames names = DefaultFileNames(s.request.m_strProcName);
     EXPECT_EQ(names.className, "COrderTotals");
     EXPECT_EQ(names.headerFile, "OrderTotals.h");
     EXPECT_EQ(names.sourceFile, "OrderTotals.cpp");
 
     // A ']' of the name cannot close the brackets.
-    SetProcedureNames(s, "Archive]Orders");
-    EXPECT_EQ(s.m_strProcNameQuoted, "[Archive]]Orders]");
-    EXPECT_EQ(s.m_strClassName, "CArchive_Orders");
+    SetProcedureNames(s.request, "Archive]Orders");
+    EXPECT_EQ(s.request.m_strProcNameQuoted, "[Archive]]Orders]");
+    EXPECT_EQ(s.request.m_strClassName, "CArchive_Orders");
 }
 
 TEST(CreationNames, FileNamesStayInTheFolderAndTheClassNameIsAnIdentifier)
@@ -84,11 +84,11 @@ class CreationFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_settings.m_strDestPath = DestinationPrefix(m_dir.string());
-        SetProcedureNames(m_settings, "usp_Ping");
-        const WrapperFileNames names = DefaultFileNames(m_settings.m_strProcName);
-        m_settings.m_strHeaderFile = names.headerFile;
-        m_settings.m_strSourceFile = names.sourceFile;
+        m_settings.request.m_strDestPath = DestinationPrefix(m_dir.string());
+        SetProcedureNames(m_settings.request, "usp_Ping");
+        const WrapperFileNames names = DefaultFileNames(m_settings.request.m_strProcName);
+        m_settings.request.m_strHeaderFile = names.headerFile;
+        m_settings.request.m_strSourceFile = names.sourceFile;
     }
     test::TempDir m_tmp;
     const fs::path m_dir = m_tmp.path();
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(CreationFiles, ExistenceCountsFilesAndFolders)
 {
-    const std::string d = m_settings.m_strDestPath;
+    const std::string d = m_settings.request.m_strDestPath;
     std::ofstream(d + "usp_Ping.h") << "x";
     EXPECT_TRUE(FileExists(d + "usp_Ping.h"));
     EXPECT_TRUE(FileExists(m_dir.string()));
@@ -112,9 +112,9 @@ TEST_F(CreationFiles, UnicodeProcedureNamesGiveTheSameFileNamesAsUtf8)
 {
     // Outside every ANSI code page: a name read as ANSI would lose these letters.
     const std::string name = "usp_\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";
-    SetProcedureNames(m_settings, name);
-    m_settings.m_strHeaderFile = name + ".h";
-    m_settings.m_strSourceFile = name + ".cpp";
+    SetProcedureNames(m_settings.request, name);
+    m_settings.request.m_strHeaderFile = name + ".h";
+    m_settings.request.m_strSourceFile = name + ".cpp";
     ASSERT_TRUE(WriteWrapperFiles(m_settings, m_description).success);
 
     std::set<std::string> written;
@@ -124,7 +124,7 @@ TEST_F(CreationFiles, UnicodeProcedureNamesGiveTheSameFileNamesAsUtf8)
     }
     EXPECT_EQ(written, (std::set<std::string>{name + ".h", name + ".cpp"}));
 
-    const std::string d = m_settings.m_strDestPath;
+    const std::string d = m_settings.request.m_strDestPath;
     const ExistingFiles existing = FindExistingFiles(d, name + ".h", name + ".cpp");
     EXPECT_TRUE(existing.header);
     EXPECT_TRUE(existing.source);
@@ -139,14 +139,14 @@ TEST_F(CreationFiles, ASymlinkCountsAsExistingEvenDangling)
     GTEST_SKIP() << "symbolic links need a privilege on Windows that tests do not have";
 #else
     fs::create_symlink(m_dir / "nowhere", m_dir / "dangling");
-    EXPECT_TRUE(FileExists(m_settings.m_strDestPath + "dangling"));
+    EXPECT_TRUE(FileExists(m_settings.request.m_strDestPath + "dangling"));
 #endif
 }
 
 TEST_F(CreationFiles, SuccessReportNamesBothPaths)
 {
     const CreationReport report = WriteWrapperFiles(m_settings, m_description);
-    const std::string d = m_settings.m_strDestPath;
+    const std::string d = m_settings.request.m_strDestPath;
     EXPECT_TRUE(report.success);
     EXPECT_EQ(report.style, kStyleInformation);
     EXPECT_EQ(report.text, "Following files has been created:\n\n" + d + "usp_Ping.h\n" + d + "usp_Ping.cpp\n");
@@ -154,12 +154,12 @@ TEST_F(CreationFiles, SuccessReportNamesBothPaths)
 
 TEST_F(CreationFiles, HeaderFailureSkipsTheSource)
 {
-    m_settings.m_strDestPath = m_settings.m_strDestPath + "missing/";
+    m_settings.request.m_strDestPath = m_settings.request.m_strDestPath + "missing/";
     const CreationReport report = WriteWrapperFiles(m_settings, m_description);
     EXPECT_FALSE(report.success);
     EXPECT_EQ(report.style, kStyleError);
     // The system's reason, once.
-    EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.m_strDestPath +
+    EXPECT_EQ(report.text, "Following file could not be created:\n\n" + m_settings.request.m_strDestPath +
                                "usp_Ping.h\n\n(No such file or directory)\n");
     EXPECT_FALSE(report.outOfRoom);
 }
@@ -210,7 +210,7 @@ TEST_P(PlacingFiles, ReplacesOnlyAFileOrSymlinkTheUserAgreedToAndNeverFollowsALi
     }
 
     const CreationReport report = WriteWrapperFiles(m_settings, m_description, {c.agreed, false});
-    const std::string headerPath = m_settings.m_strDestPath + "usp_Ping.h";
+    const std::string headerPath = m_settings.request.m_strDestPath + "usp_Ping.h";
     EXPECT_EQ(report.success, c.created) << report.text;
     EXPECT_EQ(report.text.rfind(c.reportStart + headerPath + "\n", 0), 0u) << report.text;
     EXPECT_EQ(fs::exists(m_dir / "usp_Ping.cpp"), c.created) << "the source follows the header only";
@@ -248,7 +248,7 @@ TEST_F(CreationFiles, ASourceThatCannotBePlacedPutsTheHeaderBack)
         const CreationReport report = WriteWrapperFiles(m_settings, m_description, {headerWasThere, true});
         EXPECT_FALSE(report.success);
         EXPECT_EQ(report.text.rfind(
-                      "Following file could not be created:\n\n" + m_settings.m_strDestPath + "usp_Ping.cpp\n", 0),
+                      "Following file could not be created:\n\n" + m_settings.request.m_strDestPath + "usp_Ping.cpp\n", 0),
                   0u)
             << report.text;
         if (headerWasThere)
@@ -272,7 +272,7 @@ TEST_F(CreationFiles, ASourceThatCannotBePlacedPutsTheHeaderBack)
 TEST_F(CreationFiles, AnUnchangedFileThatChangedMeanwhileIsWrittenWithItsPair)
 {
     const RenderedWrapper rendered = RenderWrapperFiles(m_settings, m_description);
-    const std::string d = m_settings.m_strDestPath;
+    const std::string d = m_settings.request.m_strDestPath;
     const struct {
         const char* label;
         bool replace;
@@ -308,10 +308,10 @@ TEST_F(CreationFiles, ABlankProcedureNameWritesNothing)
 {
     for (const char* name : {"", "   "}) {
         SCOPED_TRACE(std::string("name \"") + name + "\"");
-        SetProcedureNames(m_settings, name);
-        const WrapperFileNames names = DefaultFileNames(m_settings.m_strProcName);
-        m_settings.m_strHeaderFile = names.headerFile;
-        m_settings.m_strSourceFile = names.sourceFile;
+        SetProcedureNames(m_settings.request, name);
+        const WrapperFileNames names = DefaultFileNames(m_settings.request.m_strProcName);
+        m_settings.request.m_strHeaderFile = names.headerFile;
+        m_settings.request.m_strSourceFile = names.sourceFile;
         const CreationReport report = WriteWrapperFiles(m_settings, m_description);
         EXPECT_FALSE(report.success);
         EXPECT_EQ(report.text, "No wrapper class was created: the procedure name is empty.\n");

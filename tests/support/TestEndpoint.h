@@ -43,6 +43,8 @@ struct EndpointOptions {
     bool closeExtraSessions = false;  // ... by closing them after the login instead
     int breakListingAfter = -1;       // close the connection after N rows of the procedure listing
     int holdDescriptionsUntilSessions = 0;  // sp_sproc_columns waits until N sessions logged in
+    std::string holdRequests;         // a longer request is read no further than its first packet until this file exists
+    std::string fallSilentAt;         // from the first batch beginning so, a connection answers nothing, not even a cancel
 };
 
 namespace detail {
@@ -215,6 +217,17 @@ public:
         return batches;
     }
 
+    // The log's lines about anything but a batch: a request held, a broken framing.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> events;
+        std::ifstream log(m_folder / "batches.log", std::ios::binary);
+        std::string line;
+        while (std::getline(log, line)) {
+            if (!detail::SqlOfLogLine(line)) events.push_back(line);
+        }
+        return events;
+    }
+
     void ClearBatches() {
         std::error_code error;
         auto size = std::filesystem::file_size(m_folder / "batches.log", error);
@@ -255,6 +268,8 @@ private:
         if (options.breakListingAfter >= 0) {
             args.insert(args.end(), {"--break-listing-after", std::to_string(options.breakListingAfter)});
         }
+        if (!options.holdRequests.empty()) args.insert(args.end(), {"--hold-requests", options.holdRequests});
+        if (!options.fallSilentAt.empty()) args.insert(args.end(), {"--fall-silent-at", options.fallSilentAt});
         if (options.holdDescriptionsUntilSessions > 0) {
             args.push_back("--hold-descriptions-until-sessions");
             args.push_back(std::to_string(options.holdDescriptionsUntilSessions));

@@ -54,9 +54,9 @@ public:
     bool stale = false;
     std::vector<int> filled;  // the lists filled, in order
     std::optional<bool> ended;  // accepted or not, once the window ended
-    // The wrapper-class dialog: the settings it was run with; its answer.
-    std::function<bool(WrapperSettings&, ExistingFiles&)> wrapperDialog =
-        [](WrapperSettings&, ExistingFiles&) { return false; };
+    // The wrapper-class dialog: the request it was run with; its answer.
+    std::function<bool(WrapperRequest&, ExistingFiles&)> wrapperDialog =
+        [](WrapperRequest&, ExistingFiles&) { return false; };
     MainWindowController* controller = nullptr;
 
     std::string ControlText(int id) const override
@@ -86,9 +86,9 @@ public:
             controller->OnProcedureTextChanged();
     }
     void ShowMessage(const UserMessage& message) override { messages.push_back(message); }
-    bool RunWrapperClassDialog(WrapperSettings& settings, ExistingFiles& replace) override
+    bool RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace) override
     {
-        return wrapperDialog(settings, replace);
+        return wrapperDialog(request, replace);
     }
     void HoldInput(bool hold) override { holding = hold; }
     void MarkListsStale(bool isStale) override { stale = isStale; }

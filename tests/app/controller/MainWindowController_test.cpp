@@ -75,7 +75,7 @@ TEST(MainWindowControllerTest, SaysWhatItDoesAndWhatThePickedProcedureGave)
     EXPECT_EQ(face.texts[kStatus], connected);
     const std::vector<std::string> batches = endpoint.Batches();
     EXPECT_EQ(std::count(batches.begin(), batches.end(), "sp_stored_procedures"), 1);
-    EXPECT_EQ(controller.Settings().m_strUserId, kUser);
+    EXPECT_EQ(controller.Settings().connection.m_strUserId, kUser);
 
     struct Case {
         const char* procedure;
@@ -163,7 +163,7 @@ TEST(MainWindowControllerTest, AnEmptyLoginIdIsTheWindowsLoginAndKeepsNoPassword
         EXPECT_NE((message.text + message.detail).find("Trusted_Connection=Yes"), std::string::npos)
             << message.text << message.detail;
     }
-    EXPECT_TRUE(window.controller->Settings().m_strPassword.empty());
+    EXPECT_TRUE(window.controller->Settings().connection.m_strPassword.empty());
     EXPECT_FALSE(face.enabled[kProcedure]);
 }
 
@@ -186,7 +186,7 @@ TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBack)
     EXPECT_EQ(face.texts[kStatus], "Not connected: the connection to Sales was cancelled.");
     EXPECT_FALSE(face.enabled[kProcedure]);
     EXPECT_FALSE(window.controller->Database().IsOpen());
-    EXPECT_EQ(window.controller->Settings().m_strSelectedDB, "Sales");
+    EXPECT_EQ(window.controller->Settings().connection.m_strSelectedDB, "Sales");
     EXPECT_TRUE(face.messages.empty());
 
     // The window works on: another attempt, ended by Exit.
@@ -249,7 +249,7 @@ TEST(MainWindowControllerTest, CreateDescribesATypedNameFirstThenRunsTheDialog)
     ASSERT_TRUE(face.Settle());
 
     std::vector<std::string> seen;
-    face.wrapperDialog = [&](WrapperSettings& settings, ExistingFiles&) {
+    face.wrapperDialog = [&](WrapperRequest& settings, ExistingFiles&) {
         seen.push_back(settings.m_strProcName);
         seen.push_back(std::to_string(window.controller->ParameterRows().GetItemCount()));
         settings.m_strDestPath = out.path().string() + "/";

@@ -65,13 +65,13 @@ TEST(WrapperClassControllerTest, ShowsTheNamesAndTheFolderItWillUse)
         {"/srv/out/", false, "/srv/out/", kByIndex},
     };
     for (const Case& c : cases) {
-        WrapperSettings settings;
+        WrapperRequest settings;
         settings.m_strProcName = "OrderTotals";
         settings.m_strDestPath = c.destination;
         settings.m_bCallByName = c.byName;
         FakeDialog face;
         WrapperClassController dialog(face);
-        dialog.m_pSettings = &settings;
+        dialog.m_pRequest = &settings;
         dialog.OnInitDialog();
         EXPECT_EQ(face.texts[kDestination], c.shown) << c.destination;
         EXPECT_EQ(face.texts[kClassName], "COrderTotals");
@@ -85,11 +85,11 @@ TEST(WrapperClassControllerTest, ShowsTheNamesAndTheFolderItWillUse)
 
 TEST(WrapperClassControllerTest, ChangePathAndCallStyleChangeTheSettingsAtOnce)
 {
-    WrapperSettings settings;
+    WrapperRequest settings;
     settings.m_strProcName = "usp_Ping";
     FakeDialog face;
     WrapperClassController dialog(face);
-    dialog.m_pSettings = &settings;
+    dialog.m_pRequest = &settings;
     dialog.OnInitDialog();
 
     dialog.OnChangePath();  // cancelled: nothing changes
@@ -112,12 +112,12 @@ TEST(WrapperClassControllerTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysYes)
     test::TempDir out;
     const std::string folder = out.path().string() + "/";
     test::WriteFile(out / "usp_Ping.cpp", "earlier");
-    WrapperSettings settings;
+    WrapperRequest settings;
     settings.m_strProcName = "usp_Ping";
     settings.m_strDestPath = folder;
     FakeDialog face;
     WrapperClassController dialog(face);
-    dialog.m_pSettings = &settings;
+    dialog.m_pRequest = &settings;
     dialog.OnInitDialog();
 
     face.answers = {false};

@@ -113,12 +113,12 @@ TEST(ProfileFileTest, ASaveKeepsOtherSectionsCommentsAndDBServerByteForByte)
     {
         WrapperSettings settings(&profile);
         settings.LoadProfile();
-        EXPECT_EQ(settings.m_strDBServer, "SRV01\\INST;Port=1433 # not a comment");
-        EXPECT_EQ(settings.m_strUserId, "CORP\\jdoe");
-        EXPECT_FALSE(settings.m_bCallByName);
-        settings.m_strDestPath = "/srv/out dir/";
-        settings.m_strSelectedDB = "Sales";
-        settings.m_strPassword = "never;written";
+        EXPECT_EQ(settings.connection.m_strDBServer, "SRV01\\INST;Port=1433 # not a comment");
+        EXPECT_EQ(settings.connection.m_strUserId, "CORP\\jdoe");
+        EXPECT_FALSE(settings.request.m_bCallByName);
+        settings.request.m_strDestPath = "/srv/out dir/";
+        settings.connection.m_strSelectedDB = "Sales";
+        settings.connection.m_strPassword = "never;written";
         settings.SaveProfile();
     }
     EXPECT_EQ(ReadFile(file),
@@ -148,8 +148,8 @@ TEST(ProfileFileTest, AFirstSaveMakesTheFolderTheSectionAndAllFiveKeys)
     {
         WrapperSettings settings(&profile);
         settings.LoadProfile();
-        EXPECT_TRUE(settings.m_bCallByName);
-        EXPECT_EQ(settings.m_strUserId, "");
+        EXPECT_TRUE(settings.request.m_bCallByName);
+        EXPECT_EQ(settings.connection.m_strUserId, "");
         settings.SaveProfile();
     }
     EXPECT_EQ(ReadFile(file),

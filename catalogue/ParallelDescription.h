@@ -10,10 +10,8 @@
 #include <vector>
 
 namespace tolvane {
-class CADODatabase;
-}
 
-namespace tolvane::cli {
+class CADODatabase;
 
 // One procedure as a connection described it, with the database layer's
 // messages shown meanwhile, so that they can be printed in their turn.
@@ -23,9 +21,6 @@ struct DescribedProcedure {
     ProcedureDescription description;
     std::vector<std::string> messages;
 };
-
-// A message of the database layer on stderr, printable.
-void PrintDatabaseMessage(const std::string& text);
 
 // A new connection, or null with the driver's reason in `failure`.
 using ConnectionOpener = std::function<std::unique_ptr<CADODatabase>(std::string& failure)>;
@@ -37,21 +32,6 @@ struct DescriptionEnd {
     std::size_t undescribed = 0;  // procedures never delivered
     std::string failure;          // the driver's reason for the last failed reopening
 };
-
-// Describes the procedures over up to `connections` connections at once:
-// `first`, already open, and more from `open` (one that cannot be opened,
-// or that the server closes before it answers, is done without). NOEXEC is
-// kept per connection, so each description runs all its commands on one.
-// `deliver` gets the descriptions on the calling thread in the order of
-// `procedures`, so what it prints and writes does not depend on how many
-// connections there were. A connection lost during a description is
-// reopened (at most twice in a row, after a short pause) and that
-// description is tried once more; a worker that cannot reopen hands its
-// procedure to the others. A stop request ends the run after the
-// descriptions under way.
-DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
-                                  const std::vector<ProcedureName>& procedures, unsigned connections,
-                                  const std::function<void(DescribedProcedure&)>& deliver);
 
 // How the descriptions are asked for. Batched: the parameters of the
 // owners with many chosen procedures in one query on `first` before
@@ -78,9 +58,28 @@ struct DescriptionPlan {
 inline constexpr std::size_t kOwnerQueryThreshold = 8;
 inline constexpr std::size_t kOwnerQueryShare = 16;
 
+// Describes the procedures over up to `connections` connections at once:
+// `first`, already open, and more from `open` (one that cannot be opened,
+// or that the server closes before it answers, is done without). NOEXEC is
+// kept per connection, so each description runs all its commands on one.
+// `deliver` gets the descriptions on the calling thread in the order of
+// `procedures`, so what it prints and writes does not depend on how many
+// connections there were. A connection lost during a description is
+// reopened (at most twice in a row, after a short pause) and that
+// description is tried once more; a worker that cannot reopen hands its
+// procedure to the others. A stop request ends the run after the
+// descriptions under way.
+// What describing asks of its caller: whether to stop (checked while
+// waiting and between descriptions), and where a message of the database
+// layer goes that no description holds (the first connection's own).
+struct DescriptionHooks {
+    std::function<bool()> stopRequested = [] { return false; };
+    std::function<void(const std::string&)> showMessage = [](const std::string&) {};
+};
+
 DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
                                   const std::vector<ProcedureName>& procedures, unsigned connections,
-                                  const DescriptionPlan& plan,
+                                  const DescriptionPlan& plan, const DescriptionHooks& hooks,
                                   const std::function<void(DescribedProcedure&)>& deliver);
 
-}  // namespace tolvane::cli
+}  // namespace tolvane

@@ -1,11 +1,9 @@
-#include "cli/ParallelDescription.h"
+#include "catalogue/ParallelDescription.h"
 
 #include "catalogue/BatchedDescription.h"
-#include "cli/ErrorOutput.h"
-#include "cli/Interruption.h"
+#include "catalogue/DescriptionQueue.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
-#include "platform/Console.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,166 +16,22 @@
 #include <set>
 #include <thread>
 
-namespace tolvane::cli {
+namespace tolvane {
 
 namespace {
 
-// Where the database layer's messages go on this thread; null: stderr.
+// Where the database layer's messages go on this thread; null: the caller's printer.
 thread_local std::vector<std::string>* t_messages = nullptr;
 
-void InstallCapturingHandler()
+void InstallCapturingHandler(const std::function<void(const std::string&)>& showMessage)
 {
-    SetMessageHandler([](const DatabaseMessage& message) {
+    SetMessageHandler([showMessage](const DatabaseMessage& message) {
         if (t_messages)
             t_messages->push_back(message.text);
         else
-            PrintDatabaseMessage(message.text);
+            showMessage(message.text);
     });
 }
-
-using Described = std::vector<std::unique_ptr<DescribedProcedure>>;
-
-// Descriptions waiting for their turn, and the positions still to hand out.
-// A position is a run of procedures described together (one procedure on
-// the per-procedure path).
-class DescriptionQueue {
-public:
-    DescriptionQueue(std::size_t total, std::size_t procedures, std::size_t window, unsigned workers)
-        : m_total(total), m_procedures(procedures), m_window(window), m_workers(workers)
-    {
-    }
-
-    // The next position to describe (one handed back first), or false when
-    // none is left. Waits while the finished ones ahead of the caller's turn
-    // would pile up, and while one under way may still be handed back.
-    bool Claim(std::size_t& position)
-    {
-        std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [&] {
-            return StopRequested() || m_stopped || !m_returned.empty() ||
-                   (m_next >= m_total ? m_underWay == 0 : m_next < m_delivered + m_window);
-        });
-        if (StopRequested())
-            StopLocked();
-        if (m_stopped)
-            return false;
-        if (!m_returned.empty()) {
-            position = *m_returned.begin();
-            m_returned.erase(m_returned.begin());
-        } else if (m_next < m_total) {
-            position = m_next++;
-        } else {
-            return false;
-        }
-        ++m_underWay;
-        return true;
-    }
-
-    void Finished(std::size_t position, Described described)
-    {
-        std::lock_guard lock(m_mutex);
-        m_done.emplace(position, std::move(described));
-        --m_underWay;
-        m_ready.notify_one();
-        m_space.notify_all();
-    }
-
-    // A worker ends. One whose connection is gone hands back the position it
-    // held, for the others; when none is left, nothing more can be described.
-    void Leave(const std::size_t* heldPosition, bool lost, const std::string& failure)
-    {
-        std::lock_guard lock(m_mutex);
-        if (heldPosition) {
-            m_returned.insert(*heldPosition);
-            --m_underWay;
-        }
-        if (lost)
-            m_failure = failure;
-        // The last worker gone with work left: no connection can be had.
-        if (--m_workers == 0 && !m_stopped && (!m_returned.empty() || m_next < m_total))
-            m_away = true;
-        m_space.notify_all();
-        m_ready.notify_all();
-    }
-
-    // Waits the pause before reopening a connection; false when a stop came.
-    bool Pause(std::chrono::milliseconds pause)
-    {
-        std::unique_lock lock(m_mutex);
-        m_space.wait_for(lock, pause, [&] { return m_stopped || StopRequested(); });
-        return !m_stopped && !StopRequested();
-    }
-
-    // No more positions are handed out; those under way are still finished.
-    void Stop()
-    {
-        std::lock_guard lock(m_mutex);
-        StopLocked();
-    }
-
-    // The next description in order; null once all, or after a stop or the
-    // loss of every connection all that were finished in order, have been
-    // taken. Called by one thread only.
-    std::unique_ptr<DescribedProcedure> Take()
-    {
-        if (m_taking < m_current.size()) {
-            ++m_taken;
-            return std::move(m_current[m_taking++]);
-        }
-        m_current.clear();
-        m_taking = 0;
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [&] {
-            return m_delivered >= m_total || m_done.count(m_delivered) > 0 ||
-                   ((m_stopped || m_away) && m_underWay == 0);
-        });
-        if (!m_done.count(m_delivered))
-            return nullptr;
-        auto node = m_done.extract(m_delivered);
-        ++m_delivered;
-        m_space.notify_all();
-        lock.unlock();
-        m_current = std::move(node.mapped());
-        return Take();
-    }
-
-    DescriptionEnd End()
-    {
-        std::lock_guard lock(m_mutex);
-        DescriptionEnd end;
-        end.serverAway = m_away && m_taken < m_procedures;
-        end.undescribed = m_procedures - m_taken;
-        end.failure = m_failure;
-        return end;
-    }
-
-private:
-    void StopLocked()
-    {
-        m_stopped = true;
-        m_space.notify_all();
-        m_ready.notify_all();
-    }
-
-    const std::size_t m_total;
-    const std::size_t m_procedures;
-    const std::size_t m_window;
-    Described m_current;  // the run being taken, outside the lock
-    std::size_t m_taking = 0;
-    std::size_t m_taken = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_space;
-    std::condition_variable m_ready;
-    std::size_t m_next = 0;
-    std::size_t m_delivered = 0;
-    std::size_t m_underWay = 0;
-    unsigned m_workers;
-    bool m_stopped = false;
-    bool m_away = false;
-    std::string m_failure;
-    std::set<std::size_t> m_returned;
-    std::map<std::size_t, Described> m_done;
-};
 
 constexpr int kReopensInARow = 2;
 constexpr std::chrono::milliseconds kReopenPause{500};
@@ -372,7 +226,7 @@ private:
             m_reopens = 0;
         std::sort(alone.begin(), alone.end());
         for (const std::size_t offset : alone) {
-            if (StopRequested()) {
+            if (m_queue.StopRequested()) {
                 // Not delivered after a stop; nothing more is sent.
                 FailWith(*batch[offset], "stopped");
                 continue;
@@ -441,27 +295,12 @@ std::vector<std::string> OwnersAskedWhole(const std::vector<ProcedureName>& proc
 
 }  // namespace
 
-void PrintDatabaseMessage(const std::string& text)
-{
-    // After a stop the database's messages are those of the cancel.
-    if (StopSignal() != 0)
-        return;
-    WriteText(stderr, Printable(text, true) + "\n");
-}
-
 DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
                                   const std::vector<ProcedureName>& procedures, unsigned connections,
+                                  const DescriptionPlan& plan, const DescriptionHooks& hooks,
                                   const std::function<void(DescribedProcedure&)>& deliver)
 {
-    return DescribeProcedures(first, open, procedures, connections, DescriptionPlan{}, deliver);
-}
-
-DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,
-                                  const std::vector<ProcedureName>& procedures, unsigned connections,
-                                  const DescriptionPlan& plan,
-                                  const std::function<void(DescribedProcedure&)>& deliver)
-{
-    InstallCapturingHandler();
+    InstallCapturingHandler(hooks.showMessage);
     const unsigned count = std::max(1u, std::min<unsigned>(connections, static_cast<unsigned>(procedures.size())));
 
     // Runs of about an equal share per connection, at most a batch each.
@@ -496,7 +335,7 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
 
     // The finished runs that may wait for their turn: as many procedures as before, or a few batches.
     const std::size_t window = plan.batched ? 2 * static_cast<std::size_t>(count) + 1 : 8 * static_cast<std::size_t>(count) + 16;
-    DescriptionQueue queue(total, procedures.size(), window, count);
+    DescriptionQueue queue(total, procedures.size(), window, count, hooks.stopRequested);
 
     std::vector<std::thread> workers;
     workers.emplace_back([&] {
@@ -522,7 +361,7 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     try {
         while (std::unique_ptr<DescribedProcedure> described = queue.Take()) {
             deliver(*described);
-            if (StopRequested())
+            if (hooks.stopRequested())
                 queue.Stop();
         }
     } catch (...) {
@@ -538,4 +377,4 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     return queue.End();
 }
 
-}  // namespace tolvane::cli
+}  // namespace tolvane
