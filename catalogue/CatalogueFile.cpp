@@ -22,7 +22,7 @@ using json = nlohmann::json;
 enum class Slot { Top, Root, Procedures, Procedure, Parameters, Parameter, ResultColumns, ResultColumn, Field, Ignored };
 
 // What a field's value may be.
-enum class Accepts { Text, TextOrInteger, Integer, List };
+enum class Accepts { Text, TextOrInteger, Integer, Flag, List };
 
 // Reads the file as a stream of events, keeping one procedure at a time.
 class CatalogueReader : public nlohmann::json_sax<json> {
@@ -37,7 +37,7 @@ public:
     }
 
     bool null() override { return Scalar(Value::Null, {}); }
-    bool boolean(bool) override { return Scalar(Value::Other, {}); }
+    bool boolean(bool v) override { return Scalar(Value::Flag, {}, v ? 1 : 0); }
     bool number_integer(number_integer_t v) override { return Integer(static_cast<long long>(v)); }
     bool number_unsigned(number_unsigned_t v) override
     {
@@ -97,6 +97,7 @@ public:
         if (ended == Slot::Procedure) {
             m_index.procedureNames.push_back(m_record.procedure.name);
             m_index.procedureOwners.push_back(m_record.procedure.owner);
+            m_index.procedureShipped.push_back(m_record.procedure.shipped);
             if (m_visit && *m_visit && !(*m_visit)(m_record)) {
                 m_stopped = true;
                 return false;
@@ -138,7 +139,7 @@ public:
     bool Stopped() const { return m_stopped; }
 
 private:
-    enum class Value { Null, String, Integer, Other };
+    enum class Value { Null, String, Integer, Flag, Other };
 
     // One field of the format: the object it belongs to, its key, what its
     // value may be, and where the value goes (a list: the container it opens).
@@ -163,6 +164,8 @@ private:
              [](R& r, const std::string& t, long long) { r.m_record.procedure.name = t; }},
             {Slot::Procedure, "owner", Accepts::Text,
              [](R& r, const std::string& t, long long) { r.m_record.procedure.owner = t; }},
+            {Slot::Procedure, "shipped", Accepts::Flag,
+             [](R& r, const std::string&, long long n) { r.m_record.procedure.shipped = n != 0; }},
             {Slot::Procedure, "error", Accepts::Text, [](R& r, const std::string& t, long long) { r.m_record.error = t; }},
             {Slot::Procedure, "resultColumnsUnknown", Accepts::Text,
              [](R& r, const std::string& t, long long) { r.m_record.resultSetNote = {true, t}; }},
@@ -251,6 +254,7 @@ private:
         const bool accepted =
             field.accepts == Accepts::Text            ? kind == Value::String
             : field.accepts == Accepts::TextOrInteger ? kind == Value::String || kind == Value::Integer
+            : field.accepts == Accepts::Flag          ? kind == Value::Flag
             : field.accepts == Accepts::Integer       ? kind == Value::Integer && number >= INT32_MIN && number <= INT32_MAX
                                                       : false;
         if (!accepted)
@@ -291,6 +295,7 @@ private:
             case Accepts::Text: expected = "a text"; break;
             case Accepts::TextOrInteger: expected = "a text or an integer"; break;
             case Accepts::Integer: expected = "an integer"; break;
+            case Accepts::Flag: expected = "true or false"; break;
             case Accepts::List: expected = "a list"; break;
             }
         }
@@ -338,7 +343,8 @@ ProcedurePiece ReadProcedurePiece(const std::string& text, bool rows)
         CatalogueReader reader(index, rows ? &keep : nullptr, true);
         piece.read = ReadJsonText(text, reader) && index.procedureNames.size() == 1;
         if (piece.read && !rows)
-            piece.description.procedure = {index.procedureOwners[0], index.procedureNames[0]};
+            piece.description.procedure = {index.procedureOwners[0], index.procedureNames[0],
+                                           index.procedureShipped[0]};
     } catch (const std::exception&) {
         piece.read = false;  // out of memory: the file is read as a whole instead
     }
@@ -370,6 +376,7 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
     JsonListSplitter splitter("procedures");
     OrderedPool<ProcedurePiece> pieces(PieceReaders());
     std::vector<std::string> names, owners;
+    std::vector<bool> shipped;
     bool failed = false;
     // Hands on the next piece in turn when it is ready (or, with `wait`, once
     // it is); false when there is none, or the reading is to end.
@@ -385,6 +392,7 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         if (!take) {
             names.push_back(piece.description.procedure.name);
             owners.push_back(piece.description.procedure.owner);
+            shipped.push_back(piece.description.procedure.shipped);
         }
         ++handedOn;
         if (take && !take(piece.description))
@@ -428,10 +436,20 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         return false;
     index.procedureNames = std::move(names);
     index.procedureOwners = std::move(owners);
+    index.procedureShipped = std::move(shipped);
     return true;
 }
 
 }  // namespace
+
+std::vector<ProcedureName> CatalogueIndex::Procedures() const
+{
+    std::vector<ProcedureName> procedures;
+    procedures.reserve(procedureNames.size());
+    for (std::size_t i = 0; i < procedureNames.size(); ++i)
+        procedures.push_back({procedureOwners[i], procedureNames[i], procedureShipped[i]});
+    return procedures;
+}
 
 std::vector<std::string> CatalogueIndex::ProcedureTexts() const
 {

@@ -24,6 +24,10 @@ struct CatalogueIndex {
     std::string login;
     std::vector<std::string> procedureNames;
     std::vector<std::string> procedureOwners;  // beside the names
+    std::vector<bool> procedureShipped;        // beside the names: "shipped": true
+
+    // Each procedure's owner, own name and mark, in file order.
+    std::vector<ProcedureName> Procedures() const;
     bool hasProcedureList = false;  // the file has a "procedures" list (it may be empty)
 
     // What the lists show for each procedure, as --procedure names it.

@@ -23,6 +23,9 @@ std::string Entry(bool& first, const ProcedureDescription& description)
     first = false;
     text += "    {\n      \"name\": " + Quoted(description.procedure.name) + ",\n";
     text += "      \"owner\": " + Quoted(description.procedure.owner) + ",\n";
+    // Only where it is so: other snapshots keep their bytes.
+    if (description.procedure.shipped)
+        text += "      \"shipped\": true,\n";
     if (!description.error.empty())
         text += "      \"error\": " + Quoted(description.error) + ",\n";
     if (!description.Failed() && description.resultSetNote.columnsUnknown)

@@ -24,8 +24,8 @@ class DescriptionQueue {
 public:
     DescriptionQueue(std::size_t total, std::size_t procedures, std::size_t window, unsigned workers,
                      const std::function<bool()>& stopRequested)
-        : m_total(total), m_procedures(procedures), m_window(window), m_workers(workers),
-          m_stopRequested(stopRequested)
+        : m_total(total), m_procedures(procedures), m_window(window), m_stopRequested(stopRequested),
+          m_workers(workers)
     {
     }
 

@@ -136,6 +136,112 @@ private:
         }
     }
 
+    // A batch under way: its descriptions, those left to the per-procedure
+    // path, and where a lost connection cut it off.
+    struct Batch {
+        std::size_t begin = 0;
+        std::size_t size = 0;
+        Described described;
+        std::vector<std::size_t> alone;  // offsets in the batch
+        // The procedure whose command the lost connection cut off, and whether
+        // that counts as its first cut (the connection had answered before).
+        std::size_t cutAt = 0;
+        bool cutCounts = false;
+        bool lost = false;
+        std::vector<std::string> probes;
+        std::vector<std::size_t> probed;  // the offset of each probe's procedure
+    };
+
+    // Each procedure's parameters: from the owners' query, else asked here. A
+    // procedure whose query fails goes alone, as the per-procedure path describes it.
+    void ReadBatchParameters(Batch& batch)
+    {
+        for (std::size_t at = batch.begin; at < batch.begin + batch.size; ++at) {
+            batch.described.push_back(Start(at));
+            DescribedProcedure& described = *batch.described.back();
+            const ProcedureName& procedure = described.procedure;
+            const OwnerParameters& bulk = *m_runs.parameters;
+            std::vector<ParameterRow>& rows = described.description.parameters;
+            if (bulk.ownersRead.count(procedure.owner)) {
+                const auto found = bulk.rows.find({procedure.owner, procedure.name});
+                if (found != bulk.rows.end())
+                    rows = found->second;
+            } else if (batch.lost ||
+                       !LoadParameterRows(*m_database, procedure, described.description, described.result)) {
+                if (!batch.lost && m_database->ConnectionLost()) {
+                    batch.lost = true;
+                    batch.cutAt = at - batch.begin;
+                    batch.cutCounts = m_established || described.result.parametersRead;
+                }
+                rows.clear();
+                batch.alone.push_back(at - batch.begin);
+                continue;
+            }
+            if (described.result.parametersRead)
+                m_established = true;
+            batch.probes.push_back(ProbeText(procedure, rows));
+            batch.probed.push_back(at - batch.begin);
+        }
+    }
+
+    // The result sets of all the probed procedures in one command; what it
+    // leaves unanswered goes alone.
+    void DescribeBatchResultSets(Batch& batch)
+    {
+        std::vector<BatchedDescribe> answers;
+        bool opened = false;
+        if (!batch.lost && !batch.probes.empty())
+            answers = DescribeInOneBatch(*m_database, batch.probes, opened);
+        bool anyAnswered = opened;
+        std::size_t firstUnanswered = batch.size;
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            DescribedProcedure& described = *batch.described[batch.probed[i]];
+            if (answers[i].answered) {
+                CompleteFromBatch(described.description, described.result, answers[i]);
+                anyAnswered = true;
+            } else {
+                firstUnanswered = std::min(firstUnanswered, batch.probed[i]);
+                batch.alone.push_back(batch.probed[i]);
+            }
+        }
+        if (answers.empty() && batch.lost) {
+            for (const std::size_t offset : batch.probed)
+                batch.alone.push_back(offset);
+        }
+        if (!answers.empty()) {
+            if (firstUnanswered < batch.size && m_database->ConnectionLost()) {
+                // The batch was cut off in the description of its first unanswered procedure.
+                batch.lost = true;
+                batch.cutAt = firstUnanswered;
+                batch.cutCounts = m_established || anyAnswered;
+            } else {
+                m_established = true;
+            }
+        }
+    }
+
+    // The procedures the batch left, each on the per-procedure path, in
+    // order. False when the connection is gone and could not be reopened.
+    bool DescribeLeftAlone(Batch& batch)
+    {
+        std::sort(batch.alone.begin(), batch.alone.end());
+        for (const std::size_t offset : batch.alone) {
+            if (m_queue.StopRequested()) {
+                // Not delivered after a stop; nothing more is sent.
+                FailWith(*batch.described[offset], "stopped");
+                continue;
+            }
+            Described single;
+            const int cutOff = (offset == batch.cutAt && batch.cutCounts) ? 1 : 0;
+            if (!DescribeAlone(batch.begin + offset, cutOff, single))
+                return false;
+            const std::vector<std::string>& before = batch.described[offset]->messages;
+            single.front()->messages.insert(single.front()->messages.begin(), before.begin(), before.end());
+            batch.described[offset] = std::move(single.front());
+        }
+        return true;
+    }
+
     // The parameters of the procedures at [begin, end) (from the owners'
     // query, else asked here) and their result sets in one batch. Whatever
     // the batch leaves unanswered goes the per-procedure path.
@@ -143,103 +249,31 @@ private:
     {
         if (!m_database && !Reopen())
             return false;
-        Described batch;
-        std::vector<std::size_t> alone;  // offsets in the run
-        // The procedure whose command the lost connection cut off, and whether
-        // that counts as its first cut (the connection had answered before).
-        std::size_t cutAt = end - begin;
-        bool cutCounts = false;
-        std::vector<std::string> probes;
-        std::vector<std::size_t> probed;
+        Batch batch;
+        batch.begin = begin;
+        batch.size = end - begin;
+        batch.cutAt = batch.size;
         std::vector<std::string> messages;
         t_messages = &messages;
-        bool lost = false;
         try {
-            for (std::size_t at = begin; at < end; ++at) {
-                batch.push_back(Start(at));
-                DescribedProcedure& described = *batch.back();
-                const ProcedureName& procedure = described.procedure;
-                const OwnerParameters& bulk = *m_runs.parameters;
-                std::vector<ParameterRow>& rows = described.description.parameters;
-                if (bulk.ownersRead.count(procedure.owner)) {
-                    const auto found = bulk.rows.find({procedure.owner, procedure.name});
-                    if (found != bulk.rows.end())
-                        rows = found->second;
-                } else if (lost || !LoadParameterRows(*m_database, procedure, described.description, described.result)) {
-                    // A failed parameter query is described as the per-procedure path describes it.
-                    if (!lost && m_database->ConnectionLost()) {
-                        lost = true;
-                        cutAt = at - begin;
-                        cutCounts = m_established || described.result.parametersRead;
-                    }
-                    rows.clear();
-                    alone.push_back(at - begin);
-                    continue;
-                }
-                if (described.result.parametersRead)
-                    m_established = true;
-                probes.push_back(ProbeText(procedure, rows));
-                probed.push_back(at - begin);
-            }
-            std::vector<BatchedDescribe> answers;
-            bool opened = false;
-            if (!lost && !probes.empty())
-                answers = DescribeInOneBatch(*m_database, probes, opened);
-            bool anyAnswered = opened;
-            std::size_t firstUnanswered = end - begin;
-            for (std::size_t i = 0; i < answers.size(); ++i) {
-                DescribedProcedure& described = *batch[probed[i]];
-                if (answers[i].answered) {
-                    CompleteFromBatch(described.description, described.result, answers[i]);
-                    anyAnswered = true;
-                } else {
-                    firstUnanswered = std::min(firstUnanswered, probed[i]);
-                    alone.push_back(probed[i]);
-                }
-            }
-            if (answers.empty() && lost) {
-                for (const std::size_t offset : probed)
-                    alone.push_back(offset);
-            }
-            if (!answers.empty()) {
-                if (firstUnanswered < end - begin && m_database->ConnectionLost()) {
-                    // The batch was cut off in the description of its first unanswered procedure.
-                    lost = true;
-                    cutAt = firstUnanswered;
-                    cutCounts = m_established || anyAnswered;
-                } else {
-                    m_established = true;
-                }
-            }
+            ReadBatchParameters(batch);
+            DescribeBatchResultSets(batch);
         } catch (const std::exception&) {
             // Nothing of a batch that raised is kept: each goes alone.
-            alone.clear();
-            for (std::size_t i = 0; i < batch.size(); ++i)
-                alone.push_back(i);
+            batch.alone.clear();
+            for (std::size_t i = 0; i < batch.described.size(); ++i)
+                batch.alone.push_back(i);
         }
         t_messages = nullptr;
-        if (!batch.empty())
-            batch.front()->messages = std::move(messages);
-        if (lost)
+        if (!batch.described.empty())
+            batch.described.front()->messages = std::move(messages);
+        if (batch.lost)
             Lose();
         else
             m_reopens = 0;
-        std::sort(alone.begin(), alone.end());
-        for (const std::size_t offset : alone) {
-            if (m_queue.StopRequested()) {
-                // Not delivered after a stop; nothing more is sent.
-                FailWith(*batch[offset], "stopped");
-                continue;
-            }
-            Described single;
-            const int cutOff = (offset == cutAt && cutCounts) ? 1 : 0;
-            if (!DescribeAlone(begin + offset, cutOff, single))
-                return false;
-            single.front()->messages.insert(single.front()->messages.begin(), batch[offset]->messages.begin(),
-                                            batch[offset]->messages.end());
-            batch[offset] = std::move(single.front());
-        }
-        into = std::move(batch);
+        if (!DescribeLeftAlone(batch))
+            return false;
+        into = std::move(batch.described);
         return true;
     }
 

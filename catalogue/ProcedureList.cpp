@@ -1,6 +1,7 @@
 #include "catalogue/ProcedureList.h"
 
 #include "catalogue/RecordsetReading.h"
+#include "catalogue/ShippedProcedures.h"
 #include "database/AdoRecordset.h"
 #include "catalogue/SortedNameList.h"
 
@@ -16,7 +17,8 @@ std::string ProcedureItemText(const std::string& procedureNameField)
 }
 
 ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
-                                      const std::function<void(std::size_t)>& onRow)
+                                      const std::function<void(std::size_t)>& onRow,
+                                      const ShippedProcedures* shipped)
 {
     ProcedureListResult result;
     CADORecordset recordset(&database, 500);
@@ -38,6 +40,7 @@ ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& pr
                 item.name = ProcedureItemText(item.name);
                 // Without its owner a procedure outside dbo could not be described.
                 recordset.GetFieldText("PROCEDURE_OWNER", item.owner);
+                item.shipped = shipped && shipped->Contains(item);
                 names.push_back(std::move(item));
             }
             ++result.rows;

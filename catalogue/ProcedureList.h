@@ -8,6 +8,7 @@ namespace tolvane {
 
 class CADODatabase;
 class SortedNameList;
+struct ShippedProcedures;
 
 struct ProcedureListResult {
     bool opened = false;      // "sp_stored_procedures" could be opened
@@ -19,8 +20,9 @@ struct ProcedureListResult {
 std::string ProcedureItemText(const std::string& procedureNameField);
 
 // Empties the box and refills it from "sp_stored_procedures"; each item
-// keeps the procedure's owner.
+// keeps the procedure's owner, and is marked as shipped when `shipped` has it.
 ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
-                                      const std::function<void(std::size_t)>& onRow = {});
+                                      const std::function<void(std::size_t)>& onRow = {},
+                                      const ShippedProcedures* shipped = nullptr);
 
 }  // namespace tolvane

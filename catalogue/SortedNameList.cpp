@@ -26,15 +26,16 @@ struct SortedNameList::Pending {
     std::uint32_t owner;
 };
 
-std::uint32_t SortedNameList::OwnerId(const std::string& owner)
+std::uint32_t SortedNameList::OwnerId(const std::string& owner, bool shipped)
 {
+    const auto same = [&](const Owner& entry) { return entry.name == owner && entry.shipped == shipped; };
     // Rows arrive grouped by owner: the last one found is the likely one.
-    if (m_lastOwner < m_ownerNames.size() && m_ownerNames[m_lastOwner] == owner)
+    if (m_lastOwner < m_owners.size() && same(m_owners[m_lastOwner]))
         return m_lastOwner;
-    const auto found = std::find(m_ownerNames.begin(), m_ownerNames.end(), owner);
-    m_lastOwner = static_cast<std::uint32_t>(found - m_ownerNames.begin());
-    if (found == m_ownerNames.end())
-        m_ownerNames.push_back(owner);
+    const auto found = std::find_if(m_owners.begin(), m_owners.end(), same);
+    m_lastOwner = static_cast<std::uint32_t>(found - m_owners.begin());
+    if (found == m_owners.end())
+        m_owners.push_back({owner, shipped});
     return m_lastOwner;
 }
 
@@ -49,7 +50,7 @@ int SortedNameList::AddItem(const ProcedureName& procedure)
                                             return CompareNoCase(value, item) < 0;
                                         });
     const auto index = place - m_items.begin();
-    const std::uint32_t owner = OwnerId(procedure.owner);
+    const std::uint32_t owner = OwnerId(procedure.owner, procedure.shipped);
     m_items.insert(place, text);
     m_ownerOf.insert(m_ownerOf.begin() + index, owner);
     if (m_observer)
@@ -72,7 +73,7 @@ void SortedNameList::AddItems(std::vector<ProcedureName> procedures)
     std::vector<Pending> added;
     added.reserve(procedures.size());
     for (ProcedureName& procedure : procedures) {
-        const std::uint32_t owner = OwnerId(procedure.owner);
+        const std::uint32_t owner = OwnerId(procedure.owner, procedure.shipped);
         added.push_back({procedure.ShowsOwner() ? procedure.Text() : std::move(procedure.name), owner});
     }
     Merge(std::move(added));
@@ -126,7 +127,8 @@ ProcedureName SortedNameList::GetItemData(int index) const
     if (index < 0 || index >= GetCount())
         return {"", ""};
     const std::string& text = m_items[static_cast<std::size_t>(index)];
-    ProcedureName item{m_ownerNames[m_ownerOf[static_cast<std::size_t>(index)]], text};
+    const Owner& owner = m_owners[m_ownerOf[static_cast<std::size_t>(index)]];
+    ProcedureName item{owner.name, text, owner.shipped};
     if (item.ShowsOwner())
         item.name = text.substr(item.owner.size() + 1);
     return item;

@@ -43,13 +43,18 @@ public:
 
 private:
     struct Pending;
-    std::uint32_t OwnerId(const std::string& owner);
+    std::uint32_t OwnerId(const std::string& owner, bool shipped = false);
     void Merge(std::vector<Pending> added);
 
     std::vector<std::string> m_items;
-    // Per item, its owner as an index into m_ownerNames: a catalogue has few owners.
+    // Per item, its owner (and whether it is shipped) as an index into
+    // m_owners: a catalogue has few owners.
+    struct Owner {
+        std::string name;
+        bool shipped = false;
+    };
     std::vector<std::uint32_t> m_ownerOf;
-    std::vector<std::string> m_ownerNames;
+    std::vector<Owner> m_owners;
     std::uint32_t m_lastOwner = 0;
     Observer m_observer;
 };

@@ -51,6 +51,10 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         o.outDir = *s.out;
     if (s.callStyle && !given("--call-style"))
         o.callByName = *s.callStyle == "name";
+    if (s.outputParameters && !given("--output-parameters"))
+        o.outputsInputOutput = *s.outputParameters == "inputOutput";
+    if (s.stripPrefixes)
+        o.stripPrefixes = *s.stripPrefixes;
     if (s.owners && !given("--owner"))
         o.owners = *s.owners;
     o.declaredColumns = s.resultColumns;

@@ -50,6 +50,7 @@ void CheckRun::Take(ProcedureDescription& description)
         message += "\" would not be written: its files ";
         message += m_values.destPath + names.headerFile + " and " + m_values.destPath + names.sourceFile;
         message += " are those of \"" + Printable(claim.earlier) + "\"";
+        message += StrippedNote(claim);
         Failed(description, message);
         return;
     }

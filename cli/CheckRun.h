@@ -27,7 +27,7 @@ public:
     // to what would be written (see UnifiedDiff.h), and each that differs
     // only in its line ends or its byte-order mark by a note saying so.
     CheckRun(const RunValues& values, unsigned workers, bool diff = false)
-        : m_values(values), m_bDiff(diff), m_work(workers)
+        : m_values(values), m_bDiff(diff), m_work(workers), m_claims(m_values.stripPrefixes)
     {
     }
 

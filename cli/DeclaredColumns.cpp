@@ -10,7 +10,7 @@
 namespace tolvane::cli {
 
 DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector<std::string>& listed,
-                                       const std::vector<std::string>& owners,
+                                       const std::vector<ProcedureName>& procedures,
                                        const std::vector<std::size_t>& chosen)
 {
     DeclaredColumns declared;
@@ -19,7 +19,7 @@ DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector
         one.procedures = {procedure};
         std::vector<std::size_t> at;
         try {
-            at = ChooseProcedures(listed, one, owners);
+            at = ChooseProcedures(listed, one, procedures);
         } catch (const UsageError& e) {
             throw UsageError(std::string("resultColumns in the project file: ") + e.what());
         }

@@ -18,7 +18,7 @@ using DeclaredColumns = std::map<std::string, std::vector<ResultColumnRow>>;
 // listed texts; throws UsageError for one that is not listed, or that the
 // run does not choose (`chosen`, positions among `listed`).
 DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector<std::string>& listed,
-                                       const std::vector<std::string>& owners,
+                                       const std::vector<ProcedureName>& procedures,
                                        const std::vector<std::size_t>& chosen);
 
 // What every run does with a description before its sink takes it: the

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace tolvane::cli {
 
@@ -14,17 +16,33 @@ namespace tolvane::cli {
 // compare them) is not written.
 class FileClaims {
 public:
+    // `stripPrefixes`: removed from the name after the owner before the files
+    // and the class are named (never from the procedure called).
+    explicit FileClaims(std::vector<std::string> stripPrefixes = {}) : m_stripPrefixes(std::move(stripPrefixes)) {}
+
     struct Claim {
         enum Kind { Free, EmptyName, Taken } kind = Free;
         WrapperFileNames names;
         std::string earlier;  // Taken: the text of the procedure that has the files
+        bool stripped = false;  // Taken: a prefix was removed from this or the earlier one's name
     };
     Claim ClaimFor(const ProcedureName& procedure);
 
 private:
+    std::vector<std::string> m_stripPrefixes;
     // Header names, folded, and the procedure that has them; both files share
     // the stem, so the header's name stands for the pair.
-    std::unordered_map<std::string, std::string> m_taken;
+    struct Holder {
+        std::string text;
+        bool stripped = false;
+    };
+    std::unordered_map<std::string, Holder> m_taken;
 };
+
+// For the message about a Taken claim: why two names met, when a prefix was removed.
+inline std::string StrippedNote(const FileClaims::Claim& claim)
+{
+    return claim.stripped ? " (the same once names.stripPrefixes removed a prefix)" : "";
+}
 
 }  // namespace tolvane::cli

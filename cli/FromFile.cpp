@@ -53,7 +53,7 @@ void DeliverInFileOrder(CatalogueInput& input, const Taken& taken, ProcedureSink
 int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIndex& index, ProcedureSink& check,
                 const DeclaredColumns& declared)
 {
-    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.Procedures());
     std::vector<bool> wanted(index.procedureNames.size(), false);
     for (const std::size_t at : chosen)
         wanted[at] = true;
@@ -72,12 +72,13 @@ int GenerateByPatterns(const Options& options, CatalogueInput& input, const Cata
     const NameFilter filter = PatternFilter(options);
     const std::vector<std::string> texts = index.ProcedureTexts();
     std::size_t taken = 0;
+    const std::vector<ProcedureName> procedures = index.Procedures();
     for (std::size_t i = 0; i < texts.size(); ++i)
-        taken += TakenByPatterns(options, filter, texts[i], index.procedureOwners[i]) ? 1 : 0;
+        taken += TakenByPatterns(options, filter, texts[i], procedures[i]) ? 1 : 0;
     run.Expect(taken);
     try {
         DeliverInFileOrder(input, [&](std::size_t, const ProcedureDescription& p) {
-            return TakenByPatterns(options, filter, p.procedure.Text(), p.procedure.owner);
+            return TakenByPatterns(options, filter, p.procedure.Text(), p.procedure);
         }, run, declared);
     } catch (const CatalogueFileError& e) {
         run.Finish();
@@ -90,7 +91,7 @@ int GenerateByPatterns(const Options& options, CatalogueInput& input, const Cata
 int GenerateNamed(const Options& options, CatalogueInput& input, const CatalogueIndex& index,
                   const RunValues& values, const DeclaredColumns& declared)
 {
-    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners);
+    const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.Procedures());
 
     std::map<std::size_t, std::unique_ptr<ProcedureDescription>> wanted;
     for (const std::size_t position : chosen)
@@ -134,12 +135,12 @@ int RunFromFile(const Options& options, const std::string& password)
                          (index.hasProcedureList ? "the \"procedures\" list is empty"
                                                  : "the file has no \"procedures\" list") +
                          ")");
-    RequireSomeProcedure(options, index.procedureOwners);
+    RequireSomeProcedure(options, index.Procedures());
     const RunValues values = ResolveRunValues(options, index.database, index.login, password);
     DeclaredColumns declared;
     if (!options.declaredColumns.empty())
-        declared = ResolveDeclaredColumns(options, index.ProcedureTexts(), index.procedureOwners,
-                                          ChooseProcedures(index.ProcedureTexts(), options, index.procedureOwners));
+        declared = ResolveDeclaredColumns(options, index.ProcedureTexts(), index.Procedures(),
+                                          ChooseProcedures(index.ProcedureTexts(), options, index.Procedures()));
     int exitCode = kExitOk;
     if (options.listOutputs) {
         OutputList list(values);
@@ -153,7 +154,7 @@ int RunFromFile(const Options& options, const std::string& password)
                                                   : GenerateNamed(options, input, index, values, declared);
     }
     if (options.prune && !StopRequested())
-        exitCode = Prune(values, index.ProcedureTexts(), options.check, exitCode);
+        exitCode = Prune(values, index.Procedures(), options.check, exitCode);
     return exitCode;
 }
 
@@ -161,11 +162,8 @@ int ListFromFile(const Options& options)
 {
     CatalogueInput input(options.fromFile);
     const CatalogueIndex index = input.Check();
-    std::vector<ProcedureName> procedures;
-    for (std::size_t i = 0; i < index.procedureNames.size(); ++i)
-        procedures.push_back({index.procedureOwners[i], index.procedureNames[i]});
     SortedNameList box;
-    box.AddItems(std::move(procedures));
+    box.AddItems(index.Procedures());
     PrintListed(box, options);
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/ParallelDescription.h"
 #include "catalogue/ProcedureList.h"
+#include "catalogue/ShippedProcedures.h"
 #include "cli/CheckRun.h"
 #include "cli/DeclaredColumns.h"
 #include "cli/ErrorOutput.h"
@@ -54,15 +55,15 @@ std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, co
     Options choice = options;
     choice.all = options.all ||
                  (!options.snapshotFile.empty() && options.procedures.empty() && options.includes.empty());
-    std::vector<std::string> owners;
+    std::vector<ProcedureName> names;
     for (int i = 0; i < procedures.GetCount(); ++i)
-        owners.push_back(procedures.GetItemData(i).owner);
+        names.push_back(procedures.GetItemData(i));
     std::vector<ProcedureName> chosen;
-    const std::vector<std::size_t> positions = ChooseProcedures(procedures.Items(), choice, owners);
+    const std::vector<std::size_t> positions = ChooseProcedures(procedures.Items(), choice, names);
     for (const std::size_t at : positions)
         chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
     if (!options.declaredColumns.empty())
-        declared = ResolveDeclaredColumns(options, procedures.Items(), owners, positions);
+        declared = ResolveDeclaredColumns(options, procedures.Items(), names, positions);
     return chosen;
 }
 
@@ -92,7 +93,12 @@ int RunLive(const Options& options, const std::string& password)
     ProcedureListResult listing;
     {
         Progress progress("listing procedures");
-        listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); });
+        const ShippedProcedures shipped = LoadShippedProcedures(database);
+        if (!shipped.read && StopSignal() == 0)
+            PrintError("which procedures SQL Server's tools shipped could not be read: --all takes them too");
+        if (StopSignal() == 0)
+            listing = LoadProcedureList(database, procedures, [&](std::size_t rows) { progress.Update(rows); },
+                                        &shipped);
     }
     if (StopSignal() != 0)
         return kExitNotCreated;
@@ -189,9 +195,9 @@ int RunLive(const Options& options, const std::string& password)
     // The run's hold on the folder ends before pruning takes it.
     sink.reset();
     if (options.prune && StopSignal() == 0 && !end.serverAway) {
-        std::vector<std::string> listed;
+        std::vector<ProcedureName> listed;
         for (int i = 0; i < procedures.GetCount(); ++i)
-            listed.push_back(procedures.GetItemData(i).Text());
+            listed.push_back(procedures.GetItemData(i));
         exitCode = Prune(values, listed, options.check, exitCode);
     }
     return exitCode;

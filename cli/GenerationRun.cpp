@@ -42,7 +42,8 @@ unsigned DefaultWorkers()
 }
 
 GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
-    : m_values(values), m_pLock(std::make_unique<platform::FolderLock>(m_values.destPath)), m_work(workers)
+    : m_values(values), m_claims(m_values.stripPrefixes),
+      m_pLock(std::make_unique<platform::FolderLock>(m_values.destPath)), m_work(workers)
 {
     const std::string& destPath = m_values.destPath;
     // Something else under the lock file's name would fail every pair, or hold the run: refused first.
@@ -97,7 +98,8 @@ void GenerationRun::Take(ProcedureDescription& description)
     const std::string& source = claim.names.sourceFile;
     if (claim.kind == FileClaims::Claim::Taken) {
         Refuse("tolvane-gen: \"" + Printable(text) + "\" was not written: its files " + destPath + header + " and " +
-               destPath + source + " are those of \"" + Printable(claim.earlier) + "\", written earlier in this run\n");
+               destPath + source + " are those of \"" + Printable(claim.earlier) + "\", written earlier in this run" +
+               StrippedNote(claim) + "\n");
         return;
     }
     const ExistingFiles existing =

@@ -23,8 +23,8 @@ std::string ShellQuoted(const std::string& text)
 
 }  // namespace
 
-std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, const std::vector<std::string>& owners,
-                                      const Options& options)
+std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed,
+                                      const std::vector<ProcedureName>& procedures, const Options& options)
 {
     std::vector<std::size_t> chosen;
     std::unordered_set<std::string> taken;
@@ -49,11 +49,11 @@ std::vector<std::size_t> ChooseListed(const std::vector<std::string>& listed, co
     }
 
     if (options.all || !options.includes.empty()) {
-        RequireSomeProcedure(options, owners);
+        RequireSomeProcedure(options, procedures);
         RequireEveryIncludeMatches(options, listed);
         const NameFilter filter = PatternFilter(options);
         for (std::size_t i = 0; i < listed.size(); ++i) {
-            if (TakenByPatterns(options, filter, listed[i], owners.at(i)))
+            if (TakenByPatterns(options, filter, listed[i], procedures.at(i)))
                 take(i);
         }
     }
@@ -75,15 +75,19 @@ void RequireEveryIncludeMatches(const Options& options, const std::vector<std::s
     }
 }
 
-void RequireSomeProcedure(const Options& options, const std::vector<std::string>& owners)
+void RequireSomeProcedure(const Options& options, const std::vector<ProcedureName>& procedures)
 {
     if (!options.all)
         return;
-    if (std::any_of(owners.begin(), owners.end(),
-                    [](const std::string& owner) { return !ProcedureName{owner, {}}.IsSystem(); }))
+    if (std::any_of(procedures.begin(), procedures.end(),
+                    [](const ProcedureName& procedure) { return !procedure.LeftOutOfAll(); }))
         return;
+    const bool shipped = std::any_of(procedures.begin(), procedures.end(),
+                                     [](const ProcedureName& procedure) { return procedure.shipped; });
     throw UsageError(SourceName(options) + ": no procedure found" +
-                     (owners.empty() ? std::string() : " but the server's own (sys, INFORMATION_SCHEMA)"));
+                     (procedures.empty() ? std::string()
+                      : shipped ? " but the server's own (sys, INFORMATION_SCHEMA) and those its tools ship"
+                                : " but the server's own (sys, INFORMATION_SCHEMA)"));
 }
 
 std::string SourceName(const Options& options)
@@ -96,10 +100,10 @@ std::string SourceName(const Options& options)
 }
 
 bool TakenByPatterns(const Options& options, const NameFilter& filter, const std::string& text,
-                     const std::string& owner)
+                     const ProcedureName& procedure)
 {
     const bool everything = options.includes.empty();
-    return (!everything || !ProcedureName{owner, {}}.IsSystem()) && filter.Passes(text, owner);
+    return (!everything || !procedure.LeftOutOfAll()) && filter.Passes(text, procedure.owner);
 }
 
 NameFilter PatternFilter(const Options& options)
@@ -116,11 +120,20 @@ void PrintListed(const SortedNameList& items, const Options& options)
 {
     RequireEveryIncludeMatches(options, items.Items());
     const NameFilter filter{options.includes, options.excludes, options.owners};
+    std::size_t shipped = 0;
     for (int i = 0; i < items.GetCount(); ++i) {
         const std::string& text = items.Items()[static_cast<std::size_t>(i)];
-        if (filter.Passes(text, items.GetItemData(i).owner) && !PrintLine(text))
+        const ProcedureName procedure = items.GetItemData(i);
+        if (!filter.Passes(text, procedure.owner))
+            continue;
+        if (!PrintLine(text))
             return;
+        shipped += procedure.shipped ? 1 : 0;
     }
+    if (shipped > 0)
+        PrintError(std::to_string(shipped) + (shipped == 1 ? " procedure listed here is" : " procedures listed here are") +
+                   " marked as shipped with SQL Server (such as the diagram procedures its tools add to dbo) and " +
+                   "left out of --all");
 }
 
 }  // namespace tolvane::cli

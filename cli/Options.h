@@ -16,6 +16,10 @@ struct Options {
     bool all = false;
     std::string outDir;
     bool callByName = true;
+    // --output-parameters inputOutput: OUTPUT parameters a caller can set too.
+    bool outputsInputOutput = false;
+    // The project file's names.stripPrefixes: removed from the names the files and classes get.
+    std::vector<std::string> stripPrefixes;
     std::string database;
     bool databaseGiven = false;
     std::string login;

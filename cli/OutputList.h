@@ -16,7 +16,7 @@ namespace tolvane::cli {
 // stderr and the listing fails, as the run would.
 class OutputList : public ProcedureSink {
 public:
-    explicit OutputList(const RunValues& values) : m_values(values) {}
+    explicit OutputList(const RunValues& values) : m_values(values), m_claims(m_values.stripPrefixes) {}
 
     void Take(ProcedureDescription& description) override;
     void Failed(const ProcedureDescription& description, const std::string& message) override;

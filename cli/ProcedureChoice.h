@@ -15,9 +15,9 @@ public:
 };
 
 // Positions of the chosen procedures among `available` (the listed texts,
-// with each one's owner beside it in `owners`): see ChooseListed. Throws
-// UsageError naming a procedure that is not there.
+// with each one's owner and own name beside it in `procedures`): see
+// ChooseListed. Throws UsageError naming a procedure that is not there.
 std::vector<std::size_t> ChooseProcedures(const std::vector<std::string>& available, const Options& options,
-                                          const std::vector<std::string>& owners);
+                                          const std::vector<ProcedureName>& procedures);
 
 }  // namespace tolvane::cli

@@ -11,7 +11,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList, Flag, Columns };
+enum class Kind { Text, TextList, Flag, Columns, Names };
 
 struct KeyRule {
     const char* key;
@@ -24,12 +24,17 @@ const KeyRule kKeys[] = {
     {"include", Kind::TextList}, {"exclude", Kind::TextList}, {"owners", Kind::TextList},
     {"trusted", Kind::Flag},
     {"resultColumns", Kind::Columns},
+    {"outputParameters", Kind::Text},
+    {"names", Kind::Names},
 };
 
 // Depths inside "resultColumns": its object, a procedure's list, a column.
 constexpr int kColumnsObject = 10;
 constexpr int kColumnList = 11;
 constexpr int kColumn = 12;
+// Depths inside "names": its object, the list of stripPrefixes.
+constexpr int kNamesObject = 20;
+constexpr int kPrefixList = 21;
 
 const KeyRule* RuleFor(const std::string& key)
 {
@@ -76,6 +81,8 @@ public:
     {
         if (m_depth == kColumn)
             return Guarded([&] { ColumnField(CheckedText(ColumnName() + "." + m_strField, v)); });
+        if (m_depth == kPrefixList)
+            return Guarded([&] { m_items.push_back(CheckedText(PrefixName(), v)); });
         if (m_depth == 0 || (m_depth == 1 && m_rule->kind != Kind::Text) || m_depth > 2)
             return Other();
         return Guarded([&] {
@@ -89,6 +96,7 @@ public:
             else if (m_strKey == "passwordEnv") m_settings.passwordEnv = text;
             else if (m_strKey == "catalogue") m_settings.catalogue = text;
             else if (m_strKey == "out") m_settings.out = text;
+            else if (m_strKey == "outputParameters") m_settings.outputParameters = text;
             else m_settings.callStyle = text;
         });
     }
@@ -97,6 +105,10 @@ public:
     {
         if (m_depth == 1 && m_rule->kind == Kind::Columns) {
             m_depth = kColumnsObject;
+            return true;
+        }
+        if (m_depth == 1 && m_rule->kind == Kind::Names) {
+            m_depth = kNamesObject;
             return true;
         }
         if (m_depth == kColumnList) {
@@ -118,6 +130,11 @@ public:
                 return Fail("resultColumns must name each procedure");
             return true;
         }
+        if (m_depth == kNamesObject) {
+            if (k != "stripPrefixes")
+                return Fail("names." + k + " is not a key of names (stripPrefixes)");
+            return true;
+        }
         if (m_depth == kColumn) {
             if (k != "name" && k != "type" && k != "size")
                 return Fail(ColumnName() + "." + k + " is not a key of a column (name, type, size)");
@@ -135,7 +152,7 @@ public:
 
     bool end_object() override
     {
-        m_depth = m_depth == kColumn ? kColumnList : m_depth == kColumnsObject ? 1 : 0;
+        m_depth = m_depth == kColumn ? kColumnList : m_depth == kColumnsObject || m_depth == kNamesObject ? 1 : 0;
         return true;
     }
 
@@ -144,6 +161,11 @@ public:
         if (m_depth == kColumnsObject) {
             m_settings.resultColumns.push_back({m_strProcedure, {}});
             m_depth = kColumnList;
+            return true;
+        }
+        if (m_depth == kNamesObject) {
+            m_depth = kPrefixList;
+            m_items.clear();
             return true;
         }
         if (m_depth != 1 || m_rule->kind != Kind::TextList)
@@ -157,6 +179,11 @@ public:
     {
         if (m_depth == kColumnList) {
             m_depth = kColumnsObject;
+            return true;
+        }
+        if (m_depth == kPrefixList) {
+            m_depth = kNamesObject;
+            m_settings.stripPrefixes = m_items;
             return true;
         }
         m_depth = 1;
@@ -213,6 +240,12 @@ private:
         if (m_depth == kColumn)
             return Fail(ColumnName() + "." + m_strField + (m_strField == "size" ? " must be a text or an integer"
                                                                                : " must be a text"));
+        if (m_depth == 1 && m_rule->kind == Kind::Names)
+            return Fail("names must be an object");
+        if (m_depth == kNamesObject)
+            return Fail("names.stripPrefixes must be a list of texts");
+        if (m_depth == kPrefixList)
+            return Fail(PrefixName() + " must be a text");
         if (m_depth == 2)
             return Fail(ItemName() + " must be a text");
         if (m_rule->kind == Kind::Flag)
@@ -221,6 +254,7 @@ private:
     }
 
     std::string ItemName() const { return m_strKey + "[" + std::to_string(m_items.size()) + "]"; }
+    std::string PrefixName() const { return "names.stripPrefixes[" + std::to_string(m_items.size()) + "]"; }
 
     template <typename Store>
     bool Guarded(Store store)
@@ -289,6 +323,15 @@ ProjectSettings ReadProjectFile(const std::string& path)
 
     if (settings.callStyle && *settings.callStyle != "name" && *settings.callStyle != "index")
         throw fail("callStyle must be \"name\" or \"index\"");
+    if (settings.outputParameters && *settings.outputParameters != "output" &&
+        *settings.outputParameters != "inputOutput")
+        throw fail("outputParameters must be \"output\" or \"inputOutput\"");
+    if (settings.stripPrefixes) {
+        for (std::size_t i = 0; i < settings.stripPrefixes->size(); ++i) {
+            if ((*settings.stripPrefixes)[i].empty())
+                throw fail("names.stripPrefixes[" + std::to_string(i) + "] is empty: a prefix removes at least one character");
+        }
+    }
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
     if (settings.trusted.value_or(false) && (settings.login || settings.passwordEnv))

@@ -19,6 +19,9 @@ struct ProjectSettings {
     std::optional<std::string> catalogue;
     std::optional<std::string> out;
     std::optional<std::string> callStyle;    // "name" or "index"
+    std::optional<std::string> outputParameters;  // "output" or "inputOutput"
+    // names.stripPrefixes: leading prefixes removed from the names the files and classes get.
+    std::optional<std::vector<std::string>> stripPrefixes;
     std::optional<std::vector<std::string>> include;
     std::optional<std::vector<std::string>> exclude;
     std::optional<std::vector<std::string>> owners;

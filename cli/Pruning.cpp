@@ -1,9 +1,7 @@
 #include "cli/Pruning.h"
 
 #include "cli/ErrorOutput.h"
-#include "output/WrapperFiles.h"
-#include "generator/naming/Identifiers.h"
-#include "generator/text/TextSafety.h"
+#include "cli/FileClaims.h"
 #include "generator/text/ByteOrderMark.h"
 #include "platform/FileNames.h"
 #include "platform/FilePlacement.h"
@@ -63,13 +61,14 @@ bool PruneAllowed(const Options& options)
     return options.procedures.empty() && (options.all || !options.includesFrom.empty());
 }
 
-std::vector<std::string> StaleWrapperFiles(const RunValues& values, const std::vector<std::string>& listed)
+std::vector<std::string> StaleWrapperFiles(const RunValues& values, const std::vector<ProcedureName>& listed)
 {
     std::set<std::string> kept;  // by FileNameKey
-    for (const std::string& text : listed) {
-        const WrapperFileNames names = DefaultFileNames(RemoveBlanks(text));
-        kept.insert(FileNameKey(names.headerFile));
-        kept.insert(FileNameKey(names.sourceFile));
+    FileClaims claims(values.stripPrefixes);
+    for (const ProcedureName& procedure : listed) {
+        const FileClaims::Claim claim = claims.ClaimFor(procedure);
+        kept.insert(FileNameKey(claim.names.headerFile));
+        kept.insert(FileNameKey(claim.names.sourceFile));
     }
     std::vector<std::string> headers;
     std::map<std::string, std::string> sourceNames;  // the ".cpp" files by FileNameKey, as they are spelt
@@ -100,7 +99,7 @@ std::vector<std::string> StaleWrapperFiles(const RunValues& values, const std::v
     return stale;
 }
 
-int Prune(const RunValues& values, const std::vector<std::string>& listed, bool check, int exitCode)
+int Prune(const RunValues& values, const std::vector<ProcedureName>& listed, bool check, int exitCode)
 {
     if (!check && exitCode != kExitOk)
         return exitCode;

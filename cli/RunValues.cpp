@@ -9,6 +9,8 @@ RunValues ResolveRunValues(const Options& options, const std::string& catalogueD
     run.folder = options.outDir.empty() ? "." : options.outDir;
     run.destPath = DestinationPrefix(options.outDir);
     run.callByName = options.callByName;
+    run.outputsInputOutput = options.outputsInputOutput;
+    run.stripPrefixes = options.stripPrefixes;
     run.database = options.databaseGiven ? options.database : catalogueDatabase;
     // A trusted Connect logs in as whoever runs the wrapper: it gets no login or password.
     run.login = options.trusted ? std::string() : options.loginGiven ? options.login : catalogueLogin;
@@ -22,7 +24,7 @@ GenerationOptions GenerationOptionsFor(const RunValues& run, const ProcedureName
 {
     const ProcedureNames derived = NamesForProcedure(procedure.Text(), procedure.owner, procedure.name);
     return {run.callByName, run.database, run.login, run.password, names.className, derived.procNameQuoted,
-            names.headerFile};
+            names.headerFile, run.outputsInputOutput};
 }
 
 }  // namespace tolvane::cli

@@ -6,6 +6,7 @@
 #include "generator/settings/GenerationOptions.h"
 
 #include <string>
+#include <vector>
 
 namespace tolvane::cli {
 
@@ -14,6 +15,8 @@ struct RunValues {
     std::string folder;    // the output folder as given ("." for none)
     std::string destPath;  // the folder as the prefix of the file paths
     bool callByName = true;
+    bool outputsInputOutput = false;
+    std::vector<std::string> stripPrefixes;  // removed from the names the files and classes get
     std::string database;  // written into each Connect
     std::string login;
     std::string password;

@@ -74,6 +74,11 @@ void DeclareOptions(CLI::App& app, Options& o)
            "Accessors per parameter (name, the default) or SetParam/GetParam (index)")
         ->check(CLI::IsMember({"name", "index"}))->group("Generation");
     app.add_option_function<std::string>(
+           "--output-parameters", [&o](const std::string& v) { o.outputsInputOutput = v == "inputOutput"; },
+           "OUTPUT parameters as output only (output, the default) or as input/output with a Set_ "
+           "beside the Get_ (inputOutput)")
+        ->check(CLI::IsMember({"output", "inputOutput"}))->group("Generation");
+    app.add_option_function<std::string>(
            "--database", [&o](const std::string& v) { o.database = v; o.databaseGiven = true; },
            "Database written into Connect (default: the file's)")
         ->group("Generation")->excludes(dsn);

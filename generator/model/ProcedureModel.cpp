@@ -14,7 +14,7 @@ namespace {
 
 int Longer(int width, const std::string& text) { return std::max(width, static_cast<int>(text.size())); }
 
-Parameter ReadParameter(const ParameterRow& row)
+Parameter ReadParameter(const ParameterRow& row, bool outputsInputOutput)
 {
     Parameter p;
     p.name = row.name;
@@ -22,7 +22,7 @@ Parameter ReadParameter(const ParameterRow& row)
     if (row.direction == Direction::Input)
         p.direction = ParamDirection::Input;
     else if (row.direction == Direction::Output)
-        p.direction = ParamDirection::Output;
+        p.direction = outputsInputOutput ? ParamDirection::InputOutput : ParamDirection::Output;
     p.type = row.type;
     p.size = row.size;
     p.odbcType = static_cast<int>(row.odbcType);
@@ -31,7 +31,7 @@ Parameter ReadParameter(const ParameterRow& row)
     return p;
 }
 
-void DescribeParameters(const std::vector<ParameterRow>& rows, ProcedureModel& d)
+void DescribeParameters(const std::vector<ParameterRow>& rows, bool outputsInputOutput, ProcedureModel& d)
 {
     if (rows.empty())
         return;
@@ -39,19 +39,28 @@ void DescribeParameters(const std::vector<ParameterRow>& rows, ProcedureModel& d
     IdentifierScope setters;
     IdentifierScope getters;
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        Parameter p = ReadParameter(rows[row]);
+        Parameter p = ReadParameter(rows[row], outputsInputOutput);
         d.nameWidth = Longer(d.nameWidth, p.name);
-        d.inputCount += p.direction == ParamDirection::Input;
-        d.outputCount += p.direction == ParamDirection::Output;
+        d.inputCount += p.TakesValue();
+        d.outputCount += p.GivesValue();
         if (row == 0) {
             d.returnValue = std::move(p);
             continue;
         }
-        // Set_x and Get_x do not clash, so each accessor kind is its own list.
-        p.identifier = (p.IsInput() ? setters : getters).Claim(CppIdentifier(p.literalName));
-        if (p.direction == ParamDirection::Input)
+        // Set_x and Get_x do not clash, so each accessor kind is its own list. An
+        // InputOutput parameter has both under one name, free in both lists.
+        if (p.direction == ParamDirection::InputOutput) {
+            const std::string wanted = CppIdentifier(p.literalName);
+            p.identifier = setters.Claim(wanted);
+            while (getters.Taken(p.identifier))
+                p.identifier = setters.Claim(wanted);
+            getters.Claim(p.identifier);
+        } else {
+            p.identifier = (p.IsInput() ? setters : getters).Claim(CppIdentifier(p.literalName));
+        }
+        if (p.TakesValue())
             d.inputWidth = Longer(d.inputWidth, p.literalName);
-        else if (p.direction == ParamDirection::Output)
+        if (p.GivesValue())
             d.outputWidth = Longer(d.outputWidth, p.literalName);
         d.parameters.push_back(std::move(p));
     }
@@ -77,10 +86,10 @@ void DescribeColumns(const std::vector<ResultColumnRow>& rows, ProcedureModel& d
 
 }  // namespace
 
-ProcedureModel ModelProcedure(const ProcedureDescription& description)
+ProcedureModel ModelProcedure(const ProcedureDescription& description, bool outputsInputOutput)
 {
     ProcedureModel d;
-    DescribeParameters(description.parameters, d);
+    DescribeParameters(description.parameters, outputsInputOutput, d);
     DescribeColumns(description.resultColumns, d);
     return d;
 }

@@ -8,7 +8,9 @@
 namespace tolvane {
 
 // What the generated code distinguishes of a parameter's direction.
-enum class ParamDirection { Input, Output, Other };
+// InputOutput is an OUTPUT parameter a caller may also set (T-SQL's OUTPUT
+// parameters are input/output), when the options ask for it.
+enum class ParamDirection { Input, Output, InputOutput, Other };
 
 // A row of the parameter list.
 struct Parameter {
@@ -22,6 +24,10 @@ struct Parameter {
     std::string tableType;  // a table-valued parameter's table type, which ADO cannot pass
 
     bool IsInput() const { return direction == ParamDirection::Input; }
+    // Set before the call: it has a Set_ (SetParam by index).
+    bool TakesValue() const { return direction == ParamDirection::Input || direction == ParamDirection::InputOutput; }
+    // Read after the call: it has a Get_ (GetParam by index).
+    bool GivesValue() const { return direction == ParamDirection::Output || direction == ParamDirection::InputOutput; }
 };
 
 // A row of the result-column list.
@@ -42,17 +48,19 @@ struct ProcedureModel {
     std::vector<Parameter> parameters;  // rows 1 to count-1
     std::vector<ResultColumn> columns;
 
-    // Counted over the whole parameter list, row 0 included.
+    // Counted over the whole parameter list, row 0 included; an InputOutput
+    // parameter counts in both.
     int inputCount = 0;
     int outputCount = 0;
 
     // Alignment widths, measured on the texts as listed.
     int nameWidth = 0;    // parameter names as listed, row 0 included
-    int inputWidth = 0;   // literal names of the inputs after row 0
+    int inputWidth = 0;   // literal names of the parameters set before the call, after row 0
     int outputWidth = 0;  // literal names of the OUTPUT parameters after row 0
     int columnWidth = 0;  // column names as listed
 };
 
-ProcedureModel ModelProcedure(const ProcedureDescription& description);
+// `outputsInputOutput`: the OUTPUT parameters become InputOutput ones.
+ProcedureModel ModelProcedure(const ProcedureDescription& description, bool outputsInputOutput = false);
 
 }  // namespace tolvane

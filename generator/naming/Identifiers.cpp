@@ -1,6 +1,7 @@
 #include "generator/naming/Identifiers.h"
 
 #include "generator/text/TextSafety.h"
+#include "platform/AsciiCase.h"
 
 namespace tolvane {
 
@@ -20,6 +21,15 @@ std::string CppIdentifier(std::string_view name)
             c = '_';
     }
     return out;
+}
+
+std::string WithoutPrefix(const std::string& name, const std::vector<std::string>& prefixes)
+{
+    for (const std::string& prefix : prefixes) {
+        if (prefix.size() <= name.size() && EqualNoCase(std::string_view(name).substr(0, prefix.size()), prefix))
+            return prefix.size() == name.size() ? name : name.substr(prefix.size());
+    }
+    return name;
 }
 
 std::string WrapperClassName(std::string_view procName)

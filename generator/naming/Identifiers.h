@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tolvane {
 
@@ -11,6 +12,10 @@ namespace tolvane {
 // ("C", "v", "Set_", "Get_"): every byte below 0x80 that is not a letter, a
 // digit or '_' becomes '_'; bytes from 0x80 up (UTF-8 letters) stay.
 std::string CppIdentifier(std::string_view name);
+
+// `name` without the first of `prefixes` it starts with (ASCII letters compared
+// without regard to case); whole when none matches or nothing would be left.
+std::string WithoutPrefix(const std::string& name, const std::vector<std::string>& prefixes);
 
 // The generated class's name for a procedure name whose blanks are removed.
 std::string WrapperClassName(std::string_view procName);
@@ -29,6 +34,7 @@ std::string ParamIdentifier(std::string_view name);
 class IdentifierScope {
 public:
     std::string Claim(std::string identifier);
+    bool Taken(const std::string& identifier) const { return m_taken.count(identifier) > 0; }
 
 private:
     std::unordered_set<std::string> m_taken;

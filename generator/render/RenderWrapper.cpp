@@ -8,7 +8,7 @@ namespace tolvane {
 
 RenderedWrapper RenderWrapper(const ProcedureDescription& description, const GenerationOptions& options)
 {
-    const ProcedureModel procedure = ModelProcedure(description);
+    const ProcedureModel procedure = ModelProcedure(description, options.outputsInputOutput);
     RenderedWrapper rendered;
     if (!procedure.columns.empty())
         rendered.recordSetType = RecordSetTypeName(options.className);

@@ -16,6 +16,8 @@ struct GenerationOptions {
     std::string className;
     std::string procNameQuoted;  // as Connect names the procedure: [name] or [owner].[name]
     std::string headerFile;      // named by the source file's include line
+    // OUTPUT parameters passed as adParamInputOutput, with a Set_ beside the Get_.
+    bool outputsInputOutput = false;
 };
 
 // The options the settings record holds.

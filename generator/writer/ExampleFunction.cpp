@@ -5,13 +5,13 @@ namespace tolvane {
 
 namespace {
 
-// One line per parameter of the direction: the fill stands after the
+// One line per parameter that `wanted` picks: the fill stands after the
 // accessor's name (by name) or after the comma behind the literal (by index).
-void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, ParamDirection direction,
+void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, bool (Parameter::*wanted)() const,
                          int width, bool byName, const char* byNameFormat, const char* byIndexFormat)
 {
     for (const Parameter& p : procedure.parameters) {
-        if (p.direction != direction)
+        if (!(p.*wanted)())
             continue;
         const std::string type = CommentText(w.SqlTypeWithSize(p.type, p.size.text));
         if (byName)
@@ -52,7 +52,7 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
         WriteNewLine();
         WriteLine("            _variant_t vIn;");
         WriteNewLine();
-        WriteParameterLines(*this, procedure, ParamDirection::Input, procedure.inputWidth, byName,
+        WriteParameterLines(*this, procedure, &Parameter::TakesValue, procedure.inputWidth, byName,
                             "            usp.Set_%s%s( vIn); // %s",
                             "            usp.SetParam( _T(\"%s\"),%s vIn); // %s");
     }
@@ -70,7 +70,7 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
         WriteNewLine();
         WriteLine("                _variant_t vOut;");
         WriteNewLine();
-        WriteParameterLines(*this, procedure, ParamDirection::Output, procedure.outputWidth, byName,
+        WriteParameterLines(*this, procedure, &Parameter::GivesValue, procedure.outputWidth, byName,
                             "                usp.Get_%s%s( vOut); // %s",
                             "                usp.GetParam( _T(\"%s\"),%s vOut); // %s");
     }

@@ -72,9 +72,9 @@ void WrapperWriter::WriteAccessorDeclarations(const GenerationOptions& options,
         return;
     for (const Parameter& p : procedure.parameters) {
         WriteLine("  //@%s: %s (%s)", CommentText(p.literalName), CommentText(p.type), CommentText(p.size.text));
-        if (p.IsInput())
+        if (p.TakesValue())
             WriteLine("    bool Set_%s(const _variant_t &vValue);", p.identifier);
-        else
+        if (!p.IsInput())
             WriteLine("    bool Get_%s(_variant_t &vValue);", p.identifier);
         WriteNewLine();
     }

@@ -11,6 +11,13 @@ std::string IncludeName(const std::string& headerFile)
     const std::size_t slash = headerFile.find_last_of('\\');
     return slash == std::string::npos ? headerFile : headerFile.substr(slash + 1);
 }
+
+const char* DirectionToken(const Parameter& p)
+{
+    if (p.IsInput())
+        return "adParamInput";
+    return p.direction == ParamDirection::InputOutput ? "adParamInputOutput" : "adParamOutput";
+}
 }  // namespace
 
 void WrapperWriter::WriteSource(const GenerationOptions& options, const ProcedureModel& procedure,
@@ -71,7 +78,7 @@ void WrapperWriter::WriteAdAllParam(const GenerationOptions& options, const Proc
             p.tableType.empty() ? "" : " // table type " + CommentText(p.tableType) + ": ADO cannot pass it";
         WriteLine("    bRc &= AdParam( %s %s, %s, %s",
                   TextLiteral(p.literalName) + "," + FillTo(p.literalName, width), ParameterTypeToken(p),
-                  p.IsInput() ? "adParamInput" : "adParamOutput", std::to_string(p.size.value) + ");" + note);
+                  DirectionToken(p), std::to_string(p.size.value) + ");" + note);
     }
     WriteLine("    return bRc;");
     WriteLine("}");
@@ -109,17 +116,20 @@ void WrapperWriter::WriteAccessorDefinitions(const GenerationOptions& options,
     const std::string& className = options.className;
     for (const Parameter& p : procedure.parameters) {
         const std::string type = CommentText(p.type);
-        WriteNewLine();
-        if (p.IsInput()) {
+        if (p.TakesValue()) {
+            WriteNewLine();
             WriteLine("bool %s::Set_%s(const _variant_t &vValue /* %s */)", className, p.identifier, type);
             WriteLine("{");
             WriteLine("    return SetParam(_T(\"%s\"), vValue);", EscapeForLiteral(p.literalName));
-        } else {
+            WriteLine("}");
+        }
+        if (!p.IsInput()) {
+            WriteNewLine();
             WriteLine("bool %s::Get_%s(_variant_t &vValue /* %s */)", className, p.identifier, type);
             WriteLine("{");
             WriteLine("    return GetParam(_T(\"%s\"), vValue);", EscapeForLiteral(p.literalName));
+            WriteLine("}");
         }
-        WriteLine("}");
     }
 }
 

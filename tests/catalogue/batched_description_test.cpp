@@ -125,8 +125,8 @@ TEST(BatchedDescription, GivesThePerProcedureBytesOnAMixedCatalogue)
     endpoint.ClearBatches();
     RunGen(dir, {}, {"--snapshot", "{snapshot}"}, "batched");
     const std::vector<std::string> batches = endpoint.Batches();
-    ASSERT_GE(batches.size(), 2u);
-    EXPECT_EQ(batches[1], "EXEC sp_describe_first_result_set N'SET NOCOUNT ON'; "
+    ASSERT_GE(batches.size(), 3u);
+    EXPECT_EQ(batches[2], "EXEC sp_describe_first_result_set N'SET NOCOUNT ON'; "
                           "EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'dbo'; "
                           "EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'myXapp'; "
                           "EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'my[_]app'");
@@ -196,7 +196,7 @@ TEST(BatchedDescription, AFailureFirstInTheMiddleOrLastOfABatchIsThatProceduresA
             alonePaths.erase(std::unique(alonePaths.begin(), alonePaths.end()), alonePaths.end());
             EXPECT_EQ(alonePaths, test.alone);
             if (test.alone.empty())
-                EXPECT_EQ(batches.size(), 5u);  // list, parameters, three batches
+                EXPECT_EQ(batches.size(), 6u);  // shipped procedures, list, parameters, three batches
         }
     }
 }

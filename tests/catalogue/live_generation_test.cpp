@@ -28,20 +28,24 @@ std::vector<std::string> FilesIn(const fs::path& dir)
 // Sorted without regard to case; any owner but dbo shown before the name.
 TEST(LiveGeneration, ListShowsTheProcedureBoxNames)
 {
-    const struct { const char* fixture; const char* dsn; const char* list; } cases[] = {
+    const struct { const char* fixture; const char* dsn; const char* list; const char* err; } cases[] = {
         {"sales.json", "Sales",
          "AddOrder\nArchive]Orders\nCustomer's Orders\nGetCustomer\nListOrders\nListRegions\n"
-         "MonthlyReport\nOrder Totals\nProductSearch\nreporting.Order Totals\n"},
+         "MonthlyReport\nOrder Totals\nProductSearch\nreporting.Order Totals\n", ""},
         {"owners.json", "Owners",
          "Archive]Orders\nBr[ket]\nGet_Order\nGetXOrder\nOrder Totals\nPct%Done\nPctXDone\n"
-         "reporting.Order Totals\nreporting.OrderSummary\nsys.sp_columns\nsys.sp_help\nsys.sp_who\n"
-         "Übersicht\nОтчёт\n"},
+         "reporting.Order Totals\nreporting.OrderSummary\nsp_alterdiagram\nsp_creatediagram\nsp_dropdiagram\n"
+         "sp_helpdiagramdefinition\nsp_helpdiagrams\nsp_renamediagram\nsp_upgraddiagrams\nsys.sp_columns\n"
+         "sys.sp_help\nsys.sp_who\nÜbersicht\nОтчёт\n",
+         "tolvane-gen: 7 procedures listed here are marked as shipped with SQL Server (such as the diagram "
+         "procedures its tools add to dbo) and left out of --all\n"},
     };
     for (const auto& c : cases) {
         TestEndpoint endpoint(FixturePath(c.fixture));
         const ProcessResult r = Gen({"--dsn", c.dsn, "--list"});
         ASSERT_EQ(r.exitCode, 0) << r.Describe();
         EXPECT_EQ(r.out, c.list) << c.fixture;
+        EXPECT_EQ(r.err, c.err) << c.fixture;
     }
 }
 
@@ -191,6 +195,85 @@ TEST(LiveOwners, AllAndItsSnapshotWriteTheSameFilesForEveryOwnerAndName)
     EXPECT_TRUE(Has(report, "Set_Дата")) << report;
     EXPECT_TRUE(Has(report, "vСумма"));
     EXPECT_TRUE(Has(ReadFile(out / "Übersicht.h"), "vStraße"));
+}
+
+// The diagram procedures that the management tools add to dbo are marked as
+// shipped: --all leaves them out as it leaves out the server's own, a name or a
+// pattern still takes them, and a snapshot keeps the mark so --from decides the same.
+TEST(LiveOwners, ShippedProceduresAreLeftOutOfAllLiveAndFromTheSnapshot)
+{
+    TestEndpoint endpoint(FixturePath("owners.json"));
+    TempDir dir;
+    const std::string snapshot = (dir / "diagrams.json").string();
+    const ProcessResult snap = Gen({"--dsn", "Owners", "--snapshot", snapshot, "--include", "*diagram*"});
+    ASSERT_EQ(snap.exitCode, 0) << snap.Describe();
+    const std::string text = ReadFile(snapshot);
+    EXPECT_TRUE(Has(text, "\"name\": \"sp_creatediagram\",\n      \"owner\": \"dbo\",\n      \"shipped\": true,\n"))
+        << text;
+    const ProcessResult whole = Gen({"--dsn", "Owners", "--snapshot", (dir / "whole.json").string()});
+    ASSERT_EQ(whole.exitCode, 0) << whole.Describe();
+    EXPECT_FALSE(Has(ReadFile(dir / "whole.json"), "diagram")) << "a whole snapshot is what --all takes";
+    EXPECT_FALSE(Has(ReadFile(dir / "whole.json"), "shipped")) << "other entries keep their bytes";
+
+    const struct { const char* label; std::vector<std::string> args; int exitCode; std::vector<std::string> files; }
+        cases[] = {
+            {"named", {"--procedure", "sp_helpdiagrams"}, 0, {"sp_helpdiagrams.cpp", "sp_helpdiagrams.h"}},
+            {"pattern", {"--include", "sp_*diagram"}, 0,
+             {"sp_alterdiagram.cpp", "sp_alterdiagram.h", "sp_creatediagram.cpp", "sp_creatediagram.h",
+              "sp_dropdiagram.cpp", "sp_dropdiagram.h", "sp_renamediagram.cpp", "sp_renamediagram.h"}},
+        };
+    for (const auto& c : cases) {
+        for (const bool live : {true, false}) {
+            const fs::path out = dir / (std::string(c.label) + (live ? "_live" : "_file"));
+            fs::create_directories(out);
+            std::vector<std::string> args = live ? std::vector<std::string>{"--dsn", "Owners"}
+                                                 : std::vector<std::string>{"--from", snapshot};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            args.insert(args.end(), {"--out", out.string()});
+            const ProcessResult r = Gen(args);
+            EXPECT_EQ(r.exitCode, c.exitCode) << c.label << live << r.Describe();
+            EXPECT_EQ(FilesIn(out), c.files) << c.label << (live ? " live" : " from the snapshot");
+        }
+    }
+    // The snapshot holds only shipped procedures: --all finds nothing it takes.
+    const ProcessResult all = Gen({"--from", snapshot, "--all", "--out", dir.path().string()});
+    EXPECT_EQ(all.exitCode, 2) << all.Describe();
+    EXPECT_TRUE(Has(all.err, "no procedure found but the server's own (sys, INFORMATION_SCHEMA) and those its "
+                             "tools ship"))
+        << all.err;
+    const ProcessResult list = Gen({"--from", snapshot, "--list"});
+    EXPECT_EQ(list.exitCode, 0) << list.Describe();
+    EXPECT_TRUE(Has(list.err, "7 procedures listed here are marked as shipped")) << list.err;
+}
+
+// A team's naming and its input/output parameters: the same files live and from the snapshot.
+TEST(LiveGeneration, InputOutputParametersAndStrippedPrefixesLiveAndFromTheSnapshot)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    TempDir dir;
+    const std::string project = (dir / "tolvane.json").string();
+    WriteFile(project, R"({"names": {"stripPrefixes": ["Get", "List"]}, "outputParameters": "inputOutput"})");
+    const std::string snapshot = (dir / "snapshot.json").string();
+    ASSERT_EQ(Gen({"--dsn", "Sales", "--snapshot", snapshot}).exitCode, 0);
+    const std::vector<std::string> choice = {"--procedure", "GetCustomer", "--procedure", "ListOrders",
+                                             "--project", project};
+    for (const char* road : {"live", "offline"}) {
+        std::vector<std::string> args = road == std::string("live") ? std::vector<std::string>{"--dsn", "Sales"}
+                                                                      : std::vector<std::string>{"--from", snapshot};
+        args.insert(args.end(), choice.begin(), choice.end());
+        args.insert(args.end(), {"--out", (dir / road).string()});
+        const ProcessResult r = Gen(args);
+        ASSERT_EQ(r.exitCode, 0) << road << r.Describe();
+    }
+    const std::vector<std::string> files = {"Customer.cpp", "Customer.h", "Orders.cpp", "Orders.h"};
+    ASSERT_EQ(FilesIn(dir / "live"), files);
+    for (const std::string& name : files)
+        EXPECT_EQ(ReadFile(dir / "live" / name), ReadFile(dir / "offline" / name)) << name;
+    const std::string source = ReadFile(dir / "live" / "Customer.cpp");
+    EXPECT_TRUE(Has(source, "Initialize( _T(\"[GetCustomer]\"), pDB)")) << "the procedure keeps its name";
+    EXPECT_TRUE(Has(source, "adParamInputOutput")) << source;
+    EXPECT_TRUE(Has(source, "bool CCustomer::Set_Balance(const _variant_t &vValue")) << source;
+    EXPECT_TRUE(Has(source, "bool CCustomer::Get_Balance(_variant_t &vValue")) << source;
 }
 
 TEST(LiveOwners, ProcedureTakesTheTextTheListShows)

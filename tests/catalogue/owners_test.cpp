@@ -5,6 +5,7 @@
 
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureList.h"
+#include "catalogue/ShippedProcedures.h"
 #include "catalogue/SortedNameList.h"
 
 namespace tolvane::test {
@@ -38,18 +39,29 @@ protected:
 TEST_F(OwnersTest, TheListShowsOwnersOutsideDboAndKeepsThemPerItem)
 {
     SortedNameList box;
-    ASSERT_TRUE(LoadProcedureList(m_database, box).reachedEnd);
+    const ShippedProcedures shipped = LoadShippedProcedures(m_database);
+    ASSERT_TRUE(shipped.read);
+    ASSERT_TRUE(LoadProcedureList(m_database, box, {}, &shipped).reachedEnd);
     const std::vector<std::string> expected = {
         "Archive]Orders", "Br[ket]", "Get_Order", "GetXOrder", "Order Totals", "Pct%Done", "PctXDone",
-        "reporting.Order Totals", "reporting.OrderSummary", "sys.sp_columns", "sys.sp_help", "sys.sp_who",
-        "Übersicht", "Отчёт"};
+        "reporting.Order Totals", "reporting.OrderSummary", "sp_alterdiagram", "sp_creatediagram",
+        "sp_dropdiagram", "sp_helpdiagramdefinition", "sp_helpdiagrams", "sp_renamediagram", "sp_upgraddiagrams",
+        "sys.sp_columns", "sys.sp_help", "sys.sp_who", "Übersicht", "Отчёт"};
     EXPECT_EQ(box.Items(), expected);
-    const struct { int index; const char* owner; const char* name; } items[] = {
-        {4, "dbo", "Order Totals"}, {7, "reporting", "Order Totals"}, {10, "sys", "sp_help"}, {13, "dbo", "Отчёт"}};
+    const struct { int index; const char* owner; const char* name; bool shipped; } items[] = {
+        {4, "dbo", "Order Totals", false}, {7, "reporting", "Order Totals", false}, {10, "dbo", "sp_creatediagram", true},
+        {17, "sys", "sp_help", false}, {20, "dbo", "Отчёт", false}};
     for (const auto& item : items) {
         EXPECT_EQ(box.GetItemData(item.index).owner, item.owner) << item.name;
         EXPECT_EQ(box.GetItemData(item.index).name, item.name) << item.owner;
+        EXPECT_EQ(box.GetItemData(item.index).shipped, item.shipped) << item.name;
+        EXPECT_EQ(box.GetItemData(item.index).LeftOutOfAll(), item.shipped || item.owner == std::string("sys"))
+            << item.name;
     }
+    // Without the query's answer nothing is marked.
+    SortedNameList unmarked;
+    ASSERT_TRUE(LoadProcedureList(m_database, unmarked).reachedEnd);
+    EXPECT_FALSE(unmarked.GetItemData(10).shipped);
 }
 
 // Each procedure gets its own parameters and columns, never those of a

@@ -103,12 +103,12 @@ TEST(ParallelDescription, InBatchesSendsTheParametersOnceAndAShareOfTheResultSet
     const Outcome run = Describe("4", {"--snapshot", "{snapshot}"}, dir);
     ASSERT_EQ(run.run.exitCode, 0) << run.run.Describe();
     const std::vector<std::string> batches = endpoint.Batches();
-    // The listing, the owner's parameters, and four batches of ten.
-    ASSERT_EQ(batches.size(), 6u);
-    EXPECT_NE(batches[1].find("; EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'dbo'"),
-              std::string::npos) << batches[1];
+    // The shipped procedures, the listing, the owner's parameters, and four batches of ten.
+    ASSERT_EQ(batches.size(), 7u);
+    EXPECT_NE(batches[2].find("; EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = N'dbo'"),
+              std::string::npos) << batches[2];
     std::set<std::string> described;
-    for (std::size_t i = 2; i < batches.size(); ++i) {
+    for (std::size_t i = 3; i < batches.size(); ++i) {
         EXPECT_EQ(batches[i].rfind("EXEC sp_describe_first_result_set N'SET NOCOUNT ON'; ", 0), 0u);
         for (std::size_t at = 0; (at = batches[i].find("N'exec [dbo].[", at)) != std::string::npos; ++at)
             described.insert(batches[i].substr(at + 14, 11));

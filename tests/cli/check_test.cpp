@@ -189,6 +189,30 @@ TEST_F(Check, AProcedureARunWouldNotWriteMakesItFail)
                            " and " + OutPath("OrderTotals.cpp") + " are those of \"Order Totals\"\n");
 }
 
+TEST_F(Check, ANameClashThatAStrippedPrefixCausesNamesBothProcedures)
+{
+    // Without its prefix "usp_Totals" would get the files of "Totals", which comes first.
+    WriteCatalogue(R"({"procedures": [{"name": "Totals"}, {"name": "usp_Totals"}, {"name": "USP_Ping"}]})");
+    const fs::path project = m_root / "tolvane.json";
+    WriteFile(project, R"({"names": {"stripPrefixes": ["usp_"]}})");
+    fs::remove_all(m_out);
+    const std::string clash = "\"usp_Totals\" was not written: its files " + OutPath("Totals.h") + " and " +
+                              OutPath("Totals.cpp") + " are those of \"Totals\", written earlier in this run" +
+                              " (the same once names.stripPrefixes removed a prefix)\n";
+    const ProcessResult run = Generate({"--all", "--project", project.string()});
+    EXPECT_EQ(run.exitCode, 1) << run.Describe();
+    EXPECT_TRUE(Contains(run.err, clash)) << run.err;
+    EXPECT_TRUE(fs::exists(m_out / "Ping.h")) << "the prefix is removed whatever its letter case";
+    EXPECT_FALSE(fs::exists(m_out / "usp_Totals.h"));
+
+    const ProcessResult check = Generate({"--all", "--check", "--project", project.string()});
+    EXPECT_EQ(check.exitCode, 1) << check.Describe();
+    EXPECT_TRUE(Contains(check.err, "\"usp_Totals\" would not be written: its files " + OutPath("Totals.h") +
+                                        " and " + OutPath("Totals.cpp") + " are those of \"Totals\" (the same once "
+                                        "names.stripPrefixes removed a prefix)"))
+        << check.err;
+}
+
 // A huge file in the folder is read only as far as it matches: memory stays
 // that of the generated text. The file is sparse, so it costs no disk.
 TEST_F(Check, AHugeFileIsComparedInPieces)

@@ -181,7 +181,11 @@ TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
         const std::filesystem::path file = dir / "tolvane.json";
         const bool isList = property.value("type", "") == "array";
         if (property.value("type", "") == "object") {
-            WriteFile(file, "{\"" + key + "\": {\"p\": [{\"name\": \"x\", \"type\": \"Integer\", \"size\": 4}]}}");
+            // An object key shows its form in "examples"; without one it is a list of columns by procedure.
+            const std::string example = property.contains("examples")
+                                            ? property.at("examples").at(0).dump()
+                                            : R"({"p": [{"name": "x", "type": "Integer", "size": 4}]})";
+            WriteFile(file, "{\"" + key + "\": " + example + "}");
             EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
             WriteFile(file, "{\"" + key + "\": [\"x\"]}");
             EXPECT_THROW(ReadProjectFile(file.string()), ProjectFileError) << key;
@@ -190,7 +194,7 @@ TEST(ProjectFileSchema, HasTheReadersKeysAndKinds)
         const bool isFlag = property.value("type", "") == "boolean";
         const std::string good = isList ? R"(["x"])"
                                  : isFlag ? "true"
-                                 : property.contains("enum") ? "\"name\"" : "\"x\"";
+                                 : property.contains("enum") ? property.at("enum").at(0).dump() : "\"x\"";
         WriteFile(file, "{\"" + key + "\": " + good + "}");
         EXPECT_NO_THROW(ReadProjectFile(file.string())) << key;
         WriteFile(file, "{\"" + key + "\": " + (isList || isFlag ? "\"x\"" : "[\"x\"]") + "}");

@@ -178,6 +178,23 @@ TEST_F(Prune, FromALiveServerTakesItsListAsTheSource)
         EXPECT_TRUE(left.count(name)) << name;
 }
 
+// The files kept are named as the run names them: with a prefix stripped,
+// usp_Ping's wrappers are Ping.h and Ping.cpp, and the old usp_Ping.* go.
+TEST_F(Prune, NamesTheFilesAsTheRunDoes)
+{
+    const fs::path project = m_root / "tolvane.json";
+    WriteFile(project, json{{"catalogue", m_catalogue.string()}, {"out", m_out.string()},
+                            {"names", {{"stripPrefixes", json::array({"usp_"})}}}}
+                           .dump());
+    const ProcessResult run = Run({"--project", project.string(), "--prune"});
+    EXPECT_EQ(run.exitCode, 0) << run.Describe();
+    const std::set<std::string> left = ListTree(m_out);
+    for (const char* name : {"Ping.h", "Ping.cpp", "OrderTotals.h", "OrderTotals.cpp"})
+        EXPECT_TRUE(left.count(name)) << name;
+    for (const char* name : {"usp_Ping.h", "usp_Ping.cpp", "OldReport.h"})
+        EXPECT_FALSE(left.count(name)) << name;
+}
+
 // A run that failed removes nothing.
 TEST_F(Prune, FollowsOnlyASuccessfulRun)
 {

@@ -3,6 +3,8 @@
 import re
 from dataclasses import dataclass, field
 
+import shipped
+
 # A regular identifier begins with a letter (any alphabet), _, @ or #.
 NAME_PART = r"(?:\[(?:[^\]]|\]\])*\]|(?:[^\W\d]|[@#])[\w@#$]*)"
 NAME = re.compile(rf"\s*({NAME_PART})(?:\s*\.\s*({NAME_PART}))?(?:\s*\.\s*({NAME_PART}))?")
@@ -121,7 +123,7 @@ def parse(text):
     match = re.fullmatch(rf"use\s+({NAME_PART})", statement, re.I | re.S)
     if match:
         return Use(unquote_name(match.group(1)))
-    return parse_call(statement) or Unrecognised(first_word(statement))
+    return shipped.parse(statement) or parse_call(statement) or Unrecognised(first_word(statement))
 
 
 def parse_call(statement):

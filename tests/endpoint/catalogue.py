@@ -266,6 +266,7 @@ class Procedure:
         self.owner = data.get("owner", "dbo")
         self.name = data["name"]
         self.database = database
+        self.shipped = bool(data.get("msShipped", False))
         self.parameters = data.get("parameters", [])
         self.result_columns = data.get("resultColumns", [])
         self.probe_returns_columns = bool(data.get("probeReturnsColumns", False))

@@ -43,6 +43,8 @@ Fixture (JSON):
   "columnType", "dataType", "typeName" and "length" replace the values sp_sproc_columns gives,
   to test odd codes; "hasDefault": true lets a call leave it out.
 - A result column without a name (or "") is a column SQL Server cannot name.
+- "msShipped": true marks a procedure as shipped by Microsoft (sys.objects.is_ms_shipped), as the
+  diagram procedures are that the management tools add to dbo; see shipped.py for the query.
 - probeReturnsColumns: the probe under SET NOEXEC ON gives the result columns' metadata and no
   rows (SQL Server gives no result set). describeFails: sp_describe_first_result_set fails,
   with error 11526 (a temporary table), or with {"number": n, "message": "...",
@@ -141,6 +143,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import batches  # noqa: E402
 import catalogue as cat  # noqa: E402
+import shipped  # noqa: E402
 import tds_protocol as tds  # noqa: E402
 
 LIBC = ctypes.CDLL(None, use_errno=True)
@@ -277,6 +280,11 @@ class Session:
         return batch_reply(replies)
 
     def run(self, statement):
+        if isinstance(statement, shipped.ShippedQuery):
+            if self.noexec:
+                return Reply(tds.done())
+            found = shipped.rows(self.database)
+            return Reply(shipped.answer_head(), found, shipped.answer_tail(len(found)))
         if isinstance(statement, batches.SetOption):
             return self.set_option(statement)
         if isinstance(statement, batches.Use):

@@ -22,6 +22,9 @@ ENDPOINT = os.path.join(HERE, "tds_endpoint.py")
 SALES = os.path.join(HERE, "fixtures", "sales.json")
 ODDITIES = os.path.join(HERE, "fixtures", "oddities.json")
 OWNERS = os.path.join(HERE, "fixtures", "owners.json")
+# The procedures that the management tools add to dbo, marked as shipped in owners.json.
+DIAGRAM_PROCEDURES = ["sp_alterdiagram", "sp_creatediagram", "sp_dropdiagram", "sp_helpdiagramdefinition",
+                      "sp_helpdiagrams", "sp_renamediagram", "sp_upgraddiagrams"]
 SAMPLES = os.path.join(HERE, "fixtures", "samples.json")
 PASSWORD = "s3cret;{x}"
 
@@ -523,7 +526,8 @@ class OwnersTests(unittest.TestCase):
         everything = [
             ("dbo", "Archive]Orders"), ("dbo", "Br[ket]"), ("dbo", "Get_Order"),
             ("dbo", "GetXOrder"), ("dbo", "Order Totals"), ("dbo", "Pct%Done"),
-            ("dbo", "PctXDone"), ("dbo", "Übersicht"), ("dbo", "Отчёт"),
+            ("dbo", "PctXDone")] + [("dbo", name) for name in DIAGRAM_PROCEDURES] + [
+            ("dbo", "Übersicht"), ("dbo", "Отчёт"),
             ("reporting", "Order Totals"), ("reporting", "OrderSummary"),
             ("sys", "sp_columns"), ("sys", "sp_help"), ("sys", "sp_who")]
         cases = [
@@ -551,6 +555,25 @@ class OwnersTests(unittest.TestCase):
                 rows = self.connection.execute(command).rows
                 self.assertEqual([(r[1], r[2].rsplit(";", 1)[0]) for r in rows], expected)
                 self.assertTrue(all(r[2].endswith(";1") for r in rows))
+
+    def test_shipped_procedures_are_the_marked_ones_of_user_schemas(self):
+        # The diagram procedures are marked; sys's own are not rows of sys.procedures.
+        query = "SELECT SCHEMA_NAME(schema_id) AS owner, name FROM sys.procedures WHERE is_ms_shipped = 1"
+        for command in (query, query.lower(), "select schema_name( schema_id ) as owner , name\n"
+                        "from sys.procedures where is_ms_shipped=1"):
+            with self.subTest(command=command):
+                result = self.connection.execute(command)
+                self.assertEqual(result.names(), ["owner", "name"])
+                # SCHEMA_NAME() may be NULL, sys.procedures.name never is (SQL_WVARCHAR, 128).
+                self.assertEqual([c[1:3] + (c[4],) for c in result.columns], [(-9, 128, 1), (-9, 128, 0)])
+                self.assertEqual(sorted(tuple(r) for r in result.rows),
+                                 [("dbo", name) for name in DIAGRAM_PROCEDURES])
+        # Compiled, not run: no result set.
+        self.connection.execute("SET NOEXEC ON")
+        try:
+            self.assertIsNone(self.connection.execute(query))
+        finally:
+            self.connection.execute("SET NOEXEC OFF")
 
     def test_catalogue_argument_errors(self):
         # (command, error number, text, whether compiling finds it: under NOEXEC only those)

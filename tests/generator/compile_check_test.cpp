@@ -115,6 +115,11 @@ std::vector<Generation> Generations()
     // The golden run is by name; the index style writes other lines for the same names.
     all.push_back({"hostile_names_by_index", kGoldenRoot / "hostile_names_by_name" / "catalogue.json", {},
                    {"--all", "--call-style", "index"}});
+    // Input/output parameters get a setter beside the getter: hostile names must not clash there.
+    for (const char* style : {"name", "index"})
+        all.push_back({std::string("hostile_names_input_output_by_") + style,
+                       kGoldenRoot / "hostile_names_by_name" / "catalogue.json", {},
+                       {"--all", "--output-parameters", "inputOutput", "--call-style", style}});
     all.push_back({"wide_names_by_name", {}, WideNamesCatalogue(), {"--all"}});
     all.push_back({"wide_names_by_index", {}, WideNamesCatalogue(), {"--all", "--call-style", "index"}});
     return all;

@@ -20,7 +20,10 @@ protected:
     {
         m_description.resultColumns.push_back({name, type, ListedSize::OfText(size)});
     }
-    ProcedureModel Describe() const { return ModelProcedure(m_description); }
+    ProcedureModel Describe(bool outputsInputOutput = false) const
+    {
+        return ModelProcedure(m_description, outputsInputOutput);
+    }
 
     ProcedureDescription m_description;
 };
@@ -50,6 +53,38 @@ TEST_F(DescriptionTest, AccessorIdentifiersAreValidAndUniquePerAccessorKind)
     }
     EXPECT_EQ(d.parameters[4].name, "@Order Id");
     EXPECT_EQ(d.returnValue.name, "@RETURN_VALUE");
+}
+
+// An input/output parameter has a Set_ and a Get_ of one name, free among both kinds.
+TEST_F(DescriptionTest, AnInputOutputParameterGetsOneNameFreeAmongSettersAndGetters)
+{
+    Param("@RETURN_VALUE", "RETURN_VALUE");
+    Param("@q", "PARAM_OUTPUT");  // a getter only, named first
+    Param("@Row#", "INPUT");
+    Param("@q", "OUTPUT");
+    Param("@Row_", "OUTPUT");
+    Param("@Row$", "INPUT");
+    const ProcedureModel d = Describe(true);
+
+    const struct { const char* identifier; ParamDirection direction; bool takes; bool gives; } expected[] = {
+        {"q", ParamDirection::Other, false, false},       {"Row_", ParamDirection::Input, true, false},
+        {"q_2", ParamDirection::InputOutput, true, true},  {"Row__2", ParamDirection::InputOutput, true, true},
+        {"Row__3", ParamDirection::Input, true, false},
+    };
+    ASSERT_EQ(d.parameters.size(), std::size(expected));
+    for (std::size_t i = 0; i < d.parameters.size(); ++i) {
+        const Parameter& p = d.parameters[i];
+        EXPECT_EQ(p.identifier, expected[i].identifier) << "row " << i + 1;
+        EXPECT_EQ(p.direction, expected[i].direction) << "row " << i + 1;
+        EXPECT_EQ(p.TakesValue(), expected[i].takes) << "row " << i + 1;
+        EXPECT_EQ(p.GivesValue(), expected[i].gives) << "row " << i + 1;
+    }
+    // Set before the call and read after it: counted and measured on both sides.
+    EXPECT_EQ(d.inputCount, 4);
+    EXPECT_EQ(d.outputCount, 2);
+    EXPECT_EQ(d.inputWidth, 4);
+    EXPECT_EQ(d.outputWidth, 4);
+    EXPECT_EQ(Describe(false).parameters[2].direction, ParamDirection::Output) << "off by default";
 }
 
 TEST_F(DescriptionTest, RecordMembersAreValidAndUniqueWhileNamesStayAsListed)

@@ -2,7 +2,7 @@
 // byte for byte, with the hand-written files in that folder's expected/.
 //
 // A case folder holds catalogue.json, args (one line of extra options) and
-// expected/. The password variable below is always set; a case reads it only
+// expected/, and may hold a project file, tolvane.json, read with --project. The password variable below is always set; a case reads it only
 // when its args name it with --password-env.
 
 #include <gtest/gtest.h>
@@ -92,6 +92,10 @@ TEST_P(GoldenFiles, WrittenFilesMatchExpectedBytes)
                                      "--out", out.path().string()};
     for (const std::string& word : SplitCommandLine(ReadFile(caseDir / "args")))
         args.push_back(word);
+    if (fs::exists(caseDir / "tolvane.json")) {
+        args.push_back("--project");
+        args.push_back((caseDir / "tolvane.json").string());
+    }
 
     const ProcessResult run =
         RunProcess(TOLVANE_GEN, args, WithEnv(kPasswordVariable, kPassword));

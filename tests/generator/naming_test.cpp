@@ -79,6 +79,21 @@ TEST(Naming, CatalogueNamesBecomeIdentifierTails)
     EXPECT_EQ(WrapperClassName(""), "C");
 }
 
+TEST(Naming, WithoutPrefixRemovesTheFirstMatchingPrefixOnly)
+{
+    const std::vector<std::string> prefixes = {"usp_", "sp_", "usp"};
+    const struct { const char* name; const char* expected; } cases[] = {
+        {"usp_Totals", "Totals"},   {"USP_Totals", "Totals"},  {"Usp_tOTALS", "tOTALS"},
+        {"sp_usp_Both", "usp_Both"}, {"usp_", "usp_"},           {"uspX", "X"},
+        {"GetOrders", "GetOrders"}, {"us", "us"},               {"", ""},
+        // ASCII letters only fold: a non-ASCII name is compared as it is.
+        {"Ãsp_X", "Ãsp_X"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithoutPrefix(c.name, prefixes), c.expected) << c.name;
+    EXPECT_EQ(WithoutPrefix("usp_Totals", {}), "usp_Totals");
+}
+
 TEST(Naming, ARepeatedIdentifierTakesTheSmallestFreeSuffix)
 {
     const struct { const char* label; std::vector<std::string> claimed; std::vector<std::string> given; } cases[] = {

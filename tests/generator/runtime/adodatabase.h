@@ -56,6 +56,7 @@ enum DataTypeEnum {
 enum ParameterDirectionEnum {
     adParamInput = 1,
     adParamOutput = 2,
+    adParamInputOutput = 3,
     adParamReturnValue = 4
 };
 
