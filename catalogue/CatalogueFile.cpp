@@ -4,6 +4,7 @@
 #include "catalogue/JsonListSplitter.h"
 #include "catalogue/JsonReading.h"
 #include "platform/FilePlacement.h"
+#include "platform/FolderRunLock.h"
 #include "platform/FileNames.h"
 
 #include <algorithm>
@@ -354,8 +355,11 @@ ProcedurePiece ReadProcedurePiece(const std::string& text, bool rows)
 // The frame's own procedures are the empty stand-ins: only so much of it is held.
 constexpr std::size_t kFrameLimit = 16 << 20;
 constexpr std::size_t kBlockSize = 1 << 20;
-// Pieces read ahead of the one handed on.
+// Pieces read ahead of the one handed on, and their text at most (beyond
+// the one piece that must be read whatever its size), so that memory does
+// not grow with the size of the procedures.
 constexpr std::size_t kPiecesAhead = 256;
+constexpr std::size_t kPieceBytesAhead = 4 << 20;
 
 unsigned PieceReaders()
 {
@@ -411,10 +415,12 @@ bool ReadInPieces(std::FILE* file, bool rows, CatalogueIndex& index,
         splitter.Feed(block.data(), read, [&](std::string&& text) {
             if (failed || stopped)
                 return;
-            while (pieces.Waiting() >= kPiecesAhead && handOn(true)) {
+            while ((pieces.Waiting() >= kPiecesAhead || pieces.WaitingWeight() >= kPieceBytesAhead) && handOn(true)) {
             }
-            if (!failed && !stopped)
-                pieces.Add([text = std::move(text), rows] { return ReadProcedurePiece(text, rows); });
+            if (!failed && !stopped) {
+                const std::size_t size = text.size();
+                pieces.Add([text = std::move(text), rows] { return ReadProcedurePiece(text, rows); }, size);
+            }
         });
         while (handOn(false)) {
         }
@@ -477,7 +483,9 @@ CatalogueInput::CatalogueInput(const std::string& path) : m_strPath(path)
         std::clearerr(m_pFile);
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        m_pSpool = CreateTemporaryFile(error ? std::string() : Utf8FromPath(folder), m_strSpool);
+        const std::string spoolFolder = error ? std::string() : Utf8FromPath(folder);
+        m_pSpoolFolder = std::make_unique<platform::FolderRunLock>(spoolFolder);
+        m_pSpool = CreateTemporaryFile(spoolFolder, m_strSpool);
         if (!m_pSpool)
             throw CatalogueFileError(m_strPath + ": no temporary file can be created to hold it");
     }

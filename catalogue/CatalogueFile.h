@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace tolvane::platform {
+class FolderRunLock;
+}
+
 namespace tolvane {
 
 // A catalogue description file that cannot be used: the message names
@@ -60,6 +64,7 @@ private:
     bool m_bWhole = false;  // it could not be read in pieces
     std::string m_strSpool;
     std::FILE* m_pSpool = nullptr;
+    std::unique_ptr<platform::FolderRunLock> m_pSpoolFolder;  // held while the copy lives
 };
 
 // The same for a file named by path, opened for each call.

@@ -1,6 +1,8 @@
 #include "catalogue/CatalogueFile.h"
 
 #include "platform/FilePlacement.h"
+#include "platform/FileNames.h"
+#include "platform/FolderRunLock.h"
 #include "platform/PlatformFiles.h"
 
 #include <nlohmann/json.hpp>
@@ -69,6 +71,9 @@ std::string PlacementFailure(PlaceOutcome outcome)
 }  // namespace
 
 struct CatalogueFileWriter::Impl {
+    explicit Impl(const std::string& path) : living(FolderPart(path)) {}
+    // First, so that it goes last: no run takes the temporary file for a dead run's.
+    platform::FolderRunLock living;
     PendingFile file;
     Placement placement = Placement::Exclusive;
     bool first = true;
@@ -87,7 +92,7 @@ bool CatalogueFileWriter::Open(const std::string& path, const std::string& datab
         m_strFailure = PlacementFailure(replace ? PlaceOutcome::NotAFile : PlaceOutcome::Exists);
         return false;
     }
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Impl>(path);
     if (!impl->file.Open(path)) {
         m_strFailure = "cannot be created: " + platform::ReasonText(impl->file.Error());
         return false;

@@ -1,6 +1,6 @@
 #include "catalogue/JsonReading.h"
 
-#include "database/Utf16.h"
+#include "platform/Utf16.h"
 #include "platform/StopRequests.h"
 
 #include <algorithm>

@@ -27,8 +27,9 @@ bool IsWrapperFile(const fs::path& path)
     return extension == FileNameKey(".h") || extension == FileNameKey(".cpp");
 }
 
-// Procedures rendered ahead of the one whose turn it is.
+// Procedures rendered ahead of the one whose turn it is, and the bytes of their descriptions.
 constexpr std::size_t kAhead = 64;
+constexpr std::size_t kBytesAhead = 4 << 20;
 
 }  // namespace
 
@@ -56,6 +57,7 @@ void CheckRun::Take(ProcedureDescription& description)
     }
     m_generated.insert(FileNameKey(names.headerFile));
     m_generated.insert(FileNameKey(names.sourceFile));
+    const std::size_t weight = HeldBytes(description);
     Add([this, taken = std::make_shared<ProcedureDescription>(std::move(description)), names] {
         try {
             return Compare(*taken, names);
@@ -64,7 +66,7 @@ void CheckRun::Take(ProcedureDescription& description)
             outcome.thrown = std::current_exception();
             return outcome;
         }
-    });
+    }, weight);
 }
 
 CheckRun::Outcome CheckRun::Compare(const ProcedureDescription& description, const WrapperFileNames& names) const
@@ -135,11 +137,11 @@ void CheckRun::Failed(const ProcedureDescription&, const std::string& message)
     });
 }
 
-void CheckRun::Add(std::function<Outcome()> job)
+void CheckRun::Add(std::function<Outcome()> job, std::size_t weight)
 {
-    while (m_work.Waiting() >= kAhead)
-        ReportNext(true);
-    m_work.Add(std::move(job));
+    while ((m_work.Waiting() >= kAhead || m_work.WaitingWeight() >= kBytesAhead) && ReportNext(true)) {
+    }
+    m_work.Add(std::move(job), weight);
     while (ReportNext(false)) {
     }
 }

@@ -52,7 +52,8 @@ private:
         std::exception_ptr thrown;  // rethrown on the calling thread in its turn
     };
     Outcome Compare(const ProcedureDescription& description, const WrapperFileNames& names) const;
-    void Add(std::function<Outcome()> job);
+    // `weight`: the bytes the job holds until its outcome is reported.
+    void Add(std::function<Outcome()> job, std::size_t weight = 0);
     bool ReportNext(bool wait);
 
     void AddDiff(Outcome::File& file, const std::string& name, const std::string& rendered) const;

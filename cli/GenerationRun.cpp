@@ -5,6 +5,7 @@
 #include "cli/Interruption.h"
 #include "output/WrapperFiles.h"
 #include "generator/render/RenderWrapper.h"
+#include "platform/FolderRunLock.h"
 #include "platform/PlatformFiles.h"
 #include "platform/Console.h"
 #include "platform/FileNames.h"
@@ -19,8 +20,10 @@
 namespace tolvane::cli {
 
 namespace {
-// Enough work ahead to keep the writers busy without holding the catalogue in memory.
+// Enough work ahead to keep the writers busy without holding the catalogue
+// in memory: so many procedures, and so many bytes of their descriptions.
 constexpr std::size_t kAhead = 64;
+constexpr std::size_t kBytesAhead = 4 << 20;
 }  // namespace
 
 struct GenerationRun::Job {
@@ -51,6 +54,7 @@ GenerationRun::GenerationRun(const RunValues& values, unsigned workers)
         throw std::runtime_error(m_pLock->Path() + " is " + inTheWay +
                                  ", not the lock file that runs into the folder share; nothing was written: "
                                  "remove it and run again");
+    m_pRunLock = std::make_unique<platform::FolderRunLock>(destPath);
     m_pLock->SayWhenWaiting([](const std::string& lockFile, long holder) {
         WriteText(stderr, "tolvane-gen: another run" +
                               (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
@@ -106,6 +110,7 @@ void GenerationRun::Take(ProcedureDescription& description)
         m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
                   : FindExistingFiles(destPath, header, source);
     auto job = std::make_shared<Job>();
+    const std::size_t weight = HeldBytes(description);
     job->description = std::move(description);
     job->names = claim.names;
     job->options = GenerationOptionsFor(m_values, procedure, claim.names);
@@ -126,7 +131,7 @@ void GenerationRun::Take(ProcedureDescription& description)
         }
         m_jobEnded.notify_all();
         return job;
-    });
+    }, weight);
 }
 
 // The files being written are finished (or discarded, when the stop cut
@@ -145,11 +150,11 @@ void GenerationRun::Failed(const ProcedureDescription&, const std::string& messa
     Refuse(ErrorLine(message));
 }
 
-void GenerationRun::Add(std::function<std::shared_ptr<Job>()> job)
+void GenerationRun::Add(std::function<std::shared_ptr<Job>()> job, std::size_t weight)
 {
-    while (m_work.Waiting() >= kAhead)
-        PrintNext(true);
-    m_work.Add(std::move(job));
+    while ((m_work.Waiting() >= kAhead || m_work.WaitingWeight() >= kBytesAhead) && PrintNext(true)) {
+    }
+    m_work.Add(std::move(job), weight);
     while (PrintNext(false)) {
     }
 }
@@ -227,6 +232,8 @@ int GenerationRun::Finish()
 {
     while (PrintNext(true)) {
     }
+    // A run that found every file up to date never took the folder.
+    m_pLock->RemoveIfLeft();
     if (OutOfRoom() && !m_bSummaryPrinted) {
         m_bSummaryPrinted = true;
         m_bFailed = true;

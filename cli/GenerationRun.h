@@ -19,6 +19,7 @@
 
 namespace tolvane::platform {
 class FolderLock;
+class FolderRunLock;
 }
 
 namespace tolvane::cli {
@@ -52,7 +53,8 @@ public:
 
 private:
     struct Job;
-    void Add(std::function<std::shared_ptr<Job>()> job);
+    // `weight`: the bytes the job holds until its report is printed.
+    void Add(std::function<std::shared_ptr<Job>()> job, std::size_t weight = 0);
     void Run(Job& job);
     bool PrintNext(bool wait);
     void Refuse(std::string report);
@@ -64,6 +66,8 @@ private:
 
     // The folder's lock while a pair of files is placed, for the whole run.
     std::unique_ptr<platform::FolderLock> m_pLock;
+    // Held from before the first file to the end: no later run takes this one's files for a dead run's.
+    std::unique_ptr<platform::FolderRunLock> m_pRunLock;
     // Procedures given to the run, and those whose files were written.
     std::size_t m_given = 0;
     std::size_t m_expected = 0;  // the procedures not handed over after a full disk count too

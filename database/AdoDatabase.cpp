@@ -14,10 +14,11 @@
 namespace tolvane {
 namespace {
 
+// With the cause, when the diagnostic tells it, after the first line's text.
 std::string OpenErrorMessage(const std::string& connectionString, const std::string& userId,
-                             const std::string& provider)
+                             const std::string& provider, const std::string& cause)
 {
-    return "Error opening DB: \nDB       = " + connectionString + ", \nUID       = " + userId +
+    return "Error opening DB: " + cause + "\nDB       = " + connectionString + ", \nUID       = " + userId +
            ", \nPWD      = " + kPasswordMask + ", \nProvider = " + provider;
 }
 
@@ -60,8 +61,11 @@ void CADODatabase::Msg(const std::string& text)
     ShowMessage("CADODatabase", text, kMessageStyleError);
 }
 
-void CADODatabase::ShowOpenError(const std::string& text) const
+void CADODatabase::ShowOpenError(const std::string& connectionString, const std::string& userId,
+                                 const std::string& provider) const
 {
+    const std::string text =
+        OpenErrorMessage(connectionString, userId, provider, LoginFailureCause(m_diagnostic));
     ShowMessage({DatabaseMessage::Kind::OpenError, "CADODatabase", text, kMessageStyleError, m_diagnostic.ToString()});
 }
 
@@ -93,7 +97,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                 // SQLConnect takes no attributes: the data source goes by name in a string.
                 if (const auto refusal = TrustedDataSourceRefusal(*dataSource)) {
                     SetDiagnostic({"HY000", 0, *refusal});
-                    ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
+                    ShowOpenError(connectionString, userId, provider);
                     return false;
                 }
                 connection.ConnectWithString(TrustedDataSourceConnectString(*dataSource), timeouts,
@@ -112,7 +116,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
             // Said as it stands: masking the password inside this text could garble it.
             if (const auto refusal = DriverConnectRefusal(*target, userId, password)) {
                 SetDiagnostic({"HY000", 0, *refusal});
-                ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
+                ShowOpenError(connectionString, userId, provider);
                 return false;
             }
             connection.ConnectWithString(DriverConnectString(*driver, *target, userId, password),
@@ -130,7 +134,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                                           std::string("PWD=") + kPasswordMask));
     } catch (...) {
     }
-    ShowOpenError(OpenErrorMessage(connectionString, userId, provider));
+    ShowOpenError(connectionString, userId, provider);
     return false;
 }
 

@@ -61,8 +61,10 @@ private:
     int m_nCommandTimeout = 30;
     friend class CADORecordset;
     void SetDiagnostic(DriverDiagnostic diagnostic);
-    // The open-error box, as Msg shows it, carrying the last diagnostic.
-    void ShowOpenError(const std::string& text) const;
+    // The open-error box, as Msg shows it, with the cause the last
+    // diagnostic tells and that diagnostic behind Show Details.
+    void ShowOpenError(const std::string& connectionString, const std::string& userId,
+                       const std::string& provider) const;
 };
 
 // The configured ODBC data sources (user and system), as the driver

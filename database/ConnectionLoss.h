@@ -15,4 +15,8 @@ enum class FailureKind { Refused, TimedOut, ConnectionLost };
 // 20004 read or 20006 write failed).
 FailureKind ClassifyFailure(const DriverDiagnostic& diagnostic);
 
+// Why a login failed, in the user's words, from the diagnostic's SQLSTATE
+// and native error rather than the driver's text; empty when neither says.
+std::string LoginFailureCause(const DriverDiagnostic& diagnostic);
+
 }  // namespace tolvane

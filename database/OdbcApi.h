@@ -16,7 +16,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include "database/Utf16.h"
+#include "platform/Utf16.h"
 
 #include <string>
 #include <string_view>

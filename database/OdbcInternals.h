@@ -66,11 +66,40 @@ struct SecretCopy {
     ~SecretCopy() { std::fill(text.begin(), text.end(), '\0'); }
 };
 
+// An ODBC handle of one type, freed when its owner goes or takes another.
+template <SQLSMALLINT Type>
+class Handle {
+public:
+    Handle() = default;
+    ~Handle() { Reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    operator SQLHANDLE() const { return m_handle; }
+    void Reset(SQLHANDLE handle = SQL_NULL_HANDLE)
+    {
+        if (m_handle != SQL_NULL_HANDLE)
+            SQLFreeHandle(Type, m_handle);
+        m_handle = handle;
+    }
+    // For another owner (a login's thread, which frees it): no longer freed here.
+    SQLHANDLE Release()
+    {
+        const SQLHANDLE handle = m_handle;
+        m_handle = SQL_NULL_HANDLE;
+        return handle;
+    }
+
+private:
+    SQLHANDLE m_handle = SQL_NULL_HANDLE;
+};
+
 }  // namespace odbc
 
 struct Connection::Impl {
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
+    // Freed in this order (the connection, then its environment) when the Impl goes.
+    odbc::Handle<SQL_HANDLE_ENV> environment;
+    odbc::Handle<SQL_HANDLE_DBC> connection;
     bool connected = false;
     bool inTransaction = false;
     std::set<Statement::Impl*> statements;
@@ -114,7 +143,7 @@ struct Connection::Impl {
 
 struct Statement::Impl {
     Connection::Impl* owner = nullptr;
-    SQLHSTMT statement = SQL_NULL_HSTMT;
+    odbc::Handle<SQL_HANDLE_STMT> statement;
 
     ~Impl()
     {
@@ -126,12 +155,7 @@ struct Statement::Impl {
         Free();
         owner->statements.erase(this);
     }
-    void Free()
-    {
-        if (statement != SQL_NULL_HSTMT)
-            SQLFreeHandle(SQL_HANDLE_STMT, statement);
-        statement = SQL_NULL_HSTMT;
-    }
+    void Free() { statement.Reset(); }
     SQLHSTMT Handle() const
     {
         if (statement == SQL_NULL_HSTMT)

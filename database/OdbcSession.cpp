@@ -48,10 +48,8 @@ Connection::Impl::~Impl()
     } else {
         FreeStatements();
     }
-    if (connection != SQL_NULL_HDBC)
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    if (environment != SQL_NULL_HENV)
-        SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    connection.Reset();
+    environment.Reset();
 }
 
 void Connection::Impl::AllocateConnection()
@@ -59,18 +57,16 @@ void Connection::Impl::AllocateConnection()
     SQLHDBC handle = SQL_NULL_HDBC;
     Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &handle), "SQLAllocHandle", SQL_HANDLE_ENV,
           environment);
-    connection = handle;
+    connection.Reset(handle);
 }
 
 void Connection::Impl::RenewConnection()
 {
-    if (connection != SQL_NULL_HDBC)
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
     // Without a new handle the next attempt is refused (RequireClosed).
-    connection = SQL_NULL_HDBC;
+    connection.Reset();
     SQLHDBC handle = SQL_NULL_HDBC;
     if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment, &handle)))
-        connection = handle;
+        connection.Reset(handle);
 }
 
 void Connection::Impl::FreeStatements()
@@ -109,7 +105,7 @@ Connection::Connection() : m_impl(std::make_unique<Impl>())
     SQLHENV environment = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
         Refuse(kE_OUTOFMEMORY, "HY001", "The driver manager could not allocate an environment.");
-    m_impl->environment = environment;
+    m_impl->environment.Reset(environment);
     Check(SQLSetEnvAttr(m_impl->environment, SQL_ATTR_ODBC_VERSION,
                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
           "SQLSetEnvAttr", SQL_HANDLE_ENV, m_impl->environment);
@@ -239,7 +235,7 @@ std::unique_ptr<Statement> Connection::NewStatement(int queryTimeout)
     SQLHSTMT handle = SQL_NULL_HSTMT;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, m_impl->connection, &handle), "SQLAllocHandle",
           SQL_HANDLE_DBC, m_impl->connection);
-    impl->statement = handle;
+    impl->statement.Reset(handle);
     // A server that never answers must not hold the program: a driver
     // without timeouts says so here and the statement goes ahead.
     SQLSetStmtAttr(impl->statement, SQL_ATTR_QUERY_TIMEOUT, Number(queryTimeout), 0);

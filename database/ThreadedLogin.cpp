@@ -44,7 +44,7 @@ void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, std::function<vo
         RefuseConnectionCancelled();
     ApplyTimeouts(timeouts);
     auto login = std::make_shared<PendingLogin>();
-    auto run = [login, handle = connection, connect = std::move(connect)] {
+    auto run = [login, handle = static_cast<SQLHDBC>(connection), connect = std::move(connect)] {
         std::exception_ptr failure;
         try {
             connect(handle);
@@ -79,9 +79,9 @@ void Connection::Impl::Attempt(const ConnectTimeouts& timeouts, std::function<vo
         if (!login->done) {
             login->abandoned = true;
             ++AbandonedLogins();
-            login->environment = environment;
-            environment = SQL_NULL_HENV;
-            connection = SQL_NULL_HDBC;
+            // The login's thread frees both handles when it ends.
+            login->environment = environment.Release();
+            connection.Release();
             const bool stopping = commands.cancelled;
             lock.unlock();
             worker.detach();

@@ -70,6 +70,18 @@ struct ProcedureDescription {
 // The remarks a description gives its user, one line each, without the
 // procedure's name: result columns the server could not determine, and
 // parameters ADO cannot pass.
+// Roughly the bytes a description holds, for bounding how many are kept at once.
+inline std::size_t HeldBytes(const ProcedureDescription& d)
+{
+    std::size_t bytes = sizeof d + d.procedure.name.capacity() + d.procedure.owner.capacity() + d.error.capacity() +
+                        d.resultSetNote.reason.capacity();
+    for (const ParameterRow& p : d.parameters)
+        bytes += sizeof p + p.name.capacity() + p.type.capacity() + p.size.text.capacity();
+    for (const ResultColumnRow& c : d.resultColumns)
+        bytes += sizeof c + c.name.capacity() + c.type.capacity() + c.size.text.capacity();
+    return bytes;
+}
+
 std::vector<std::string> DescriptionRemarks(const ProcedureDescription& description);
 
 }  // namespace tolvane

@@ -7,6 +7,7 @@
 #include "output/HeldFiles.h"
 #include "platform/FileNames.h"
 #include "platform/FilePlacement.h"
+#include "platform/FolderRunLock.h"
 #include "platform/PlatformFiles.h"
 
 #include <memory>
@@ -126,6 +127,10 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
+    // A creation on its own (the window's) holds the folder as a run does.
+    std::unique_ptr<platform::FolderRunLock> living;
+    if (!lock)
+        living = std::make_unique<platform::FolderRunLock>(destPath);
     struct File {
         const std::string& path;
         const std::string& bytes;

@@ -18,6 +18,8 @@ inline constexpr unsigned kStyleInformation = 0x40;  // information icon, OK
 inline constexpr unsigned kStyleQuestionYesNo = 0x24;
 
 inline constexpr const char* kReportCaption = "Wrapper Class created";
+// A box that reports a failure never carries the success caption.
+inline constexpr const char* kNotCreatedCaption = "Wrapper Class not created";
 inline constexpr const char* kOverwriteCaption = "Files exists";
 
 // From the Stored Procedure box's text: name without blanks, quoted name,

@@ -1,8 +1,10 @@
 #include "platform/FilePlacement.h"
 
+#include "platform/PlacementRecord.h"
 #include "platform/PlatformFiles.h"
 #include "platform/FileNames.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Names differ between threads and between runs started at the same moment.
-std::string FreshName()
+std::string FreshName(const char* suffix = ".tmp")
 {
     static const std::uint64_t seed = [] {
         std::random_device device;
@@ -30,7 +32,7 @@ std::string FreshName()
     std::string name = kTemporaryPrefix;
     for (int i = 0; i < 12; ++i, value >>= 4)
         name += kDigits[value & 0xF];
-    return name + ".tmp";
+    return name + suffix;
 }
 
 }  // namespace
@@ -50,11 +52,11 @@ EntryKind EntryKindAt(const std::string& path)
     }
 }
 
-std::FILE* CreateTemporaryFile(const std::string& folder, std::string& path)
+std::FILE* CreateTemporaryFile(const std::string& folder, std::string& path, const char* suffix)
 {
     const std::string prefix = WithTrailingSeparator(folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path = prefix + FreshName();
+        path = prefix + FreshName(suffix);
         if (std::FILE* file = platform::CreateNewFile(path))
             return file;
         if (errno != EEXIST)
@@ -77,6 +79,11 @@ bool PendingFile::Open(const std::string& path)
     if (!m_pFile)
         m_error = platform::LastLibraryError();
     return m_pFile != nullptr;
+}
+
+bool PendingFile::Identify(FileIdentity& identity) const
+{
+    return m_pFile && platform::IdentityOf(m_pFile, identity);
 }
 
 void PendingFile::Write(std::string_view bytes)
@@ -296,6 +303,17 @@ GroupOutcome PlaceTogether(const GroupFile* files, std::size_t count, platform::
     std::error_code error;
     if (!lock.Lock(error))
         return {PlaceOutcome::Failed, 0, error};
+    // A group that replaces files is recorded first: a run killed before it
+    // is whole leaves the record, and the next run puts the group back.
+    PlacementRecord record;
+    const bool replaces = std::any_of(files, files + count, [](const GroupFile& f) { return f.placement == Placement::Replace; });
+    if (count > 1 && replaces && !record.Write(files, count)) {
+        const std::error_code reason = platform::LastLibraryError();
+        lock.Unlock();
+        for (std::size_t i = 0; i < count; ++i)
+            files[i].file->Discard();
+        return {PlaceOutcome::Failed, 0, reason};
+    }
     std::unique_ptr<PreviousFile[]> previous(new PreviousFile[count]);
     previous[count - 1].OnlyInOneStep();
     std::size_t placed = 0;
@@ -315,6 +333,7 @@ GroupOutcome PlaceTogether(const GroupFile* files, std::size_t count, platform::
         for (std::size_t i = placed; i < count; ++i)
             files[i].file->Discard();
     }
+    record.Remove();
     lock.Unlock();
     // Dropping the old bytes costs the file system most: it need not hold the folder.
     for (std::size_t i = 0; i < count; ++i)

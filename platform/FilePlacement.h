@@ -8,6 +8,13 @@
 
 namespace tolvane {
 
+// Which file a name or an open file is: its device and inode (Windows: none).
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // What a path names, a symlink not followed.
 enum class EntryKind { None, Regular, Symlink, Directory, Other };
 EntryKind EntryKindAt(const std::string& path);
@@ -42,6 +49,8 @@ public:
     bool Open(const std::string& path);
     bool IsOpen() const { return m_pFile != nullptr; }
     const std::string& Path() const { return m_strPath; }
+    // Which file it is, while it is open; false where the system cannot tell.
+    bool Identify(FileIdentity& identity) const;
     void Write(std::string_view bytes);
     bool WriteFailed() const { return m_bFailed; }
     // Sends every byte to the file, so that placing it can fail only at the
@@ -125,9 +134,10 @@ class FolderLock;
 }
 GroupOutcome PlaceTogether(const GroupFile* files, std::size_t count, platform::FolderLock& lock);
 
-// A new file of a fresh name in `folder` (empty: the current one), opened for
-// reading and writing; its path goes to `path`. Nullptr on failure.
-std::FILE* CreateTemporaryFile(const std::string& folder, std::string& path);
+// A new file of a fresh name in `folder` (empty: the current one), ending in
+// `suffix`, opened for reading and writing; its path goes to `path`.
+// Nullptr on failure.
+std::FILE* CreateTemporaryFile(const std::string& folder, std::string& path, const char* suffix = ".tmp");
 
 // The prefix of every temporary name, so that one left behind by a killed
 // run is recognisable.

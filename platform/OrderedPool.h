@@ -40,11 +40,14 @@ public:
     OrderedPool(const OrderedPool&) = delete;
     OrderedPool& operator=(const OrderedPool&) = delete;
 
-    // The job must not throw.
-    void Add(std::function<Result()> job)
+    // The job must not throw. `weight` (the bytes it holds, say) counts in
+    // WaitingWeight until its result is taken.
+    void Add(std::function<Result()> job, std::size_t weight = 0)
     {
         auto slot = std::make_shared<Slot>();
         slot->job = std::move(job);
+        slot->weight = weight;
+        m_weight += weight;
         if (m_threads.empty()) {
             slot->result = slot->job();
             slot->done = true;
@@ -59,8 +62,9 @@ public:
         m_workAvailable.notify_one();
     }
 
-    // Jobs given whose results were not taken yet.
+    // Jobs given whose results were not taken yet, and their weight.
     std::size_t Waiting() const { return m_inOrder.size(); }
+    std::size_t WaitingWeight() const { return m_weight; }
 
     // The next result in order into `result`: false when there is none, or
     // (without `wait`) when it is not ready yet.
@@ -80,6 +84,7 @@ public:
             }
         }
         m_inOrder.pop_front();
+        m_weight -= slot->weight;
         result = std::move(slot->result);
         return true;
     }
@@ -89,6 +94,7 @@ private:
         std::function<Result()> job;
         Result result{};
         bool done = false;
+        std::size_t weight = 0;
     };
 
     void Work()
@@ -118,6 +124,7 @@ private:
     bool m_bStopping = false;
     std::deque<std::shared_ptr<Slot>> m_queue;    // waiting to run
     std::deque<std::shared_ptr<Slot>> m_inOrder;  // waiting to be taken (the caller's thread only)
+    std::size_t m_weight = 0;                     // of m_inOrder
 };
 
 }  // namespace tolvane

@@ -93,6 +93,9 @@ std::FILE* CreateUnnamedFile(const std::string&) { return nullptr; }
 
 bool ExchangeNames(const std::string&, const std::string&) { return false; }
 
+bool IdentityAt(const std::string&, FileIdentity&) { return false; }
+bool IdentityOf(std::FILE*, FileIdentity&) { return false; }
+
 std::error_code LastSystemError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
 
 std::string ReasonText(const std::error_code& error)
@@ -122,6 +125,9 @@ void FolderLock::Close(bool)
     if (m_handle)
         ::CloseHandle(static_cast<HANDLE>(std::exchange(m_handle, nullptr)));
 }
+
+// Removed when closed: nothing is ever left.
+void FolderLock::RemoveIfLeft() {}
 
 bool FolderLock::Lock(std::error_code& error)
 {
@@ -184,6 +190,24 @@ PlaceOutcome MoveExclusive(const std::string& from, const std::string& to)
 
 std::error_code LastSystemError() { return LastLibraryError(); }
 
+bool IdentityAt(const std::string& path, FileIdentity& identity)
+{
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0)
+        return false;
+    identity = {static_cast<unsigned long long>(named.st_dev), static_cast<unsigned long long>(named.st_ino)};
+    return true;
+}
+
+bool IdentityOf(std::FILE* file, FileIdentity& identity)
+{
+    struct stat opened {};
+    if (::fstat(::fileno(file), &opened) != 0)
+        return false;
+    identity = {static_cast<unsigned long long>(opened.st_dev), static_cast<unsigned long long>(opened.st_ino)};
+    return true;
+}
+
 std::string ReasonText(const std::error_code& error) { return Trimmed(error.message()); }
 
 FolderLock::FolderLock(std::string folder) : m_strPath(WithTrailingSeparator(folder) + kLockFileName) {}
@@ -225,9 +249,8 @@ bool Identify(int fd, FolderLock::Identity& identity)
 // Whether the name still names the file this run has open.
 bool StillNamed(const std::string& path, const FolderLock::Identity& identity)
 {
-    struct stat named {};
-    return ::lstat(path.c_str(), &named) == 0 && static_cast<unsigned long long>(named.st_dev) == identity.device &&
-           static_cast<unsigned long long>(named.st_ino) == identity.inode;
+    FileIdentity named;
+    return IdentityAt(path, named) && named == identity;
 }
 }  // namespace
 
@@ -244,6 +267,22 @@ void FolderLock::Close(bool waitForOthers)
     if (::flock(m_fd, waitForOthers ? LOCK_EX : LOCK_EX | LOCK_NB) == 0 && StillNamed(m_strPath, m_identity))
         ::unlink(m_strPath.c_str());
     ::close(std::exchange(m_fd, -1));
+}
+
+void FolderLock::RemoveIfLeft()
+{
+    const std::lock_guard guard(m_mutex);
+    if (m_fd >= 0)
+        return;
+    const int fd = ::open(m_strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    Identity identity;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && Identify(fd, identity) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(m_strPath, identity))
+        ::unlink(m_strPath.c_str());
+    ::close(fd);
 }
 
 bool FolderLock::Lock(std::error_code& error)

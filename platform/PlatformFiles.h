@@ -29,6 +29,11 @@ std::FILE* CreateUnnamedFile(const std::string& folder);
 // Gives the unnamed file the name `to`, only if nothing of that name exists.
 PlaceOutcome NameExclusive(std::FILE* file, const std::string& to);
 
+// Which file the name (a symlink itself, not followed) or the open file is;
+// false where there is none or the system cannot tell (Windows).
+bool IdentityAt(const std::string& path, FileIdentity& identity);
+bool IdentityOf(std::FILE* file, FileIdentity& identity);
+
 // Swaps what the two names hold in one step, where the file system can;
 // false otherwise (nothing changed).
 bool ExchangeNames(const std::string& a, const std::string& b);
@@ -80,11 +85,11 @@ public:
     // unless another run uses it. A run that ends at once does not wait
     // for another run that places files just then: that one removes it.
     void Close(bool waitForOthers = true);
+    // For a run that never needed the folder: a lock file left by a killed
+    // run goes all the same, when no run holds it just then (never waited for).
+    void RemoveIfLeft();
 
-    struct Identity {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-    };
+    using Identity = FileIdentity;
 
 private:
     const std::string m_strPath;

@@ -45,7 +45,8 @@ constexpr ControlTemplate kWrapperClassControls[] = {
      10},
     {1009, AutoRadio, "Parameter by Name   (example:   usp.Set_Beginning_Date( vIn) )", 51,
      109, 253, 10},
-    {1010, Edit, "", 50, 10, 205, 14, kStyleReadOnly | kStyleAutoHScroll | kStyleBorder},
+    // The destination can be typed or pasted.
+    {1010, Edit, "", 50, 10, 205, 14, kStyleAutoHScroll | kStyleBorder},
     {1001, Edit, "", 50, 30, 205, 14, kStyleReadOnly | kStyleAutoHScroll | kStyleBorder},
     {1002, Edit, "", 50, 50, 205, 14, kStyleReadOnly | kStyleAutoHScroll | kStyleBorder},
     {1007, Edit, "", 50, 70, 205, 14, kStyleReadOnly | kStyleAutoHScroll | kStyleBorder},
@@ -55,6 +56,8 @@ constexpr ControlTemplate kWrapperClassControls[] = {
     {kIdStatic, EtchedLine, "", 5, 130, 318, 1},
     {kIdStatic, Label, "Destination:", 5, 10, 40, 8},
     {kIdStatic, Bitmap, "", 255, 29, 72, 58, kStyleNone, kBitmapClass},
+    // Which login Connect in the files holds.
+    {1011, Label, "", 5, 119, 318, 9, kStyleNoPrefix},
 };
 
 constexpr DialogTemplate kAbout{kDialogAbout, "About Tolvane", 235, 63, kAboutControls};

@@ -69,7 +69,7 @@ def folder_identities(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tolvane-gen", required=True)
-    parser.add_argument("--sizes", default="1000,10000,40000")
+    parser.add_argument("--sizes", default="1000,10000,50000")
     parser.add_argument("--parameters", type=int, default=20)
     parser.add_argument("--columns", type=int, default=10)
     parser.add_argument("--work", default=None, help="folder for the catalogues and output")

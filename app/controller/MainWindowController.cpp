@@ -16,9 +16,6 @@ using namespace main_controls;
 
 namespace {
 
-// A box that reports a failure never carries the success caption.
-constexpr const char* kNotCreatedCaption = "Wrapper Class not created";
-
 std::string NotListedText(const std::string& procedure)
 {
     return "Following stored procedure is not listed:\n\n" + procedure +
@@ -29,6 +26,22 @@ std::string NotDescribedText(const std::string& procedure)
 {
     return "The description of following stored procedure could not be read:\n\n" + procedure +
            "\n\nNo file has been created.";
+}
+
+// What the files cannot do, after the report's lines.
+std::string RemarksText(const std::vector<std::string>& remarks)
+{
+    if (remarks.empty())
+        return {};
+    std::string text = "\nRemarks:\n";
+    for (const std::string& remark : remarks)
+        text += remark + "\n";
+    return text;
+}
+
+std::string LoginName(const std::string& login)
+{
+    return login.empty() ? std::string("the Windows login") : "login " + login;
 }
 
 std::vector<ProcedureName> ItemsOf(const SortedNameList& names)
@@ -180,10 +193,31 @@ void MainWindowController::EndRun(bool accepted)
     m_face.EndWindow(accepted);
 }
 
-void MainWindowController::OnOK()
+void MainWindowController::OnOK(int focusedControl)
 {
+    if (m_call)
+        return;
     UpdateData(true);
-    EndRun(true);
+    if (focusedControl == kLogin || focusedControl == kPassword)
+        OnConnectToDb();
+    else if (focusedControl == kProcedure)
+        PickFirstFound();
+}
+
+void MainWindowController::PickFirstFound()
+{
+    const std::string text = m_face.ControlText(kProcedure);
+    if (text.empty() || ShowsDescriptionOf(text))
+        return;  // already picked
+    int item = ListedProcedure(text);
+    if (item < 0) {
+        const std::vector<int>& found = ProcedureMatches(text);
+        if (found.empty())
+            return;
+        item = found.front();
+    }
+    m_face.SelectItem(kProcedure, item);
+    DescribeListedProcedure(item, false);
 }
 
 void MainWindowController::UpdateData(bool saveAndValidate)
@@ -206,6 +240,7 @@ void MainWindowController::OnInitDialog()
     m_strLogin = m_settings.connection.m_strUserId;
     UpdateData(false);
     m_face.EnableControl(kCancel, false);
+    ShowCommands();
     ShowStatus();
 }
 
@@ -225,6 +260,8 @@ void MainWindowController::OnConnectToDb()
     }
     if (open)
         m_pDatabase->DoAction(dbClose);
+    m_strConnectedTo.clear();
+    ShowCommands();
 
     // Taken before the attempt, so a failed one changes it too.
     m_settings.connection.m_strSelectedDB = m_face.ControlText(kDatabase);
@@ -272,14 +309,21 @@ void MainWindowController::FinishConnect(ConnectCall* call)
     if (!call->open) {
         m_strConnection = call->cancelled ? ConnectCancelledText(call->dataSource)
                                           : ConnectFailedText(call->dataSource);
-        ShowStatus();
+        // What the lists still show came through the connection just closed.
+        m_strProcedure.clear();
+        OnProcedureTextChanged();
         return;
     }
     m_pDatabase = std::move(call->opened);
+    m_strConnectedTo = call->dataSource;
+    m_strListsFrom = call->dataSource;
+    m_strConnectedLogin = m_strLogin;
+    m_strConnectedPassword = call->password;
     m_settings.connection.m_strUserId = m_strLogin;
     m_settings.connection.m_strPassword = m_strLogin.empty() ? std::string() : m_strPassword;
+    ShowCommands();
     // New items: whatever the lists show belongs to none of them.
-    m_nDescribedItem = -1;
+    ForgetDescription();
     m_strProcedure.clear();
     m_procedureNames.ResetContent();
     m_procedureNames.AddItems(ItemsOf(call->names));
@@ -302,10 +346,11 @@ void MainWindowController::OnSelchangeDatabase()
         return;
     m_strLogin.clear();
     m_strPassword.clear();
-    m_description = ProcedureDescription{};
-    ShowDescription();
-    m_nDescribedItem = -1;
+    ForgetDescription();
     m_strProcedure.clear();
+    m_strListsFrom.clear();
+    if (Connected())
+        m_strConnection = DatabasePickedText(m_strConnectedTo, database);
     m_procedureNames.ResetContent();
     m_bFilterCurrent = false;
     m_face.EnableControl(kProcedure, false);
@@ -364,6 +409,11 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
         return;
     }
     m_messageRoute.Show(call->messages);
+    if (Connected() && m_pDatabase->ConnectionLost()) {
+        m_strConnectedTo.clear();
+        m_strConnection = ConnectionLostText(m_strListsFrom);
+        ShowCommands();
+    }
     m_description = std::move(call->description);
     ShowDescription();
     m_face.ListFilled(kParameterList);
@@ -425,10 +475,17 @@ bool MainWindowController::ShowsDescriptionOf(const std::string& text) const
     return m_nDescribedItem >= 0 && m_procedureNames.GetText(m_nDescribedItem) == text;
 }
 
+bool MainWindowController::ListsFromClosedConnection() const
+{
+    return !Connected() && !m_strListsFrom.empty();
+}
+
+void MainWindowController::ShowCommands() { m_face.EnableControl(kCreateWrapper, Connected()); }
+
 void MainWindowController::OnProcedureTextChanged()
 {
-    const bool stale =
-        m_nDescribedItem >= 0 && !ShowsDescriptionOf(m_face.ControlText(kProcedure));
+    const bool stale = ListsFromClosedConnection() ||
+                       (m_nDescribedItem >= 0 && !ShowsDescriptionOf(m_face.ControlText(kProcedure)));
     if (stale != m_bListsStale) {
         m_bListsStale = stale;
         m_face.MarkListsStale(stale);
@@ -440,16 +497,20 @@ void MainWindowController::ShowStatus()
 {
     if (m_call)
         return;  // the call says what it is doing
-    const std::string procedure = m_bListsStale
-                                      ? StaleListsText(m_procedureNames.GetText(m_nDescribedItem))
-                                      : m_strProcedure;
+    std::string procedure = m_strProcedure;
+    if (m_nDescribedItem >= 0 && !ShowsDescriptionOf(m_face.ControlText(kProcedure)))
+        procedure = StaleListsText(m_procedureNames.GetText(m_nDescribedItem));
+    else if (procedure.empty() && ListsFromClosedConnection())
+        procedure = ClosedListsText(m_strListsFrom);
     m_strStatus = StatusLine(m_strConnection, procedure);
     m_face.SetControlText(kStatus, m_strStatus);
 }
 
 void MainWindowController::OnCreateWrapperClass()
 {
-    if (m_call)
+    // Without a connection nothing can be described, and the fields'
+    // login would go into files unchecked.
+    if (m_call || !Connected())
         return;
     UpdateData(true);
     const std::string procedure = m_face.ControlText(kProcedure);
@@ -470,6 +531,16 @@ void MainWindowController::OnCreateWrapperClass()
     DescribeListedProcedure(item, true);
 }
 
+std::string MainWindowController::LoginNote() const
+{
+    std::string note = "Connect in the files: " + LoginName(m_strLogin) + ".";
+    if (m_strLogin != m_strConnectedLogin)
+        note += " The description was read with " + LoginName(m_strConnectedLogin) + ".";
+    else if (!m_strLogin.empty() && m_strPassword != m_strConnectedPassword)
+        note += " The password typed is not the one that connected.";
+    return note;
+}
+
 void MainWindowController::CreateFromDescription(std::string procedure)
 {
     if (m_description.Failed()) {
@@ -486,9 +557,11 @@ void MainWindowController::CreateFromDescription(std::string procedure)
 
     const std::string destinationBefore = m_settings.request.m_strDestPath;
     ExistingFiles replace;
-    if (!m_face.RunWrapperClassDialog(m_settings.request, replace))
+    if (!m_face.RunWrapperClassDialog(m_settings.request, LoginNote(), replace))
         return;
-    const CreationReport report = WriteWrapperFiles(m_settings, m_description, replace);
+    CreationReport report = WriteWrapperFiles(m_settings, m_description, replace);
+    if (report.success)
+        report.text += RemarksText(DescriptionRemarks(m_description));
     // The report's text gives the system's reason for a failed write.
     if (!report.reason.empty()) {
         // A folder the files could not be written to is not kept for the

@@ -37,8 +37,8 @@ public:
     MainWindowController(const MainWindowController&) = delete;
     MainWindowController& operator=(const MainWindowController&) = delete;
 
-    // Events of the face. While a call runs, only OnCancel, OnExit and
-    // OnOK act; the others are ignored.
+    // Events of the face. While a call runs, only OnCancel and OnExit
+    // act; the others are ignored.
     void OnInitDialog();
     void OnConnectToDb();
     void OnSelchangeDatabase();
@@ -50,8 +50,10 @@ public:
     // Exit, Escape and closing the window: a running call is cancelled
     // first, then the window ends.
     void OnExit();
-    // Enter: the fields are taken, then the window ends as by OnExit.
-    void OnOK();
+    // Enter on the control that has the focus (a button takes Enter
+    // itself): in the Stored Procedure box it picks the first name found,
+    // in Login ID or Password it connects; elsewhere it does nothing.
+    void OnOK(int focusedControl);
 
     // Dialog data exchange: true copies the two edit fields into the
     // login and password texts, false shows the texts in the fields.
@@ -68,6 +70,8 @@ public:
     bool Busy() const { return m_call != nullptr; }
     const std::string& StatusText() const { return m_strStatus; }
     bool ListsStale() const { return m_bListsStale; }
+    // True while a connection is open: Create Wrapper Class needs one.
+    bool Connected() const { return !m_strConnectedTo.empty(); }
 
     WrapperSettings& Settings() { return m_settings; }
     CADODatabase& Database() { return *m_pDatabase; }
@@ -100,6 +104,7 @@ private:
     void FinishConnect(ConnectCall* call);
     void FinishDescribe(DescribeCall* call);
     void DescribeListedProcedure(int item, bool thenCreate);
+    void PickFirstFound();
     void CreateFromDescription(std::string procedure);
 
     // The item that the text names; -1 when no item does.
@@ -110,6 +115,12 @@ private:
     // Tells the list views that the description changed.
     void ShowDescription();
     void ShowStatus();
+    // Create Wrapper Class is offered only while connected.
+    void ShowCommands();
+    // The lists are what a closed connection read.
+    bool ListsFromClosedConnection() const;
+    // What the dialog says of the login the files will hold.
+    std::string LoginNote() const;
 
     MainWindowFace& m_face;
     // Declared first: the database layer's boxes are routed from the start
@@ -138,6 +149,11 @@ private:
     int m_nDescribedItem = -1;
 
     std::string m_strConnection;    // where the window is connected, for the status line
+    std::string m_strConnectedTo;   // the data source of the open connection; empty: none
+    std::string m_strListsFrom;     // the data source whose procedures are listed
+    // The login the open connection was made with, so the lists were read with.
+    std::string m_strConnectedLogin;
+    std::string m_strConnectedPassword;
     std::string m_strProcedure;     // how the described procedure's description went
     std::string m_strStatus;
     bool m_bListsStale = false;

@@ -57,9 +57,10 @@ public:
 
     virtual void ShowMessage(const UserMessage& message) = 0;
     // Runs the wrapper-class dialog over the request (which holds no
-    // password); true when Create
-    // Class ended it, with the files the user agreed to replace.
-    virtual bool RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace) = 0;
+    // password), showing the note on the login; true when Create Class
+    // ended it, with the files the user agreed to replace.
+    virtual bool RunWrapperClassDialog(WrapperRequest& request, const std::string& loginNote,
+                                       ExistingFiles& replace) = 0;
 
     // While a call runs off the window's thread: the fields and buttons take
     // no input (none is kept for later) and only Cancel, Exit and closing
@@ -75,8 +76,8 @@ public:
     // events already waiting there. Tasks posted after the window is gone
     // are dropped.
     virtual void PostToWindow(std::function<void()> task) = 0;
-    // Ends the window's run: accepted for Enter, else (Exit, Escape, the
-    // close box) not; the program ends alike.
+    // Ends the window's run (Exit, Escape, the close box); the program
+    // ends alike whether accepted or not.
     virtual void EndWindow(bool accepted) = 0;
 };
 

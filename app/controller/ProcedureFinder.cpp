@@ -1,35 +1,23 @@
 #include "app/controller/ProcedureFinder.h"
 
-#include "platform/AsciiCase.h"
+#include "platform/CaseFolding.h"
 
 #include <numeric>
 
 namespace tolvane {
-
-namespace {
-
-std::string Folded(std::string_view text)
-{
-    std::string folded(text);
-    for (char& c : folded)
-        c = LowerAsciiLetter(c);
-    return folded;
-}
-
-}  // namespace
 
 void ProcedureFinder::Reset(const std::vector<std::string>& items)
 {
     m_folded.clear();
     m_folded.reserve(items.size());
     for (const std::string& item : items)
-        m_folded.push_back(Folded(item));
+        m_folded.push_back(FoldCase(item));
     m_bValid = false;
 }
 
 const std::vector<int>& ProcedureFinder::Matches(std::string_view typed)
 {
-    const std::string folded = Folded(typed);
+    const std::string folded = FoldCase(typed);
     if (m_bValid && folded == m_typed)
         return m_matches;
     // Whatever contains the longer text contains the shorter one.

@@ -7,8 +7,8 @@
 namespace tolvane {
 
 // Finds the procedure box's items by a part of their text: every item whose
-// text (owner included) contains the typed text, letter case ignored, in
-// list order. The texts are folded once per list, so each keystroke is one
+// text (owner included) contains the typed text, letter case ignored in
+// every script (simple case folding), in list order. The texts are folded once per list, so each keystroke is one
 // pass over them; a keystroke that extends the text searches only the
 // items the shorter text found.
 class ProcedureFinder {

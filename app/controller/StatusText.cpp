@@ -62,6 +62,22 @@ std::string ConnectCancelledText(const std::string& dataSource)
     return "Not connected: the connection to " + dataSource + " was cancelled.";
 }
 
+std::string ConnectionLostText(const std::string& dataSource)
+{
+    return "Not connected: the connection to " + dataSource + " was lost.";
+}
+
+std::string DatabasePickedText(const std::string& connected, const std::string& picked)
+{
+    return "Connected to " + connected + "; " + (picked.empty() ? "another database" : picked) +
+           " picked: type the login and press Connect To DB.";
+}
+
+std::string ClosedListsText(const std::string& dataSource)
+{
+    return "the lists are from the closed connection to " + dataSource;
+}
+
 std::string ProcedureText(const std::string& procedure, const DescriptionSummary& summary)
 {
     if (summary.cancelled)

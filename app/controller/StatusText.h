@@ -20,6 +20,11 @@ std::string ConnectedText(const std::string& dataSource, const std::string& data
                           std::size_t procedures, bool complete);
 std::string ConnectFailedText(const std::string& dataSource);
 std::string ConnectCancelledText(const std::string& dataSource);
+std::string ConnectionLostText(const std::string& dataSource);
+// Another database picked while connected to `connected`.
+std::string DatabasePickedText(const std::string& connected, const std::string& picked);
+// The lists are what the connection to `dataSource`, closed now, read.
+std::string ClosedListsText(const std::string& dataSource);
 
 // How the description of the picked procedure went.
 struct DescriptionSummary {

@@ -20,6 +20,8 @@ inline constexpr int kDestination = 1010;
 inline constexpr int kClassName = 1001;
 inline constexpr int kHeaderFile = 1002;
 inline constexpr int kSourceFile = 1007;
+// Not in the first template: which login Connect in the files holds.
+inline constexpr int kLoginNote = 1011;
 }  // namespace wrapper_controls
 
 // What the wrapper-class dialog's controller needs of a window toolkit.
@@ -40,13 +42,16 @@ public:
     // has been chosen (the Documents folder, else the current one).
     virtual std::string StartFolder() const = 0;
     virtual std::string DefaultFolder() const = 0;
+    // A box owned by the dialog, with an OK button.
+    virtual void ShowMessage(const std::string& caption, const std::string& text,
+                             unsigned style) = 0;
     // Ends the dialog: accepted only through Create Class.
     virtual void EndDialog(bool accepted) = 0;
 };
 
-// "Create Wrapper Class": shows the class and file names, lets the user
-// choose the destination folder and the call style, and asks before
-// existing files are replaced.
+// "Create Wrapper Class": shows the class and file names and the login
+// the files will hold, lets the user choose or type the destination folder
+// and the call style, and asks before existing files are replaced.
 class WrapperClassController {
 public:
     explicit WrapperClassController(WrapperClassFace& face) : m_face(face) {}
@@ -58,6 +63,9 @@ public:
     std::string m_strDialogHeaderFile;
     std::string m_strDialogSourceFile;
     std::string m_strDialogDestination;
+    // Shown as it stands: the login the files will hold, and whether it
+    // is the one the description was read with.
+    std::string m_strLoginNote;
     // The existing files the user agreed to overwrite: the creation replaces them.
     ExistingFiles m_replace;
 
@@ -72,6 +80,7 @@ public:
 
 private:
     WrapperClassFace& m_face;
+    std::string m_strStartDestination;  // the settings' folder when the dialog started
 };
 
 }  // namespace tolvane

@@ -216,6 +216,16 @@ QWidget* DialogLayout::Control(int id) const
     return nullptr;
 }
 
+int DialogLayout::ControlId(const QWidget* widget) const
+{
+    // A combo box's edit field is a child of the box.
+    for (; widget; widget = widget->parentWidget())
+        for (const auto& [control, built] : m_controls)
+            if (built == widget)
+                return control->id;
+    return resources::kIdStatic;
+}
+
 bool ClickFocusedButton(QDialog& dialog)
 {
     auto* button = qobject_cast<QPushButton*>(dialog.focusWidget());

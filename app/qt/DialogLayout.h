@@ -36,6 +36,10 @@ public:
         return qobject_cast<Widget*>(Control(id));
     }
 
+    // The number of the control that is or holds the widget; kIdStatic
+    // when none does.
+    int ControlId(const QWidget* widget) const;
+
     // The first control in focus order that can take the focus.
     QWidget* FirstFocusControl() const;
 

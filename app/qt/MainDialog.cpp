@@ -499,10 +499,12 @@ void MainDialog::ShowMessage(const UserMessage& message)
                           message.style, message.detail);
 }
 
-bool MainDialog::RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace)
+bool MainDialog::RunWrapperClassDialog(WrapperRequest& request, const std::string& loginNote,
+                                       ExistingFiles& replace)
 {
     WrapperClassDialog dialog(this);
     dialog.m_pRequest = &request;
+    dialog.m_strLoginNote = loginNote;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     replace = dialog.Replace();
@@ -625,11 +627,13 @@ void MainDialog::contextMenuEvent(QContextMenuEvent* event)
 
 void MainDialog::keyPressEvent(QKeyEvent* event)
 {
-    // With no default button, Enter ends the window as accepted, the
-    // fields taken first; a focused button takes Enter itself.
+    // A focused button takes Enter itself; elsewhere the field that has
+    // the focus says what Enter does.
     if (IsEnterKey(*event)) {
-        if (!ClickFocusedButton(*this))
-            RunHandler("OnOK", [this] { m_controller.OnOK(); });
+        if (!ClickFocusedButton(*this)) {
+            const int focused = m_pLayout->ControlId(focusWidget());
+            RunHandler("OnOK", [this, focused] { m_controller.OnOK(focused); });
+        }
         return;
     }
     QDialog::keyPressEvent(event);

@@ -96,7 +96,8 @@ private:
     int SelectedItem(int id) const override;
     void SelectItem(int id, int item) override;
     void ShowMessage(const UserMessage& message) override;
-    bool RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace) override;
+    bool RunWrapperClassDialog(WrapperRequest& request, const std::string& loginNote,
+                               ExistingFiles& replace) override;
     void HoldInput(bool hold) override;
     void MarkListsStale(bool stale) override;
     void ListFilled(int id) override;

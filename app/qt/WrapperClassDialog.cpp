@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,6 +57,7 @@ void WrapperClassDialog::keyPressEvent(QKeyEvent* event)
 void WrapperClassDialog::OnInitDialog()
 {
     m_controller.m_pRequest = m_pRequest;
+    m_controller.m_strLoginNote = m_strLoginNote;
     m_controller.OnInitDialog();
     if (QWidget* first = m_pLayout->FirstFocusControl())
         first->setFocus(Qt::OtherFocusReason);
@@ -71,6 +73,8 @@ void WrapperClassDialog::SetControlText(int id, const std::string& text)
 {
     if (auto* edit = m_pLayout->ControlAs<QLineEdit>(id))
         edit->setText(ToQString(text));
+    else if (auto* label = m_pLayout->ControlAs<QLabel>(id))
+        label->setText(ToQString(text));
 }
 
 void WrapperClassDialog::CheckButton(int id)
@@ -83,6 +87,12 @@ bool WrapperClassDialog::AskYesNo(const std::string& caption, const std::string&
                                   unsigned style)
 {
     return Prompts().AskYesNo(this, caption, text, style);
+}
+
+void WrapperClassDialog::ShowMessage(const std::string& caption, const std::string& text,
+                                     unsigned style)
+{
+    Prompts().ShowMessage(this, caption, text, style, {});
 }
 
 std::optional<std::string> WrapperClassDialog::ChooseFolder(const std::string& title,

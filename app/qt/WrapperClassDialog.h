@@ -28,12 +28,15 @@ public:
     static constexpr int kIdClassName = wrapper_controls::kClassName;
     static constexpr int kIdHeaderFile = wrapper_controls::kHeaderFile;
     static constexpr int kIdSourceFile = wrapper_controls::kSourceFile;
+    static constexpr int kIdLoginNote = wrapper_controls::kLoginNote;
 
     explicit WrapperClassDialog(QWidget* parent = nullptr);
     ~WrapperClassDialog() override;
 
     // Must be set before the dialog runs.
     WrapperRequest* m_pRequest = nullptr;
+    // Which login Connect in the files holds, as the main window says it.
+    std::string m_strLoginNote;
 
     // The existing files the user agreed to overwrite: the creation replaces them.
     const ExistingFiles& Replace() const { return m_controller.m_replace; }
@@ -53,6 +56,7 @@ private:
     void SetControlText(int id, const std::string& text) override;
     void CheckButton(int id) override;
     bool AskYesNo(const std::string& caption, const std::string& text, unsigned style) override;
+    void ShowMessage(const std::string& caption, const std::string& text, unsigned style) override;
     std::optional<std::string> ChooseFolder(const std::string& title,
                                             const std::string& startFolder) override;
     std::string StartFolder() const override;

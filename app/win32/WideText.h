@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/Utf16.h"
+#include "platform/Utf16.h"
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include "app/controller/HandlerGuard.h"
 #include "app/controller/WindowPlacement.h"
+#include "app/win32/ClippedTexts.h"
 #include "app/win32/DialogTemplateBuilder.h"
 #include "app/win32/Win32WrapperClassDialog.h"
 #include "app/win32/WideText.h"
@@ -74,14 +75,6 @@ HWND NthChild(HWND window, int n)
     return child;
 }
 
-RECT ChildRect(HWND window, HWND child)
-{
-    RECT rect{};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 }  // namespace
 
 Win32MainWindow::Win32MainWindow(std::filesystem::path profileFile)
@@ -108,7 +101,7 @@ void Win32MainWindow::Run()
     };
     const BuiltTemplate built = BuildDialogTemplate(
         resources::MainDialogTemplate(),
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | DS_CENTER,
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_CENTER,
         statusArea, kStatusGrowth);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                             reinterpret_cast<LPCDLGTEMPLATEW>(built.words.data()), nullptr,
@@ -177,15 +170,8 @@ INT_PTR Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: {
         RunHandler("SavePlacement", [this] {
             WindowPlacement placement = WindowPlacement::Load(m_profile);
-            // A width that is not the one the window fitted was set by the user.
-            for (int list = 0; list < 2; ++list) {
-                HWND view = GetDlgItem(m_window, list == 0 ? kParameterList : kResultList);
-                for (std::size_t column = 0; column < m_fittedWidths[list].size(); ++column) {
-                    const int width = ListView_GetColumnWidth(view, static_cast<int>(column));
-                    if (width != m_fittedWidths[list][column])
-                        m_userWidths[list][column] = width;
-                }
-            }
+            TakeDraggedWidths(kParameterList);
+            TakeDraggedWidths(kResultList);
             placement.parameterColumns = m_userWidths[0];
             placement.resultColumns = m_userWidths[1];
             RECT rect{};
@@ -216,6 +202,8 @@ void Win32MainWindow::OnInitDialog()
         SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
         SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     }
+    WidenClippedTexts(m_window, resources::MainDialogTemplate());
+    SetUpStatusTip();
     // Cancel is for the mouse while a call runs (Escape cancels too).
     HWND cancel = GetDlgItem(m_window, kCancel);
     SetWindowLongPtrW(cancel, GWL_STYLE, GetWindowLongPtrW(cancel, GWL_STYLE) & ~WS_TABSTOP);
@@ -251,6 +239,42 @@ void Win32MainWindow::OnInitDialog()
     if (placement.width >= m_baseSize.cx && placement.height >= m_baseSize.cy)
         SetWindowPos(m_window, nullptr, 0, 0, placement.width, placement.height,
                      SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void Win32MainWindow::SetUpStatusTip()
+{
+    // The line shows what fits, cut with an ellipsis; its whole text is the
+    // tooltip's, wrapped to the line's width.
+    HWND status = GetDlgItem(m_window, kStatus);
+    SetWindowLongPtrW(status, GWL_STYLE,
+                      GetWindowLongPtrW(status, GWL_STYLE) | SS_NOTIFY | SS_ENDELLIPSIS);
+    m_statusTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!m_statusTip)
+        return;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_window;
+    tool.uId = reinterpret_cast<UINT_PTR>(status);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(m_statusTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    const RECT line = ChildRect(m_window, status);
+    SendMessageW(m_statusTip, TTM_SETMAXTIPWIDTH, 0, std::max<LONG>(line.right - line.left, 200));
+}
+
+void Win32MainWindow::ShowStatusTip(const std::wstring& text)
+{
+    if (!m_statusTip)
+        return;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_window;
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(m_window, kStatus));
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(m_statusTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Win32MainWindow::SetUpLists()
@@ -296,6 +320,30 @@ void Win32MainWindow::ObserveRows(int id, RowList& rows)
     });
 }
 
+void Win32MainWindow::FitDropDown(HWND box, const std::vector<std::string>& items)
+{
+    // The drop-down is as wide as the longest name, never narrower than
+    // the box, so no name is cut.
+    HDC dc = GetDC(box);
+    if (!dc)
+        return;
+    const HGDIOBJ before =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    for (const std::string& item : items) {
+        const std::wstring text = Wide(item);
+        SIZE size{};
+        if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size))
+            widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, before);
+    ReleaseDC(box, dc);
+    const RECT rect = ChildRect(m_window, box);
+    const LONG frame = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL) + 8;
+    SendMessageW(box, CB_SETDROPPEDWIDTH,
+                 static_cast<WPARAM>(std::max(rect.right - rect.left, widest + frame)), 0);
+}
+
 void Win32MainWindow::ObserveNames(int id, SortedNameList& names)
 {
     names.SetObserver([this, id, &names](const SortedNameList::Change& change) {
@@ -307,6 +355,7 @@ void Win32MainWindow::ObserveNames(int id, SortedNameList& names)
             for (const std::string& item : names.Items())
                 SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
             SetWindowTextW(box, Wide(text).c_str());
+            FitDropDown(box, names.Items());
             SendMessageW(box, WM_SETREDRAW, TRUE, 0);
             InvalidateRect(box, nullptr, TRUE);
         } else {
@@ -316,15 +365,26 @@ void Win32MainWindow::ObserveNames(int id, SortedNameList& names)
     });
 }
 
+int Win32MainWindow::FocusedControl() const
+{
+    HWND focus = GetFocus();
+    // A combo box's edit field is a child of the box, with a number of its own.
+    while (focus && GetParent(focus) != m_window)
+        focus = GetParent(focus);
+    return focus ? GetDlgCtrlID(focus) : -1;
+}
+
 void Win32MainWindow::OnCommand(int id, int notification)
 {
     switch (id) {
     case IDCANCEL:  // Exit, Escape, the close box
         RunHandler("OnExit", [this] { m_controller.OnExit(); });
         return;
-    case IDOK:  // Enter with no button focused
-        RunHandler("OnOK", [this] { m_controller.OnOK(); });
+    case IDOK: {  // Enter with no button focused
+        const int focused = FocusedControl();
+        RunHandler("OnOK", [this, focused] { m_controller.OnOK(focused); });
         return;
+    }
     case kConnect:
         if (notification == BN_CLICKED)
             RunHandler("OnConnectToDb", [this] { m_controller.OnConnectToDb(); });
@@ -593,7 +653,10 @@ std::string Win32MainWindow::ControlText(int id) const { return WindowText(GetDl
 
 void Win32MainWindow::SetControlText(int id, const std::string& text)
 {
-    SetDlgItemTextW(m_window, id, Wide(text).c_str());
+    const std::wstring wide = Wide(text);
+    SetDlgItemTextW(m_window, id, wide.c_str());
+    if (id == kStatus)
+        ShowStatusTip(wide);
     if (id == kProcedure)
         PostMessageW(m_window, kProcedureTextChanged, 0, 0);
 }
@@ -654,10 +717,11 @@ void Win32MainWindow::ShowMessage(const UserMessage& message)
         MessageBoxW(owner, text.c_str(), caption.c_str(), message.style);
 }
 
-bool Win32MainWindow::RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace)
+bool Win32MainWindow::RunWrapperClassDialog(WrapperRequest& request,
+                                            const std::string& loginNote, ExistingFiles& replace)
 {
     Win32WrapperClassDialog dialog;
-    if (!dialog.Run(m_window, request))
+    if (!dialog.Run(m_window, request, loginNote))
         return false;
     replace = dialog.Replace();
     return true;
@@ -719,9 +783,23 @@ void Win32MainWindow::MarkListsStale(bool stale)
     }
 }
 
+void Win32MainWindow::TakeDraggedWidths(int id)
+{
+    // A width that is not the one the window fitted was set by the user.
+    HWND view = GetDlgItem(m_window, id);
+    const int list = id == kParameterList ? 0 : 1;
+    for (std::size_t column = 0; column < m_fittedWidths[list].size(); ++column) {
+        const int width = ListView_GetColumnWidth(view, static_cast<int>(column));
+        if (width != m_fittedWidths[list][column])
+            m_userWidths[list][column] = width;
+    }
+}
+
 void Win32MainWindow::ListFilled(int id)
 {
     HWND list = GetDlgItem(m_window, id);
+    // Kept over the next fitting, as the Qt window keeps them.
+    TakeDraggedWidths(id);
     if (ListView_GetItemCount(list) == 0)
         return;
     const int columns = static_cast<int>(Headings(id).size());

@@ -30,7 +30,8 @@ public:
     int SelectedItem(int id) const override;
     void SelectItem(int id, int item) override;
     void ShowMessage(const UserMessage& message) override;
-    bool RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace) override;
+    bool RunWrapperClassDialog(WrapperRequest& request, const std::string& loginNote,
+                               ExistingFiles& replace) override;
     void HoldInput(bool hold) override;
     void MarkListsStale(bool stale) override;
     void ListFilled(int id) override;
@@ -43,6 +44,13 @@ private:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
     void OnCommand(int id, int notification);
+    void SetUpStatusTip();
+    void ShowStatusTip(const std::wstring& text);
+    void FitDropDown(HWND box, const std::vector<std::string>& items);
+    // Records the column widths of the list that the user dragged.
+    void TakeDraggedWidths(int id);
+    // The number of the control that has the keyboard focus; -1 when none.
+    int FocusedControl() const;
     INT_PTR OnNotify(NMHDR& header);
     void RunPostedTasks();
     bool DropsHeldInput(const MSG& message);
@@ -77,6 +85,7 @@ private:
     RECT m_baseRects[5]{};  // parameter list, result list, status, Cancel, the result list's label
     HWND m_resultLabel = nullptr;
     HWND m_finder = nullptr;
+    HWND m_statusTip = nullptr;
     // Per list: the widths the user gave its columns (0: follows its
     // contents), and those the window gave them when it was last filled.
     std::vector<int> m_userWidths[2];

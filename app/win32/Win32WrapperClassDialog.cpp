@@ -1,5 +1,6 @@
 #include "app/win32/Win32WrapperClassDialog.h"
 
+#include "app/win32/ClippedTexts.h"
 #include "app/win32/DialogTemplateBuilder.h"
 #include "app/controller/HandlerGuard.h"
 #include "app/win32/WideText.h"
@@ -41,9 +42,11 @@ int CALLBACK StartAt(HWND window, UINT message, LPARAM, LPARAM data)
 
 }  // namespace
 
-bool Win32WrapperClassDialog::Run(HWND owner, WrapperRequest& request)
+bool Win32WrapperClassDialog::Run(HWND owner, WrapperRequest& request,
+                                  const std::string& loginNote)
 {
     m_controller.m_pRequest = &request;
+    m_controller.m_strLoginNote = loginNote;
     const BuiltTemplate built = BuildDialogTemplate(
         resources::WrapperClassDialogTemplate(),
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER);
@@ -68,6 +71,7 @@ INT_PTR Win32WrapperClassDialog::Handle(UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
+        WidenClippedTexts(m_window, resources::WrapperClassDialogTemplate());
         RunHandler("OnInitDialog", [this] { m_controller.OnInitDialog(); });
         return TRUE;
     case WM_COMMAND: {
@@ -120,6 +124,12 @@ bool Win32WrapperClassDialog::AskYesNo(const std::string& caption, const std::st
                                        unsigned style)
 {
     return MessageBoxW(m_window, Wide(text).c_str(), Wide(caption).c_str(), style) == IDYES;
+}
+
+void Win32WrapperClassDialog::ShowMessage(const std::string& caption, const std::string& text,
+                                          unsigned style)
+{
+    MessageBoxW(m_window, Wide(text).c_str(), Wide(caption).c_str(), style | MB_OK);
 }
 
 std::optional<std::string> Win32WrapperClassDialog::ChooseFolder(const std::string& title,

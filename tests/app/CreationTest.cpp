@@ -239,13 +239,19 @@ void Creation::aFailedWriteIsReportedAsNotCreated()
     if (fileInTheWay)
         WriteFile(bad, "a file");
     m_prompts->folderAnswer = bad;
+    // The folder is checked when Create Class is pressed: the box is shown
+    // over the dialog, which stays open to be mended.
+    bool stayedOpen = false;
     auto ran = WhenModal<WrapperClassDialog>([&](WrapperClassDialog& wrapper) {
         Press(wrapper, WrapperClassDialog::kIdChangePath);
         Press(wrapper, WrapperClassDialog::kIdCreateClass);
+        stayedOpen = wrapper.isVisible();
+        wrapper.reject();
     });
     Button(*m_dialog, MainDialog::kIdCreateWrapper)->click();
     QVERIFY(Settle(*m_dialog));
     QVERIFY(*ran);
+    QVERIFY(stayedOpen);
     // The report's own text, the system's reason, and a caption that says it failed.
     QCOMPARE(m_prompts->messages.size(), std::size_t(1));
     QCOMPARE(m_prompts->messages[0].caption, std::string("Wrapper Class not created"));

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QLabel>
 
 #include <algorithm>
 #include <memory>
@@ -25,12 +26,21 @@ QStringList Rows(const QAbstractItemModel& model)
     return rows;
 }
 
+// The finder's popup needs the window active.
+bool ShownActive(MainDialog& dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog, 60000);
+}
+
 }  // namespace
 
 class Finder : public QObject {
     Q_OBJECT
 private slots:
     void typingShowsTheNamesThatContainTheText();
+    void enterConnectsFromTheLoginAndPicksInTheProcedureBox();
 };
 
 void Finder::typingShowsTheNamesThatContainTheText()
@@ -38,9 +48,7 @@ void Finder::typingShowsTheNamesThatContainTheText()
     TestEndpoint endpoint(FixturePath("sales.json"));
     RecordingPrompts prompts;
     MainDialog dialog;
-    dialog.show();
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog, 60000));
+    QVERIFY(ShownActive(dialog));
     Connect(dialog, "Sales", kLogin, kPassword);
     QComboBox* box = Box(dialog, MainDialog::kIdProcedure);
     endpoint.ClearBatches();
@@ -97,6 +105,55 @@ void Finder::typingShowsTheNamesThatContainTheText()
     QCOMPARE(box->view()->textElideMode(), Qt::ElideNone);
     QVERIFY(box->view()->minimumWidth() >=
             box->view()->fontMetrics().horizontalAdvance(found[5]));
+}
+
+// Enter never ends the window: in Login ID or Password it connects, in
+// the Stored Procedure box it picks the first name found, or does nothing.
+void Finder::enterConnectsFromTheLoginAndPicksInTheProcedureBox()
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    RecordingPrompts prompts;
+    MainDialog dialog;
+    QVERIFY(ShownActive(dialog));
+    Box(dialog, MainDialog::kIdDatabase)->lineEdit()->setText("Sales");
+    Field(dialog, MainDialog::kIdLogin)->setText(kLogin);
+    for (int id : {MainDialog::kIdLogin, MainDialog::kIdPassword}) {
+        Field(dialog, MainDialog::kIdPassword)->setText(id == MainDialog::kIdLogin ? "wrong" : kPassword);
+        Field(dialog, id)->setFocus();
+        QTest::keyClick(Field(dialog, id), Qt::Key_Return);
+        QVERIFY(Settle(dialog));
+        QVERIFY(dialog.isVisible());
+    }
+    // The first with a wrong password, then connected.
+    QCOMPARE(prompts.messages.size(), std::size_t(1));
+    QCOMPARE(dialog.StatusLabel()->text(),
+             QStringLiteral("Connected to Sales, database Sales: 10 procedures."));
+
+    QComboBox* box = Box(dialog, MainDialog::kIdProcedure);
+    QAbstractItemView* popup = dialog.ProcedureFinder()->popup();
+    box->setFocus();
+    struct Case {
+        const char* typed;
+        const char* picked;  // the box's text afterwards
+    };
+    const Case cases[] = {
+        {"zzz", "zzz"},                          // finds nothing: nothing happens
+        {"listord", "ListOrders"},               // the first found
+        {"ListOrders", "ListOrders"},            // a second Enter: still nothing else
+        {"order totals", "Order Totals"},        // a whole name in another case
+    };
+    for (const Case& c : cases) {
+        endpoint.ClearBatches();
+        box->lineEdit()->setText(c.typed);
+        popup->hide();  // Enter on the box itself, not on the finder's list
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QVERIFY(Settle(dialog));
+        QVERIFY2(dialog.isVisible(), c.typed);
+        QCOMPARE(box->currentText(), QString::fromUtf8(c.picked));
+        const bool described = !endpoint.Batches().empty();
+        QCOMPARE(described, std::string(c.typed) == "listord" || std::string(c.typed) == "order totals");
+    }
+    QCOMPARE(prompts.messages.size(), std::size_t(1));
 }
 
 TOLVANE_APP_TEST_GROUP(Finder)

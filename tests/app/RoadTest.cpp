@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QRadioButton>
 #include <QWheelEvent>
 
@@ -131,6 +132,8 @@ void Road::startConnectPickCreate()
             for (int id : {WrapperClassDialog::kIdDestination, WrapperClassDialog::kIdClassName,
                            WrapperClassDialog::kIdHeaderFile, WrapperClassDialog::kIdSourceFile})
                 names << wrapper.Layout().ControlAs<QLineEdit>(id)->text();
+            // The login the files will hold: the one that connected.
+            names << wrapper.Layout().ControlAs<QLabel>(WrapperClassDialog::kIdLoginNote)->text();
             wrapper.Layout().ControlAs<QPushButton>(WrapperClassDialog::kIdChangePath)->click();
             names << wrapper.Layout().ControlAs<QLineEdit>(WrapperClassDialog::kIdDestination)->text();
             wrapper.Layout().ControlAs<QRadioButton>(WrapperClassDialog::kIdByIndex)->click();
@@ -142,11 +145,13 @@ void Road::startConnectPickCreate()
         const std::string folder = out.path().string() + "/";
         // With no folder chosen yet the dialog names the one it would use.
         QCOMPARE(names, (QStringList{documents + "/", "CListOrders", "ListOrders.h", "ListOrders.cpp",
+                                     "Connect in the files: login app.",
                                      QString::fromStdString(folder)}));
         QCOMPARE(prompts.folderRequests.size(), std::size_t(1));
         QCOMPARE(prompts.folderRequests[0].title,
                  std::string("Set destination path for creted files:"));
-        QCOMPARE(prompts.folderRequests[0].startFolder, (QDir::homePath() + "/Desktop").toStdString());
+        // The chooser opens where Destination points.
+        QCOMPARE(prompts.folderRequests[0].startFolder, documents.toStdString());
         QVERIFY(!dialog.Settings().request.m_bCallByName);
 
         QCOMPARE(prompts.messages.size(), std::size_t(1));
@@ -263,12 +268,17 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason_data()
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("another");
-    QTest::newRow("wrong password") << "Sales" << "wrong;{pw}=x" << "Wr0ng;pw=x";
-    QTest::newRow("typed name of no data source") << "Nowhere" << kPassword << "other;{x}";
-    QTest::newRow("one letter, in the driver's words") << "Sales" << "e" << "Wr0ng;pw=x";
-    QTest::newRow("one digit, in the state") << "Sales" << "0" << "Wr0ng;pw=x";
-    QTest::newRow("equal to the login") << "Sales" << kLogin << "Wr0ng;pw=x";
-    QTest::newRow("one letter, no data source") << "Nowhere" << "o" << "Wr0ng;pw=x";
+    // What the box says after "Error opening DB: ", from the codes.
+    QTest::addColumn<QString>("cause");
+    const QString refused = "login refused (wrong login or password, or no access)";
+    QTest::newRow("wrong password") << "Sales" << "wrong;{pw}=x" << "Wr0ng;pw=x" << refused;
+    // Refused before connecting: a '}' cannot be sent without a data source.
+    QTest::newRow("typed name of no data source") << "Nowhere" << kPassword << "other;{x}" << "";
+    QTest::newRow("one letter, in the driver's words") << "Sales" << "e" << "Wr0ng;pw=x" << refused;
+    QTest::newRow("one digit, in the state") << "Sales" << "0" << "Wr0ng;pw=x" << refused;
+    QTest::newRow("equal to the login") << "Sales" << kLogin << "Wr0ng;pw=x" << refused;
+    QTest::newRow("one letter, no data source") << "Nowhere" << "o" << "Wr0ng;pw=x"
+                                                << "the server did not answer";
 }
 
 void Road::failedConnectShowsTheMaskAndTheDriversReason()
@@ -276,6 +286,7 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
     QFETCH(QString, database);
     QFETCH(QString, password);
     QFETCH(QString, another);
+    QFETCH(QString, cause);
     RecordingPrompts prompts;
     MainDialog dialog;
     dialog.show();
@@ -298,7 +309,7 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
     const std::string name = database.toStdString();
     QCOMPARE(box.caption, std::string("CADODatabase"));
     QCOMPARE(box.style, 0x10u);
-    QCOMPARE(box.text, "Error opening DB: \nDB       = Server=(local); Data Source=" + name +
+    QCOMPARE(box.text, "Error opening DB: " + cause.toStdString() + "\nDB       = Server=(local); Data Source=" + name +
                            "; Catalog=" + name + ";, \nUID       = app, \nPWD      = *****, "
                            "\nProvider = MSDASQL");
     QVERIFY(!box.owned);

@@ -2,6 +2,7 @@
 // the font, controls in their places and in focus order, the styles the
 // user relies on, and the keys and menu of the main window.
 #include "AppTestSupport.h"
+#include "EndpointSession.h"
 
 #include "app/qt/AboutDialog.h"
 #include "app/qt/MainDialog.h"
@@ -69,7 +70,7 @@ private slots:
     void windowsFollowTheFontSize();
     void mainWindowStartsAsLaidOut();
     void listColumnsShareTheWidth();
-    void enterEndsTheMainWindowAcceptedWithTheFieldsTaken();
+    void escapeEndsTheMainWindowAndEnterDoesNot();
     void systemMenuOffersTheAboutBox();
     void wrapperDialogStartsWithTheSavedCallStyle();
 };
@@ -186,22 +187,22 @@ void WindowLayout::listColumnsShareTheWidth()
     }
 }
 
-void WindowLayout::enterEndsTheMainWindowAcceptedWithTheFieldsTaken()
+void WindowLayout::escapeEndsTheMainWindowAndEnterDoesNot()
 {
+    // Enter in a field never ends the window; in the Data Base box it
+    // does nothing at all (Login ID and Password: see Finder).
+    RecordingPrompts prompts;
     MainDialog dialog;
     dialog.show();
-    auto* login = dialog.Layout().ControlAs<QLineEdit>(MainDialog::kIdLogin);
-    login->setText(QStringLiteral("typed-login"));
-    login->setFocus();
-    QTest::keyClick(login, Qt::Key_Return);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QWidget* database = dialog.Layout().Control(MainDialog::kIdDatabase);
+    database->setFocus();
+    QTest::keyClick(database, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(prompts.messages.empty());
+    QCOMPARE(dialog.StatusLabel()->text(), QStringLiteral("Not connected."));
+    QTest::keyClick(dialog.Layout().Control(MainDialog::kIdLogin), Qt::Key_Escape);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.LoginText(), std::string("typed-login"));
-
-    MainDialog second;
-    second.show();
-    QTest::keyClick(second.Layout().Control(MainDialog::kIdLogin), Qt::Key_Escape);
-    QCOMPARE(second.result(), int(QDialog::Rejected));
 }
 
 void WindowLayout::systemMenuOffersTheAboutBox()
@@ -255,8 +256,10 @@ void WindowLayout::wrapperDialogStartsWithTheSavedCallStyle()
         QCOMPARE(byIndexButton->text(),
                  QStringLiteral("Parameter by Index    (example:   usp.SetParam( "
                                 "\"Beginning_Date\", vIn) )"));
-        for (int id : {WrapperClassDialog::kIdDestination, WrapperClassDialog::kIdClassName,
-                       WrapperClassDialog::kIdHeaderFile, WrapperClassDialog::kIdSourceFile})
+        // Only the Destination can be typed or pasted.
+        QVERIFY(!layout.ControlAs<QLineEdit>(WrapperClassDialog::kIdDestination)->isReadOnly());
+        for (int id : {WrapperClassDialog::kIdClassName, WrapperClassDialog::kIdHeaderFile,
+                       WrapperClassDialog::kIdSourceFile})
             QVERIFY(layout.ControlAs<QLineEdit>(id)->isReadOnly());
         // The picture at its own size, under the buttons it shares room with.
         const QLabel* picture = nullptr;

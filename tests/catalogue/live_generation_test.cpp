@@ -148,7 +148,8 @@ TEST(LiveGeneration, AFailedConnectionShowsTheMessageAndTheDiagnosticButNoPasswo
     const ProcessResult r = RunProcess(TOLVANE_GEN, {"--dsn", "Sales", "--list", "--login", "app", "--password-env", "PW"},
                                        WithEnv("PW", "not-the;password"));
     EXPECT_EQ(r.exitCode, 1) << r.Describe();
-    EXPECT_NE(r.err.find("Error opening DB: \nDB       = Server=(local); Data Source=Sales; Catalog=Sales;, "),
+    EXPECT_NE(r.err.find("Error opening DB: login refused (wrong login or password, or no access)\n"
+                         "DB       = Server=(local); Data Source=Sales; Catalog=Sales;, "),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Login failed for user 'app'."), std::string::npos) << r.err;

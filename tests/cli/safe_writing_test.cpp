@@ -308,6 +308,52 @@ TEST_F(SafeWriting, SigtermMidRunLeavesOnlyWholeFilesAndNoTemporaryFile)
     }
 }
 
+// A run killed outright (SIGKILL) leaves the temporary files of the pairs
+// its writers had ready (held here, while another run holds the folder);
+// the next run into the folder removes them, and nothing else. (How a pair
+// left half placed is put back: tests/platform/leftover_recovery_test.cpp.)
+TEST_F(SafeWriting, TheRunAfterASigkillRemovesWhatItLeftAndNothingElse)
+{
+    WriteCatalogue(ManyProcedures(200, 10));
+    const auto before = Reference({"--all"}, "before");
+    for (const auto& [name, bytes] : before)
+        WriteFile(m_out / name, bytes);
+    WriteFile(m_out / "notes.txt", "mine\n");
+    WriteFile(m_out / ".tolvane-notes.txt", "mine too\n");
+    const fs::path lock = m_out / ".tolvane-lock";
+    const int held = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const fs::path err = m_root / "run.err";
+    LiveChildOptions options;
+    options.env = {{"TOLVANE_SAFE_PW", "pw"}};
+    LiveChild run(TOLVANE_GEN, GenArgs({"--all", "--force", "--call-style", "index"}), err, options);
+    const bool waiting =
+        LiveChild::WaitUntil([&] { return fs::exists(err) && Contains(ReadFile(err), "this run waits for it"); });
+    run.Signal(SIGKILL);
+    const std::optional<ProcessResult> killed = run.WaitForEnd(std::chrono::seconds(60));
+    flock(held, LOCK_UN);
+    close(held);
+    ASSERT_TRUE(waiting) << "the run never waited for the folder";
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(killed->signal, SIGKILL);
+    size_t left = 0;
+    for (const std::string& name : ListTree(m_out))
+        left += name.rfind(".tolvane-", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+    ASSERT_GT(left, 0u) << "the killed run left no temporary file";
+
+    const ProcessResult next = Run(GenArgs({"--procedure", "usp_0", "--force"}), WithEnv("TOLVANE_SAFE_PW", "pw"));
+    ASSERT_EQ(next.exitCode, 0) << next.Describe();
+    std::set<std::string> expected = {"notes.txt", ".tolvane-notes.txt"};  // the lock file goes with the last run
+    for (const auto& [name, bytes] : before) {
+        expected.insert(name);
+        EXPECT_EQ(ReadOut(name), bytes) << name;
+    }
+    EXPECT_EQ(ListTree(m_out), expected);
+    EXPECT_EQ(ReadOut("notes.txt"), "mine\n");
+    EXPECT_EQ(ReadOut(".tolvane-notes.txt"), "mine too\n");
+}
+
 TEST_F(SafeWriting, AClosedStdoutStopsTheRunWithAMessageAndExitOne)
 {
     WriteCatalogue(ManyProcedures(3000));

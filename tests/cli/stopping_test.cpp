@@ -302,6 +302,43 @@ const StopCase kStopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Stopping, ::testing::ValuesIn(kStopCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A server that falls silent after a few procedures: the run that ends
+// without it keeps the pairs written before, and leaves neither the
+// folder's lock file nor a temporary file.
+TEST_F(CliTest, AStopThatLeavesASilentServerLeavesWholePairsAndNoLockFile)
+{
+    EndpointOptions silent;
+    silent.fallSilentAt = "sp_sproc_columns N'ListOrders'";
+    TestEndpoint endpoint(FixturePath("sales.json"), silent);
+    LiveChildOptions options;
+    options.env = {{"TOLVANE_STOP_PW", "s3cret;{x}"}};
+    LiveChild run(TOLVANE_GEN,
+                  {"--dsn", "Sales", "--login", "app", "--password-env", "TOLVANE_STOP_PW", "--all", "--out",
+                   m_out.string(), "--per-procedure", "--jobs", "1"},
+                  m_root / "err", options);
+    ASSERT_TRUE(run.Started());
+    // The four procedures before it are described and their files written
+    // (the folder's lock file with them): the run waits for the server alone.
+    const std::set<std::string> written = {"AddOrder.cpp",         "AddOrder.h",         "Archive]Orders.cpp",
+                                           "Archive]Orders.h",     "Customer'sOrders.cpp", "Customer'sOrders.h",
+                                           "GetCustomer.cpp",      "GetCustomer.h"};
+    const auto placed = [&] {
+        const std::set<std::string> files = ListTree(m_out);
+        return std::includes(files.begin(), files.end(), written.begin(), written.end());
+    };
+    ASSERT_TRUE(LiveChild::WaitUntil([&] {
+        const std::vector<std::string> batches = endpoint.Batches();
+        return placed() && !batches.empty() && batches.back().starts_with(silent.fallSilentAt);
+    })) << "the run never reached the silent command with the earlier files written";
+    ASSERT_TRUE(fs::exists(m_out / ".tolvane-lock"));
+    run.Signal(SIGTERM);
+    const std::optional<ProcessResult> result = run.WaitForEnd(std::chrono::seconds(30));
+    ASSERT_TRUE(result) << "the run did not end within 30 s of the signal";
+    EXPECT_EQ(result->exitCode, 128 + SIGTERM) << result->Describe();
+    EXPECT_EQ(result->err, StoppedLine(SIGTERM));
+    EXPECT_EQ(ListTree(m_out), written) << "the pairs written, and nothing else";
+}
+
 // The check of the catalogue before anything is written sees a stop too,
 // also when its input never makes it wait: a pipe kept full ends within a
 // block of the signal, long before its end.

@@ -20,9 +20,9 @@ using test::MainWindowConnectionString;
 using test::OdbcTestSetup;
 
 std::string OpenErrorText(const std::string& connectionString, const std::string& userId,
-                          const std::string& provider)
+                          const std::string& provider, const std::string& cause = "")
 {
-    return "Error opening DB: \nDB       = " + connectionString + ", \nUID       = " + userId +
+    return "Error opening DB: " + cause + "\nDB       = " + connectionString + ", \nUID       = " + userId +
            ", \nPWD      = *****, \nProvider = " + provider;
 }
 
@@ -244,6 +244,9 @@ TEST(AdoDatabaseServerTest, ClosingBraceThroughADataSourceReachesTheServerAsType
     EXPECT_EQ(diagnostic.find(password), std::string::npos) << diagnostic;
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text.find(password), std::string::npos);
+    EXPECT_EQ(messages.shown[0].text, OpenErrorText(connection, "ap}p", "MSDASQL",
+                                                    "login refused (wrong login or password, "
+                                                    "or no access)"));
 }
 
 TEST_F(AdoDatabaseTest, OtherProviderIsRefusedWithoutAnyConnectAttempt)
@@ -300,8 +303,21 @@ TEST_F(AdoDatabaseTest, ServerThatNeverAnswersEndsInTheLoginTimeout)
     EXPECT_FALSE(database.Open(connection, "sa", "secret", "MSDASQL", 2));
     EXPECT_FALSE(database.IsOpen());
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, OpenErrorText(connection, "sa", "MSDASQL"));
+    EXPECT_EQ(messages.shown[0].text,
+              OpenErrorText(connection, "sa", "MSDASQL", "the login timed out"));
     EXPECT_EQ(database.LastDiagnostic().sqlState, "HYT00") << database.LastDiagnostic().ToString();
+}
+
+TEST_F(AdoDatabaseTest, ServerThatRefusesTheConnectionDidNotAnswer)
+{
+    CADODatabase database;
+    const std::string connection = MainWindowConnectionString(test::kClosedDataSource);
+    EXPECT_FALSE(database.Open(connection, "sa", "secret", "MSDASQL", 2));
+    EXPECT_FALSE(database.IsOpen());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              OpenErrorText(connection, "sa", "MSDASQL", "the server did not answer"))
+        << database.LastDiagnostic().ToString();
 }
 
 TEST_F(AdoDatabaseTest, ActionsOnAClosedConnectionFailSilentlyExceptThoseNamingNone)

@@ -1,4 +1,5 @@
 #include "database/ConnectionString.h"
+#include "database/ConnectionLoss.h"
 #include "database/DriverDiagnostic.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,38 @@ TEST(DriverDiagnosticTest, MasksOnlyThePasswordAttributeTheProgramBuilt)
         EXPECT_EQ(masked.message, c.shown) << c.name;
         EXPECT_EQ(masked.sqlState, "28000") << c.name;
     }
+}
+
+}  // namespace
+}  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// The cause is read from the codes, never from the driver's words.
+TEST(LoginFailureCauseTest, TellsTheCauseByStateAndNativeError)
+{
+    struct Case {
+        const char* name;
+        DriverDiagnostic diagnostic;
+        const char* cause;
+    };
+    const char* refused = "login refused (wrong login or password, or no access)";
+    const Case cases[] = {
+        {"invalid authorization", {"28000", 18456, "Login failed for user 'app'."}, refused},
+        {"FreeTDS's state for the refusal", {"42000", 18456, "whatever the words"}, refused},
+        {"another state with no number", {"28000", 0, ""}, refused},
+        {"no answer", {"08001", 53, "Named Pipes Provider: Could not open a connection"},
+         "the server did not answer"},
+        {"FreeTDS's unable to connect", {"08S01", 20009, "Unable to connect"},
+         "the server did not answer"},
+        {"login timeout", {"HYT00", 0, "Login timeout expired"}, "the login timed out"},
+        {"words alone say nothing", {"HY000", 0, "Login failed; login timeout expired"}, ""},
+        {"a link lost later", {"08S01", 0, "Communication link failure"}, ""},
+        {"empty", {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoginFailureCause(c.diagnostic), c.cause) << c.name;
 }
 
 }  // namespace

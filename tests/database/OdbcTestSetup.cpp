@@ -44,6 +44,7 @@ public:
         m_setup.userDatabase = m_setup.folder / "user.db";
         m_setup.trace = m_setup.folder / "odbc-trace.log";
         m_setup.silentPort = ListenSilently();
+        const int closedPort = BindWithoutListening();
 
         const auto sqlite = FindDriverLibrary("libsqlite3odbc.so");
         const auto freetds = FindDriverLibrary("libtdsodbc.so");
@@ -68,7 +69,13 @@ public:
                   std::string(kSilentDataSource) +
                   "]\nDriver=TDS Test\nServer=127.0.0.1\n"
                   "Port=" +
-                  std::to_string(m_setup.silentPort) + "\nTDS_Version=7.4\n");
+                  std::to_string(m_setup.silentPort) +
+                  "\nTDS_Version=7.4\n\n"
+                  "[" +
+                  std::string(kClosedDataSource) +
+                  "]\nDriver=TDS Test\nServer=127.0.0.1\n"
+                  "Port=" +
+                  std::to_string(closedPort) + "\nTDS_Version=7.4\n");
         WriteFile(m_setup.folder / "user-odbc.ini",
               "[" + std::string(kUserDataSource) + "]\nDriver=" + kSqliteDriver +
                   "\nDatabase=" + m_setup.userDatabase.string() + "\n");
@@ -113,8 +120,23 @@ private:
         return ntohs(address.sin_port);
     }
 
+    // A port on 127.0.0.1 held by this program and refusing every connection.
+    int BindWithoutListening()
+    {
+        m_closed = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_closed < 0 || bind(m_closed, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            getsockname(m_closed, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot bind a port on 127.0.0.1");
+        return ntohs(address.sin_port);
+    }
+
     OdbcTestSetup m_setup;
     int m_listener = -1;
+    int m_closed = -1;
     void* m_installer = nullptr;  // stays loaded until the program ends
 };
 

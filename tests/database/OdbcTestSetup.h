@@ -19,6 +19,8 @@ inline constexpr const char* kSystemDataSource = "TolvaneSystem";  // odbc.ini o
 inline constexpr const char* kUserDataSource = "TolvaneUser";      // the user's odbc.ini
 // FreeTDS pointed at a port that accepts connections and never answers.
 inline constexpr const char* kSilentDataSource = "TolvaneSilent";
+// FreeTDS pointed at a port that refuses connections.
+inline constexpr const char* kClosedDataSource = "TolvaneClosed";
 
 // The main window's connection string for a database box text.
 std::string MainWindowConnectionString(const std::string& database);

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "database/Utf16.h"
+#include "platform/Utf16.h"
 #include "support/WaitUntil.h"
 
 #include <cerrno>

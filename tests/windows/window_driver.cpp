@@ -303,6 +303,14 @@ void Connect(HWND main, const std::wstring& dsn, const std::wstring& login, cons
     Click(GetDlgItem(main, 1003));
 }
 
+// Enter in a field of the main window, as the keyboard gives it.
+void PressEnterIn(HWND main, HWND field)
+{
+    PostMessageW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+    PostMessageW(field, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(field, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
 void WaitConnected(HWND main)
 {
     HWND procedures = GetDlgItem(main, 1004);
@@ -432,7 +440,7 @@ int Failures(wchar_t** argv)
     HWND main = WaitForDialog(L"Tolvane");
 
     Connect(main, down, login, password);
-    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: ");
+    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: the server did not answer\n");
     Check(error.find(L"Data Source=" + down) != std::wstring::npos, "the error box does not name " + Utf8(down));
     Check(error.find(password) == std::wstring::npos, "the error box shows the password");
     Note("server down: " + Utf8(error.substr(0, error.find(L'\n'))));
@@ -463,10 +471,13 @@ int Failures(wchar_t** argv)
     Pick(main, procedure);
     HWND dialog = OpenWrapperDialog(main, 1008, destination);
     Click(GetDlgItem(dialog, 1005));
-    WaitGone(dialog, "Create Wrapper Class");
-    // A failure is never captioned as a success, and says why.
+    // Checked at Create Class: a failure is never captioned as a success,
+    // says why, and the dialog stays open to be mended.
     const std::wstring report = Answer(L"Wrapper Class not created", IDOK, L"could not be created");
     Note("unwritable folder: " + Utf8(report));
+    Check(IsWindowVisible(dialog) != FALSE, "the dialog ended although its Destination is not a folder");
+    Click(GetDlgItem(dialog, IDCANCEL));
+    WaitGone(dialog, "Create Wrapper Class");
     EndByExit(main);
     const std::string saved = ReadFile(KnownFolder(CSIDL_APPDATA) / L"Tolvane" / L"tolvane.ini");
     Check(saved.find(Utf8(password)) == std::string::npos, "the profile holds the password");
@@ -499,8 +510,9 @@ int wmain(int argc, wchar_t** argv)
         const wchar_t* text;
         bool enabled;
     };
+    // Create Wrapper Class waits for a connection.
     for (const Expected& control : {Expected{2, L"Exit", true}, Expected{1003, L"Connect To DB", true},
-                                    Expected{1005, L"Create Wrapper Class ...", true},
+                                    Expected{1005, L"Create Wrapper Class ...", false},
                                     Expected{1004, L"", false}}) {
         HWND window = GetDlgItem(main, control.id);
         Check(window != nullptr, "no control " + std::to_string(control.id));
@@ -508,24 +520,50 @@ int wmain(int argc, wchar_t** argv)
         Check(bool(IsWindowEnabled(window)) == control.enabled, "control " + std::to_string(control.id) + " enabled state");
     }
 
-    // A wrong password: the connection error box, the password masked.
-    Connect(main, dsn, login, wrongPassword);
-    const std::wstring error = Answer(L"CADODatabase", IDOK, L"Error opening DB: ");
+    // As template 102 has it: no minimise box.
+    Check((GetWindowLongPtrW(main, GWL_STYLE) & WS_MINIMIZEBOX) == 0, "the window has a minimise box");
+
+    // A wrong password, Enter in the Password field: the connection error box, the password masked.
+    SetText(GetDlgItem(main, 1000), dsn);
+    SetText(GetDlgItem(main, 1001), login);
+    SetText(GetDlgItem(main, 1002), wrongPassword);
+    PressEnterIn(main, GetDlgItem(main, 1002));
+    const std::wstring error = Answer(L"CADODatabase", IDOK,
+                                      L"Error opening DB: login refused (wrong login or password, or no access)\n");
     Check(error.find(L"PWD      = *****") != std::wstring::npos, "the error box does not mask the password");
     Check(error.find(wrongPassword) == std::wstring::npos, "the error box shows the password");
     Note("wrong password: " + Utf8(error.substr(0, error.find(L'\n'))));
     Check(!IsWindowEnabled(GetDlgItem(main, 1004)), "the procedure box is enabled after a failed connect");
 
-    // Connect To DB.
+    // Enter in Login ID connects too.
     SetText(GetDlgItem(main, 1002), password);
-    Click(GetDlgItem(main, 1003));
+    PressEnterIn(main, GetDlgItem(main, 1001));
     WaitConnected(main);
+    Check(IsWindowEnabled(GetDlgItem(main, 1005)) != FALSE, "Create Wrapper Class is disabled while connected");
     HWND procedures = GetDlgItem(main, 1004);
     Note("connected: " + std::to_string(SendMessageW(procedures, CB_GETCOUNT, 0, 0)) + " procedures; status: " +
          Utf8(Text(GetDlgItem(main, 1100))));
     Find(main, L"ORDER");
-    Pick(main, procedure);
     HWND parameters = GetDlgItem(main, 1006);
+
+    // A dragged column keeps its width over the next pick. Enter in the
+    // Stored Procedure box picks the first name found, or does nothing
+    // when none is; the window stays.
+    SendMessageW(parameters, LVM_SETCOLUMNWIDTH, 1, 222);
+    HWND box = GetDlgItem(main, 1004);
+    HWND boxEdit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+    SetText(box, L"zzz");
+    PressEnterIn(main, boxEdit);
+    SetText(box, L"listregi");
+    PressEnterIn(main, boxEdit);
+    WaitFor<bool>("ListRegions picked by Enter", [main, box] {
+        return Text(box) == L"ListRegions" && !IsWindowEnabled(GetDlgItem(main, 1101)) &&
+               Text(GetDlgItem(main, 1100)).find(L"ListRegions:") != std::wstring::npos;
+    });
+    PressEnterIn(main, boxEdit);  // picked already: nothing
+    Check(SendMessageW(parameters, LVM_GETCOLUMNWIDTH, 1, 0) == 222, "the dragged column width is lost at the next pick");
+    Pick(main, procedure);
+    Check(SendMessageW(parameters, LVM_GETCOLUMNWIDTH, 1, 0) == 222, "the dragged column width is lost at the next pick");
     for (const std::wstring& row : ListRows(parameters, 5))
         Note("parameter: " + Utf8(row));
     for (const std::wstring& row : ListRows(GetDlgItem(main, 1007), 4))
@@ -533,12 +571,18 @@ int wmain(int argc, wchar_t** argv)
     Check(ListRows(parameters, 5).front().starts_with(L"0\t"), "the first parameter row is not numbered 0");
     Shoot(main, L"windows-main-window");
 
-    // By index: written, reported.
+    // By index: written, reported. The Destination typed, without its
+    // separator; the note names the login that connected.
     HWND dialog = OpenWrapperDialog(main, 1008, destination);
+    Check(Text(GetDlgItem(dialog, 1011)) == L"Connect in the files: login " + login + L".",
+          "the login note says " + Utf8(Text(GetDlgItem(dialog, 1011))));
     Shoot(dialog, L"windows-wrapper-dialog");
+    SetText(GetDlgItem(dialog, 1010), out.wstring());
     Click(GetDlgItem(dialog, 1005));
     WaitGone(dialog, "Create Wrapper Class");
     const std::wstring report = Answer(L"Wrapper Class created", IDOK, L"Following files has been created:");
+    Check(report.find(destination + procedure + L".h\n") != std::wstring::npos,
+          "the typed Destination was not used: " + Utf8(report));
     CopyFolder(out, copies / L"index");
     Note("by index: " + std::to_string(std::distance(std::filesystem::directory_iterator(out),
                                                      std::filesystem::directory_iterator())) + " files");

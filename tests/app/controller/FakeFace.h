@@ -57,6 +57,7 @@ public:
     // The wrapper-class dialog: the request it was run with; its answer.
     std::function<bool(WrapperRequest&, ExistingFiles&)> wrapperDialog =
         [](WrapperRequest&, ExistingFiles&) { return false; };
+    std::string loginNote;  // what the last wrapper-class dialog said of the login
     MainWindowController* controller = nullptr;
 
     std::string ControlText(int id) const override
@@ -86,8 +87,10 @@ public:
             controller->OnProcedureTextChanged();
     }
     void ShowMessage(const UserMessage& message) override { messages.push_back(message); }
-    bool RunWrapperClassDialog(WrapperRequest& request, ExistingFiles& replace) override
+    bool RunWrapperClassDialog(WrapperRequest& request, const std::string& note,
+                               ExistingFiles& replace) override
     {
+        loginNote = note;
         return wrapperDialog(request, replace);
     }
     void HoldInput(bool hold) override { holding = hold; }

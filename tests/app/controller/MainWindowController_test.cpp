@@ -26,6 +26,15 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// The listed procedure whose text ends so (its owner comes first).
+std::string ListedEndingWith(MainWindowController& controller, const std::string& end)
+{
+    for (const std::string& item : controller.ProcedureNames().Items())
+        if (item.ends_with(end))
+            return item;
+    return {};
+}
+
 // A controller over a fake face, started as the window starts.
 struct Window {
     FakeFace face;
@@ -44,6 +53,16 @@ struct Window {
         face.Type(kLogin, kUser);
         face.Type(kPassword, kSecret);
         controller->OnConnectToDb();
+    }
+    // Connected, or picked and described, once the call is over.
+    bool Connect(const std::string& dataSource = "Sales")
+    {
+        StartConnect(dataSource);
+        return face.Settle();
+    }
+    bool Describe(const std::string& procedure)
+    {
+        return face.Pick(kProcedure, procedure) && face.Settle();
     }
 };
 
@@ -130,10 +149,7 @@ TEST(MainWindowControllerTest, ResultColumnsTheServerCouldNotDetermineSayWhy)
     Window window;
     window.StartConnect("Samples");
     ASSERT_TRUE(window.face.Settle());
-    std::string name;
-    for (const std::string& item : window.controller->ProcedureNames().Items())
-        if (item.ends_with("GetSaleUpdates"))
-            name = item;
+    const std::string name = ListedEndingWith(*window.controller, "GetSaleUpdates");
     ASSERT_TRUE(window.face.Pick(kProcedure, name)) << name;
     ASSERT_TRUE(window.face.Settle());
     const std::string status = window.face.texts[kStatus];
@@ -269,6 +285,141 @@ TEST(MainWindowControllerTest, CreateDescribesATypedNameFirstThenRunsTheDialog)
                                          "/ListRegions.h\n" + out.path().string() +
                                          "/ListRegions.cpp\n");
     EXPECT_TRUE(face.messages[0].owned);
+}
+
+// The wrapper's Connect holds the fields' login, as typed when Create is
+// pressed; the dialog says which, and when it is not the one that read
+// the description.
+TEST(MainWindowControllerTest, TheDialogSaysWhichLoginTheFilesHold)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    Window window;
+    FakeFace& face = window.face;
+    ASSERT_TRUE(window.Connect());
+    ASSERT_TRUE(window.Describe("GetCustomer"));
+    struct Case {
+        const char* login;
+        const char* password;
+        std::string note;
+    };
+    const Case cases[] = {
+        {kUser, kSecret, "Connect in the files: login app."},
+        {kUser, "untried", "Connect in the files: login app. The password typed is not the one "
+                           "that connected."},
+        {"report", kSecret, "Connect in the files: login report. The description was read with "
+                            "login app."},
+        {"", "", "Connect in the files: the Windows login. The description was read with login "
+                 "app."},
+    };
+    for (const Case& c : cases) {
+        face.Type(kLogin, c.login);
+        face.Type(kPassword, c.password);
+        std::string password;
+        face.wrapperDialog = [&](WrapperRequest&, ExistingFiles&) {
+            password = window.controller->Settings().connection.m_strPassword;
+            return false;
+        };
+        window.controller->OnCreateWrapperClass();
+        EXPECT_EQ(face.loginNote, c.note) << c.login << "/" << c.password;
+        EXPECT_EQ(password, c.password) << c.login << "/" << c.password;
+    }
+}
+
+TEST(MainWindowControllerTest, AFailedConnectGreysTheListsAndTakesCreateAway)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    Window window;
+    FakeFace& face = window.face;
+    EXPECT_FALSE(face.enabled[kCreateWrapper]);  // nothing to create from yet
+    ASSERT_TRUE(window.Connect());
+    EXPECT_TRUE(face.enabled[kCreateWrapper]);
+    ASSERT_TRUE(window.Describe("ListOrders"));
+    EXPECT_FALSE(face.stale);
+
+    face.Type(kPassword, "wrong");
+    window.controller->OnConnectToDb();
+    ASSERT_TRUE(face.Settle());
+    ASSERT_EQ(face.messages.size(), 1u);
+    EXPECT_TRUE(face.messages[0].text.starts_with(
+        "Error opening DB: login refused (wrong login or password, or no access)\n"))
+        << face.messages[0].text;
+    face.messages.clear();
+    EXPECT_TRUE(face.stale);
+    EXPECT_FALSE(face.enabled[kCreateWrapper]);
+    EXPECT_EQ(face.texts[kStatus], "Not connected: the connection to Sales failed." + kDash +
+                                       "the lists are from the closed connection to Sales");
+    window.controller->OnCreateWrapperClass();
+    EXPECT_TRUE(face.messages.empty());
+    EXPECT_TRUE(face.loginNote.empty());  // no dialog
+
+    // Connected again: the lists are the new connection's, empty until a pick.
+    face.Type(kPassword, kSecret);
+    window.controller->OnConnectToDb();
+    ASSERT_TRUE(face.Settle());
+    EXPECT_FALSE(face.stale);
+    EXPECT_TRUE(face.enabled[kCreateWrapper]);
+    EXPECT_EQ(window.controller->ParameterRows().GetItemCount(), 0);
+    EXPECT_EQ(window.controller->ResultRows().GetItemCount(), 0);
+    EXPECT_EQ(face.texts[kStatus], "Connected to Sales, database Sales: 10 procedures.");
+}
+
+TEST(MainWindowControllerTest, ALostConnectionIsSaidAndTakesCreateAway)
+{
+    test::EndpointOptions dropping;
+    dropping.dropDescribing = "GetCustomer";
+    dropping.awayAfterDrop = true;
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"), dropping);
+    Window window;
+    FakeFace& face = window.face;
+    ASSERT_TRUE(window.Connect());
+    ASSERT_TRUE(window.Describe("GetCustomer"));
+    const std::string status = face.texts[kStatus];
+    EXPECT_TRUE(status.starts_with("Not connected: the connection to Sales was lost." + kDash))
+        << status;
+    EXPECT_TRUE(face.stale);
+    EXPECT_FALSE(face.enabled[kCreateWrapper]);
+}
+
+TEST(MainWindowControllerTest, PickingAnotherDatabaseSaysWhereTheWindowStands)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    Window window;
+    FakeFace& face = window.face;
+    window.controller->DatabaseNames().AddStrings({"Sales", "Shop"});
+    ASSERT_TRUE(window.Connect());
+    ASSERT_TRUE(window.Describe("ListOrders"));
+    ASSERT_TRUE(face.Pick(kDatabase, "Shop"));
+    EXPECT_EQ(face.texts[kStatus],
+              "Connected to Sales; Shop picked: type the login and press Connect To DB.");
+    EXPECT_EQ(window.controller->ProcedureNames().GetCount(), 0);
+    EXPECT_FALSE(face.stale);
+}
+
+TEST(MainWindowControllerTest, TheSuccessBoxNamesTheDescriptionsRemarks)
+{
+    test::TestEndpoint endpoint(test::FixturePath("samples.json"));
+    test::TempDir out;
+    Window window;
+    FakeFace& face = window.face;
+    ASSERT_TRUE(window.Connect("Samples"));
+    const std::string name = ListedEndingWith(*window.controller, "GetSaleUpdates");
+    ASSERT_TRUE(window.Describe(name)) << name;
+    face.wrapperDialog = [&](WrapperRequest& settings, ExistingFiles&) {
+        settings.m_strDestPath = out.path().string() + "/";
+        settings.m_strHeaderFile = "a.h";
+        settings.m_strSourceFile = "a.cpp";
+        return true;
+    };
+    window.controller->OnCreateWrapperClass();
+    ASSERT_EQ(face.messages.size(), 1u);
+    const std::vector<std::string> remarks = DescriptionRemarks(window.controller->Description());
+    ASSERT_FALSE(remarks.empty());
+    std::string expected = "Following files has been created:\n\n" + out.path().string() +
+                           "/a.h\n" + out.path().string() + "/a.cpp\n\nRemarks:\n";
+    for (const std::string& remark : remarks)
+        expected += remark + "\n";
+    EXPECT_EQ(face.messages[0].text, expected);
+    EXPECT_EQ(face.messages[0].caption, "Wrapper Class created");
 }
 
 }  // namespace

@@ -42,6 +42,36 @@ TEST(ProcedureFinderTest, FindsEveryItemContainingTheTextInAnyCase)
         EXPECT_EQ(finder.Matches(c.typed), c.found) << '"' << c.typed << '"';
 }
 
+TEST(ProcedureFinderTest, IgnoresCaseInEveryScript)
+{
+    const std::vector<std::string> items = {
+        "Ωμέγα Report",          // Ωμέγα Report
+        "Выручка",      // Выручка
+        "Übersicht Änderungen",                  // Übersicht Änderungen
+        "注文一覧",                        // 注文一覧
+        "Kelvin",
+    };
+    struct Case {
+        const char* typed;
+        std::vector<int> found;
+    };
+    const Case cases[] = {
+        {"Ωμ", {0}},  // Ωμ
+        {"ωμ", {0}},  // ωμ
+        {"ΩΜ", {0}},  // ΩΜ
+        {"ΩΜΈ", {0}},  // ΩΜΈ
+        {"вЫР", {1}},  // вЫР
+        {"üBERSICHT ä", {2}},
+        {"文", {3}},
+        {"Kel", {4}},  // the Kelvin sign is a K
+        {"ωμα", {}},
+    };
+    ProcedureFinder finder;
+    finder.Reset(items);
+    for (const Case& c : cases)
+        EXPECT_EQ(finder.Matches(c.typed), c.found) << '"' << c.typed << '"';
+}
+
 TEST(ProcedureFinderTest, ANewListIsSearchedAfresh)
 {
     ProcedureFinder finder;

@@ -25,6 +25,7 @@ public:
     std::optional<std::string> folder;
     std::vector<std::string> folderStarts;
     std::optional<bool> ended;
+    std::vector<std::string> messages;
 
     std::string ControlText(int id) const override
     {
@@ -47,9 +48,27 @@ public:
         folderStarts.push_back(title + "|" + start);
         return folder;
     }
+    void ShowMessage(const std::string& caption, const std::string& text, unsigned style) override
+    {
+        messages.push_back(caption + "|" + text + "|" + std::to_string(style));
+    }
     std::string StartFolder() const override { return "/home/me/Desktop"; }
     std::string DefaultFolder() const override { return "/home/me/Documents"; }
     void EndDialog(bool accepted) override { ended = accepted; }
+};
+
+// A dialog over settings of its own, started as the window starts it.
+struct OpenDialog {
+    WrapperRequest settings;
+    FakeDialog face;
+    WrapperClassController dialog{face};
+    OpenDialog(const std::string& procName, const std::string& destination)
+    {
+        settings.m_strProcName = procName;
+        settings.m_strDestPath = destination;
+        dialog.m_pRequest = &settings;
+        dialog.OnInitDialog();
+    }
 };
 
 TEST(WrapperClassControllerTest, ShowsTheNamesAndTheFolderItWillUse)
@@ -72,8 +91,10 @@ TEST(WrapperClassControllerTest, ShowsTheNamesAndTheFolderItWillUse)
         FakeDialog face;
         WrapperClassController dialog(face);
         dialog.m_pRequest = &settings;
+        dialog.m_strLoginNote = "Connect in the files: login app.";
         dialog.OnInitDialog();
         EXPECT_EQ(face.texts[kDestination], c.shown) << c.destination;
+        EXPECT_EQ(face.texts[kLoginNote], "Connect in the files: login app.");
         EXPECT_EQ(face.texts[kClassName], "COrderTotals");
         EXPECT_EQ(face.texts[kHeaderFile], "OrderTotals.h");
         EXPECT_EQ(face.texts[kSourceFile], "OrderTotals.cpp");
@@ -136,6 +157,69 @@ TEST(WrapperClassControllerTest, ExistingFilesAreReplacedOnlyWhenTheUserSaysYes)
     EXPECT_EQ(settings.m_strHeaderFile, "usp_Ping.h");
     EXPECT_EQ(settings.m_strSourceFile, "usp_Ping.cpp");
     EXPECT_EQ(settings.m_strClassName, "Cusp_Ping");
+}
+
+TEST(WrapperClassControllerTest, TheChooserStartsWhereTheDestinationPoints)
+{
+    test::TempDir out;
+    test::WriteFile(out / "a-file", "");
+    struct Case {
+        const char* name;
+        std::string destination;  // as typed
+        std::string start;
+    };
+    const Case cases[] = {
+        {"a folder", out.path().string() + "/", out.path().string()},
+        {"a folder without the separator", out.path().string(), out.path().string()},
+        {"no folder of that name", out.path().string() + "/missing/", "/home/me/Desktop"},
+        {"a file", (out / "a-file").string(), "/home/me/Desktop"},
+    };
+    for (const Case& c : cases) {
+        OpenDialog open("usp_Ping", "");
+        open.face.texts[kDestination] = c.destination;
+        open.dialog.OnChangePath();
+        ASSERT_EQ(open.face.folderStarts.size(), 1u) << c.name;
+        EXPECT_EQ(open.face.folderStarts[0], "Set destination path for creted files:|" + c.start)
+            << c.name;
+    }
+}
+
+TEST(WrapperClassControllerTest, ATypedDestinationIsCheckedWhenCreateIsPressed)
+{
+    test::TempDir out;
+    test::WriteFile(out / "a-file", "");
+    const std::string folder = out.path().string();
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string used;   // empty: refused
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder without the separator", folder, folder + "/", ""},
+        {"a missing folder", folder + "/missing", "", "No such file or directory"},
+        {"a file", folder + "/a-file", "", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        OpenDialog open("usp_Ping", "/earlier/");
+        FakeDialog& face = open.face;
+        face.texts[kDestination] = c.typed;
+        open.dialog.OnCreateClass();
+        if (c.used.empty()) {
+            EXPECT_FALSE(face.ended) << c.name;  // stays open to be mended
+            ASSERT_EQ(face.messages.size(), 1u) << c.name;
+            EXPECT_EQ(face.messages[0], "Wrapper Class not created|Following file could not be "
+                                        "created:\n\n" + c.typed + "/usp_Ping.h\n\n(" + c.reason +
+                                            ")\n|16")
+                << c.name;
+            EXPECT_EQ(open.settings.m_strDestPath, "/earlier/") << c.name;
+        } else {
+            EXPECT_EQ(face.ended, std::optional<bool>(true)) << c.name;
+            EXPECT_TRUE(face.messages.empty()) << c.name;
+            EXPECT_EQ(open.settings.m_strDestPath, c.used) << c.name;
+            EXPECT_EQ(face.texts[kDestination], c.used) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "database/Utf16.h"
+#include "platform/Utf16.h"
 
 namespace tolvane {
 namespace {
