@@ -20,7 +20,17 @@ namespace {
 using json = nlohmann::json;
 
 // Where a value of the file belongs: a container, or a field's value.
-enum class Slot { Top, Root, Procedures, Procedure, Parameters, Parameter, ResultColumns, ResultColumn, Field, Ignored };
+enum class Slot {
+    Top, Root, Procedures, Procedure, Parameters, Parameter, ResultColumns, FurtherResultSets, FurtherResultSet,
+    ResultColumn, Field, Ignored
+};
+
+// The containers that are lists, shown by position in a JSON path.
+bool IsList(Slot slot)
+{
+    return slot == Slot::Procedures || slot == Slot::Parameters || slot == Slot::ResultColumns ||
+           slot == Slot::FurtherResultSets || slot == Slot::FurtherResultSet;
+}
 
 // What a field's value may be.
 enum class Accepts { Text, TextOrInteger, Integer, Flag, List };
@@ -69,8 +79,11 @@ public:
             m_frames.push_back({Slot::Parameter, -1, {}});
             return true;
         case Slot::ResultColumn:
+            // A column of the first set, or of the set after it being read.
+            m_pColumns = m_frames.back().slot == Slot::ResultColumns ? &m_record.resultColumns
+                                                                      : &m_record.furtherResultSets.back();
             if (m_visit)
-                m_record.resultColumns.emplace_back();
+                m_pColumns->emplace_back();
             m_frames.push_back({Slot::ResultColumn, -1, {}});
             return true;
         default: return Fail();
@@ -114,6 +127,12 @@ public:
             ++m_skipDepth;
             return true;
         }
+        if (slot == Slot::FurtherResultSet) {
+            // Kept while checking too: its columns are placed there.
+            m_record.furtherResultSets.emplace_back();
+            m_frames.push_back({slot, -1, {}});
+            return true;
+        }
         const Field* field = m_frames.back().field;
         if (slot != Slot::Field || field->accepts != Accepts::List)
             return Fail();
@@ -129,7 +148,13 @@ public:
             --m_skipDepth;
             return true;
         }
+        const Frame ended = m_frames.back();
         m_frames.pop_back();
+        // A result set has columns; one without would get an empty record type.
+        if (ended.slot == Slot::FurtherResultSet && ended.index < 0) {
+            m_error = Path() + " must hold at least one column";  // the path of the set itself
+            return false;
+        }
         return true;
     }
 
@@ -172,6 +197,7 @@ private:
              [](R& r, const std::string& t, long long) { r.m_record.resultSetNote = {true, t}; }},
             {Slot::Procedure, "parameters", Accepts::List, nullptr, Slot::Parameters},
             {Slot::Procedure, "resultColumns", Accepts::List, nullptr, Slot::ResultColumns},
+            {Slot::Procedure, "furtherResultSets", Accepts::List, nullptr, Slot::FurtherResultSets},
             {Slot::Parameter, "name", Accepts::Text,
              [](R& r, const std::string& t, long long) { r.Parameter([&](ParameterRow& p) { p.name = t; }); }},
             {Slot::Parameter, "direction", Accepts::Text,
@@ -215,7 +241,7 @@ private:
     void Column(Set set)
     {
         if (m_visit)
-            set(m_record.resultColumns.back());
+            set(m_pColumns->back());
     }
 
     struct Frame {
@@ -236,6 +262,8 @@ private:
         case Slot::Procedures: ++f.index; return Slot::Procedure;
         case Slot::Parameters: ++f.index; return Slot::Parameter;
         case Slot::ResultColumns: ++f.index; return Slot::ResultColumn;
+        case Slot::FurtherResultSets: ++f.index; return Slot::FurtherResultSet;
+        case Slot::FurtherResultSet: ++f.index; return Slot::ResultColumn;
         default: return f.field ? Slot::Field : Slot::Ignored;
         }
     }
@@ -271,7 +299,7 @@ private:
         for (const Frame& f : m_frames) {
             if (f.slot == Slot::Top)
                 continue;
-            if (f.slot == Slot::Procedures || f.slot == Slot::Parameters || f.slot == Slot::ResultColumns) {
+            if (IsList(f.slot)) {
                 path += '[';
                 path += std::to_string(f.index);
                 path += ']';
@@ -288,9 +316,9 @@ private:
     bool Fail()
     {
         const Frame& f = m_frames.back();
-        const bool field = f.slot != Slot::Top && f.slot != Slot::Procedures && f.slot != Slot::Parameters &&
-                           f.slot != Slot::ResultColumns && f.field;
-        const char* expected = "an object";
+        const bool field = f.slot != Slot::Top && !IsList(f.slot) && f.field;
+        // The sets after the first are lists of columns.
+        const char* expected = f.slot == Slot::FurtherResultSets ? "a list" : "an object";
         if (field) {
             switch (f.field->accepts) {
             case Accepts::Text: expected = "a text"; break;
@@ -309,6 +337,7 @@ private:
     std::vector<Frame> m_frames;
     int m_skipDepth = 0;
     ProcedureDescription m_record;
+    std::vector<ResultColumnRow>* m_pColumns = nullptr;  // the set whose column is being read
     std::string m_error;
     bool m_stopped = false;
 };

@@ -18,6 +18,18 @@ std::string Quoted(const std::string& text)
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A result set's columns, one a line.
+std::string ColumnRows(const std::vector<ResultColumnRow>& columns, const char* indent)
+{
+    std::string text;
+    for (std::size_t row = 0; row < columns.size(); ++row) {
+        const ResultColumnRow& c = columns[row];
+        text += std::string(row ? ",\n" : "\n") + indent + "{\"name\": " + Quoted(c.name) + ", \"type\": " +
+                Quoted(c.type) + ", \"size\": " + Quoted(c.size.text) + "}";
+    }
+    return text;
+}
+
 // One procedure's entry, after a comma unless it is the first.
 std::string Entry(bool& first, const ProcedureDescription& description)
 {
@@ -46,15 +58,17 @@ std::string Entry(bool& first, const ProcedureDescription& description)
                 ", \"odbcType\": " + std::to_string(p.odbcType) + "}";
     }
     text += parameters.empty() ? "],\n" : "\n      ],\n";
-    text += "      \"resultColumns\": [";
-    for (std::size_t row = 0; row < columns.size(); ++row) {
-        const ResultColumnRow& c = columns[row];
-        text += row ? ",\n" : "\n";
-        text += "        {\"name\": " + Quoted(c.name) + ", \"type\": " + Quoted(c.type) + ", \"size\": " +
-                Quoted(c.size.text) + "}";
+    text += "      \"resultColumns\": [" + ColumnRows(columns, "        ");
+    text += columns.empty() ? "]" : "\n      ]";
+    // Only a procedure with several result sets has the key, so that others keep their bytes.
+    if (!description.Failed() && !description.furtherResultSets.empty()) {
+        text += ",\n      \"furtherResultSets\": [";
+        for (std::size_t set = 0; set < description.furtherResultSets.size(); ++set)
+            text += std::string(set ? ",\n" : "\n") + "        [" +
+                    ColumnRows(description.furtherResultSets[set], "          ") + "\n        ]";
+        text += "\n      ]";
     }
-    text += columns.empty() ? "]\n    }" : "\n      ]\n    }";
-    return text;
+    return text + "\n    }";
 }
 
 }  // namespace

@@ -57,7 +57,10 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         o.stripPrefixes = *s.stripPrefixes;
     if (s.owners && !given("--owner"))
         o.owners = *s.owners;
-    o.declaredColumns = s.resultColumns;
+    for (const auto& [procedure, columns] : s.resultColumns)
+        o.declaredResultSets.push_back({procedure, {columns}, false});
+    for (const auto& [procedure, sets] : s.resultSets)
+        o.declaredResultSets.push_back({procedure, sets, true});
 
     // Procedures named on the command line are taken as named; otherwise the
     // file's patterns choose, each list replaced by the command line's.

@@ -9,24 +9,36 @@
 
 namespace tolvane::cli {
 
+namespace {
+const char* KeyOf(const ResultSetDeclaration& declaration)
+{
+    return declaration.allSets ? "resultSets" : "resultColumns";
+}
+}  // namespace
+
 DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector<std::string>& listed,
                                        const std::vector<ProcedureName>& procedures,
                                        const std::vector<std::size_t>& chosen)
 {
     DeclaredColumns declared;
-    for (const auto& [procedure, columns] : options.declaredColumns) {
+    for (const ResultSetDeclaration& declaration : options.declaredResultSets) {
+        const std::string key = KeyOf(declaration);
         Options one;
-        one.procedures = {procedure};
+        one.procedures = {declaration.procedure};
         std::vector<std::size_t> at;
         try {
             at = ChooseProcedures(listed, one, procedures);
         } catch (const UsageError& e) {
-            throw UsageError(std::string("resultColumns in the project file: ") + e.what());
+            throw UsageError(key + " in the project file: " + e.what());
         }
         if (at.empty() || std::find(chosen.begin(), chosen.end(), at.front()) == chosen.end())
-            throw UsageError("resultColumns in the project file names " + procedure +
+            throw UsageError(key + " in the project file names " + declaration.procedure +
                              ", which this run does not choose");
-        declared[listed[at.front()]] = columns;
+        // Two declarations of one procedure would leave it to the order which one counts.
+        const auto [earlier, added] = declared.emplace(listed[at.front()], declaration);
+        if (!added)
+            throw UsageError(key + " in the project file names " + declaration.procedure + ", which " +
+                             KeyOf(earlier->second) + " declares already as " + earlier->second.procedure);
     }
     return declared;
 }
@@ -36,12 +48,19 @@ void PrepareDescription(const DeclaredColumns& declared, ProcedureDescription& d
     if (description.Failed())
         return;
     const std::string text = description.procedure.Text();
-    if (const auto found = declared.find(text); found != declared.end()) {
-        description.resultColumns = found->second;
+    const auto found = declared.find(text);
+    if (found != declared.end()) {
+        const std::vector<std::vector<ResultColumnRow>>& sets = found->second.sets;
+        description.resultColumns = sets.empty() ? std::vector<ResultColumnRow>{} : sets.front();
+        if (found->second.allSets)
+            description.furtherResultSets.assign(sets.begin() + (sets.empty() ? 0 : 1), sets.end());
         description.resultSetNote = {};
     }
     for (const std::string& remark : DescriptionRemarks(description))
         WriteText(stderr, Printable(text + ": " + remark) + "\n");
+    if (found != declared.end() && found->second.allSets)
+        WriteText(stderr, Printable(text + ": result sets declared in the project file (" +
+                                    ResultSetCounts(description) + ")") + "\n");
 }
 
 }  // namespace tolvane::cli

@@ -138,7 +138,7 @@ int RunFromFile(const Options& options, const std::string& password)
     RequireSomeProcedure(options, index.Procedures());
     const RunValues values = ResolveRunValues(options, index.database, index.login, password);
     DeclaredColumns declared;
-    if (!options.declaredColumns.empty())
+    if (!options.declaredResultSets.empty())
         declared = ResolveDeclaredColumns(options, index.ProcedureTexts(), index.Procedures(),
                                           ChooseProcedures(index.ProcedureTexts(), options, index.Procedures()));
     int exitCode = kExitOk;

@@ -62,7 +62,7 @@ std::vector<ProcedureName> ChosenProcedures(const SortedNameList& procedures, co
     const std::vector<std::size_t> positions = ChooseProcedures(procedures.Items(), choice, names);
     for (const std::size_t at : positions)
         chosen.push_back(procedures.GetItemData(static_cast<int>(at)));
-    if (!options.declaredColumns.empty())
+    if (!options.declaredResultSets.empty())
         declared = ResolveDeclaredColumns(options, procedures.Items(), names, positions);
     return chosen;
 }

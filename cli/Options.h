@@ -8,6 +8,13 @@
 
 namespace tolvane::cli {
 
+// What the project file declares of one procedure's result sets.
+struct ResultSetDeclaration {
+    std::string procedure;  // as --procedure names it
+    std::vector<std::vector<ResultColumnRow>> sets;
+    bool allSets = false;   // resultSets (every set) rather than resultColumns (the first)
+};
+
 // What the command line asked for.
 struct Options {
     std::string fromFile;
@@ -45,8 +52,9 @@ struct Options {
     // Describing: procedures per command, or each with its own commands.
     unsigned batchSize = 100;
     bool perProcedure = false;
-    // The project file's resultColumns: by procedure, the columns that replace the described ones.
-    std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> declaredColumns;
+    // The project file's resultColumns and resultSets, in file order: by
+    // procedure, the sets that replace the described ones.
+    std::vector<ResultSetDeclaration> declaredResultSets;
 };
 
 // Exit codes.

@@ -11,7 +11,7 @@ namespace tolvane {
 
 namespace {
 
-enum class Kind { Text, TextList, Flag, Columns, Names };
+enum class Kind { Text, TextList, Flag, Columns, Sets, Names };
 
 struct KeyRule {
     const char* key;
@@ -23,7 +23,7 @@ const KeyRule kKeys[] = {
     {"catalogue", Kind::Text},   {"out", Kind::Text},       {"callStyle", Kind::Text},
     {"include", Kind::TextList}, {"exclude", Kind::TextList}, {"owners", Kind::TextList},
     {"trusted", Kind::Flag},
-    {"resultColumns", Kind::Columns},
+    {"resultColumns", Kind::Columns}, {"resultSets", Kind::Sets},
     {"outputParameters", Kind::Text},
     {"names", Kind::Names},
 };
@@ -32,6 +32,11 @@ const KeyRule kKeys[] = {
 constexpr int kColumnsObject = 10;
 constexpr int kColumnList = 11;
 constexpr int kColumn = 12;
+// Inside "resultSets": its object, a procedure's list of sets, a set, a column.
+constexpr int kSetsObject = 30;
+constexpr int kSetList = 31;
+constexpr int kSet = 32;
+constexpr int kSetColumn = 33;
 // Depths inside "names": its object, the list of stripPrefixes.
 constexpr int kNamesObject = 20;
 constexpr int kPrefixList = 21;
@@ -68,18 +73,18 @@ public:
     }
     bool number_integer(number_integer_t v) override
     {
-        return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
+        return InColumn() && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
     }
     bool number_unsigned(number_unsigned_t v) override
     {
-        return m_depth == kColumn && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
+        return InColumn() && m_strField == "size" ? ColumnField(std::to_string(v)) : Other();
     }
     bool number_float(number_float_t, const string_t&) override { return Other(); }
     bool binary(binary_t&) override { return Other(); }
 
     bool string(string_t& v) override
     {
-        if (m_depth == kColumn)
+        if (InColumn())
             return Guarded([&] { ColumnField(CheckedText(ColumnName() + "." + m_strField, v)); });
         if (m_depth == kPrefixList)
             return Guarded([&] { m_items.push_back(CheckedText(PrefixName(), v)); });
@@ -107,6 +112,10 @@ public:
             m_depth = kColumnsObject;
             return true;
         }
+        if (m_depth == 1 && m_rule->kind == Kind::Sets) {
+            m_depth = kSetsObject;
+            return true;
+        }
         if (m_depth == 1 && m_rule->kind == Kind::Names) {
             m_depth = kNamesObject;
             return true;
@@ -114,6 +123,11 @@ public:
         if (m_depth == kColumnList) {
             m_depth = kColumn;
             m_settings.resultColumns.back().second.emplace_back();
+            return true;
+        }
+        if (m_depth == kSet) {
+            m_depth = kSetColumn;
+            m_settings.resultSets.back().second.back().emplace_back();
             return true;
         }
         if (m_depth != 0)
@@ -124,10 +138,10 @@ public:
 
     bool key(string_t& k) override
     {
-        if (m_depth == kColumnsObject) {
+        if (m_depth == kColumnsObject || m_depth == kSetsObject) {
             m_strProcedure = CheckedTextOrEmpty(k);
             if (m_strProcedure.empty())
-                return Fail("resultColumns must name each procedure");
+                return Fail(m_strKey + " must name each procedure");
             return true;
         }
         if (m_depth == kNamesObject) {
@@ -135,7 +149,7 @@ public:
                 return Fail("names." + k + " is not a key of names (stripPrefixes)");
             return true;
         }
-        if (m_depth == kColumn) {
+        if (InColumn()) {
             if (k != "name" && k != "type" && k != "size")
                 return Fail(ColumnName() + "." + k + " is not a key of a column (name, type, size)");
             m_strField = k;
@@ -152,7 +166,10 @@ public:
 
     bool end_object() override
     {
-        m_depth = m_depth == kColumn ? kColumnList : m_depth == kColumnsObject || m_depth == kNamesObject ? 1 : 0;
+        m_depth = m_depth == kColumn      ? kColumnList
+                  : m_depth == kSetColumn ? kSet
+                  : m_depth == kColumnsObject || m_depth == kSetsObject || m_depth == kNamesObject ? 1
+                                                                                                     : 0;
         return true;
     }
 
@@ -161,6 +178,16 @@ public:
         if (m_depth == kColumnsObject) {
             m_settings.resultColumns.push_back({m_strProcedure, {}});
             m_depth = kColumnList;
+            return true;
+        }
+        if (m_depth == kSetsObject) {
+            m_settings.resultSets.push_back({m_strProcedure, {}});
+            m_depth = kSetList;
+            return true;
+        }
+        if (m_depth == kSetList) {
+            m_settings.resultSets.back().second.emplace_back();
+            m_depth = kSet;
             return true;
         }
         if (m_depth == kNamesObject) {
@@ -179,6 +206,19 @@ public:
     {
         if (m_depth == kColumnList) {
             m_depth = kColumnsObject;
+            return true;
+        }
+        // A result set always has a column, and a procedure declared so returns a set.
+        if (m_depth == kSet) {
+            if (m_settings.resultSets.back().second.back().empty())
+                return Fail(SetName() + " must hold at least one column");
+            m_depth = kSetList;
+            return true;
+        }
+        if (m_depth == kSetList) {
+            if (m_settings.resultSets.back().second.empty())
+                return Fail("resultSets." + m_strProcedure + " must list at least one result set");
+            m_depth = kSetsObject;
             return true;
         }
         if (m_depth == kPrefixList) {
@@ -205,15 +245,30 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
-    std::string ColumnName() const
+    bool InColumn() const { return m_depth == kColumn || m_depth == kSetColumn; }
+
+    // The columns being read: a procedure's under resultColumns, or its last set's.
+    std::vector<ResultColumnRow>& Columns()
     {
-        const auto& columns = m_settings.resultColumns.back().second;
-        return "resultColumns." + m_strProcedure + "[" + std::to_string(columns.size() - 1) + "]";
+        return m_depth >= kSetsObject ? m_settings.resultSets.back().second.back()
+                                      : m_settings.resultColumns.back().second;
+    }
+
+    std::string SetName() const
+    {
+        return "resultSets." + m_strProcedure + "[" +
+               std::to_string(m_settings.resultSets.back().second.size() - 1) + "]";
+    }
+
+    std::string ColumnName()
+    {
+        const std::string list = m_depth >= kSetsObject ? SetName() : "resultColumns." + m_strProcedure;
+        return list + "[" + std::to_string(Columns().size() - 1) + "]";
     }
 
     bool ColumnField(const std::string& text)
     {
-        ResultColumnRow& column = m_settings.resultColumns.back().second.back();
+        ResultColumnRow& column = Columns().back();
         if (m_strField == "size")
             column.size = ListedSize::OfText(text);
         else
@@ -237,7 +292,15 @@ private:
         if (m_depth == kColumnList)
             return Fail("resultColumns." + m_strProcedure + "[" +
                         std::to_string(m_settings.resultColumns.back().second.size()) + "] must be an object");
-        if (m_depth == kColumn)
+        if (m_depth == kSetsObject || (m_depth == 1 && m_rule->kind == Kind::Sets))
+            return Fail(m_depth == 1 ? std::string("resultSets must be an object that names procedures")
+                                     : "resultSets." + m_strProcedure + " must be a list of result sets");
+        if (m_depth == kSetList)
+            return Fail("resultSets." + m_strProcedure + "[" +
+                        std::to_string(m_settings.resultSets.back().second.size()) + "] must be a list of columns");
+        if (m_depth == kSet)
+            return Fail(SetName() + "[" + std::to_string(Columns().size()) + "] must be an object");
+        if (InColumn())
             return Fail(ColumnName() + "." + m_strField + (m_strField == "size" ? " must be a text or an integer"
                                                                                : " must be a text"));
         if (m_depth == 1 && m_rule->kind == Kind::Names)
@@ -277,7 +340,7 @@ private:
     int m_depth = 0;  // 0 the top, 1 in the object, 2 in a list
     const KeyRule* m_rule = nullptr;
     std::string m_strKey;
-    std::string m_strProcedure;  // the key inside resultColumns
+    std::string m_strProcedure;  // the key inside resultColumns or resultSets
     std::string m_strField;      // the key inside a declared column
     std::vector<std::string> m_items;
     std::string m_error;

@@ -29,6 +29,8 @@ struct ProjectSettings {
     // Result columns the user declares, by procedure as --procedure names it,
     // in file order: they replace what the server describes.
     std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> resultColumns;
+    // Every result set of a procedure, the first included, likewise.
+    std::vector<std::pair<std::string, std::vector<std::vector<ResultColumnRow>>>> resultSets;
 };
 
 // A project file that cannot be used; the message names the file and the

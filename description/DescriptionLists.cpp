@@ -51,18 +51,46 @@ std::string ResultColumnList::GetItemText(int row, int column) const
     }
 }
 
+namespace {
+std::size_t ColumnsOfEverySet(const ProcedureDescription& d)
+{
+    std::size_t columns = 0;
+    for (std::size_t set = 0; set < d.ResultSetCount(); ++set)
+        columns += d.ResultSet(set).size();
+    return columns;
+}
+}  // namespace
+
 int ResultListWithRemarks::GetItemCount() const
 {
-    return m_columns.GetItemCount() + static_cast<int>(DescriptionRemarks(*m_columns.Description()).size());
+    const ProcedureDescription& d = *m_columns.Description();
+    return static_cast<int>(ColumnsOfEverySet(d) + DescriptionRemarks(d).size());
 }
 
 std::string ResultListWithRemarks::GetItemText(int row, int column) const
 {
-    const int columns = m_columns.GetItemCount();
-    if (row < columns)
+    const ProcedureDescription& d = *m_columns.Description();
+    if (row < 0)
+        return {};
+    if (d.furtherResultSets.empty() && row < m_columns.GetItemCount())
         return m_columns.GetItemText(row, column);
-    const std::vector<std::string> remarks = DescriptionRemarks(*m_columns.Description());
-    const std::size_t at = static_cast<std::size_t>(row - columns);
+    // With several sets each column says its set: 2:0 is the second set's first.
+    std::size_t at = static_cast<std::size_t>(row);
+    for (std::size_t set = 0; set < d.ResultSetCount(); ++set) {
+        const std::vector<ResultColumnRow>& rows = d.ResultSet(set);
+        if (at < rows.size()) {
+            const ResultColumnRow& c = rows[at];
+            switch (column) {
+            case 0: return std::to_string(set + 1) + ":" + std::to_string(at);
+            case ResultCell::Name: return c.name;
+            case ResultCell::Type: return c.type;
+            case ResultCell::Size: return c.size.text;
+            default: return {};
+            }
+        }
+        at -= rows.size();
+    }
+    const std::vector<std::string> remarks = DescriptionRemarks(d);
     return column == ResultCell::Name && at < remarks.size() ? remarks[at] : std::string();
 }
 

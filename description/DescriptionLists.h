@@ -39,10 +39,11 @@ private:
     const ProcedureDescription* m_description;
 };
 
-// What the window's Returned Recordset list shows: the result columns, then
+// What the window's Returned Recordset list shows: the columns of every
+// result set (numbered "2:0" with their set when there are several), then
 // one row per remark of the description (the reason the columns are unknown,
 // a parameter ADO cannot pass), its text in the Name column. The generator
-// reads ResultColumnList, never these rows.
+// reads the description, never these rows.
 class ResultListWithRemarks : public RowList {
 public:
     explicit ResultListWithRemarks(const ProcedureDescription& description) : m_columns(description) {}

@@ -18,4 +18,19 @@ std::vector<std::string> DescriptionRemarks(const ProcedureDescription& descript
     return remarks;
 }
 
+std::string ResultSetCounts(const ProcedureDescription& description)
+{
+    const std::size_t sets = description.ResultSetCount();
+    if (sets == 0)
+        return "no result set";
+    if (sets == 1) {
+        const std::size_t columns = description.resultColumns.size();
+        return "1 result set: " + std::to_string(columns) + (columns == 1 ? " column" : " columns");
+    }
+    std::string text = std::to_string(sets) + " result sets: ";
+    for (std::size_t set = 0; set < sets; ++set)
+        text += (set == 0 ? "" : set + 1 == sets ? " and " : ", ") + std::to_string(description.ResultSet(set).size());
+    return text + " columns";
+}
+
 }  // namespace tolvane

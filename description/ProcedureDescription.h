@@ -4,6 +4,7 @@
 #include "vocabulary/Direction.h"
 #include "vocabulary/TypeCodes.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct ParameterRow {
     bool IsTableValued() const { return odbcType == odbc::kSsTable; }
 };
 
-// One column of the procedure's first result set.
+// One column of a result set the procedure returns.
 struct ResultColumnRow {
     std::string name;  // as the result set gives it; may be empty
     std::string type;  // the ADO type name
@@ -47,7 +48,10 @@ struct ResultColumnRow {
 struct ProcedureDescription {
     ProcedureName procedure;
     std::vector<ParameterRow> parameters;  // row 0: the return value
+    // The result sets in the order the procedure returns them: the first,
+    // then those after it (most procedures return one, or none).
     std::vector<ResultColumnRow> resultColumns;
+    std::vector<std::vector<ResultColumnRow>> furtherResultSets;
 
     // What the describing learned. A failed description keeps its reason
     // (the command and the server's diagnostic) and gets no files; the
@@ -65,6 +69,17 @@ struct ProcedureDescription {
         bool columnsUnknown = false;
         std::string reason;  // the server's message
     } resultSetNote;
+
+    // The first set counts even when its columns are unknown, once a later one is known.
+    std::size_t ResultSetCount() const
+    {
+        return furtherResultSets.empty() ? (resultColumns.empty() ? 0 : 1) : 1 + furtherResultSets.size();
+    }
+    // The columns of the set at `set`, counted from 0 (below ResultSetCount()).
+    const std::vector<ResultColumnRow>& ResultSet(std::size_t set) const
+    {
+        return set == 0 ? resultColumns : furtherResultSets[set - 1];
+    }
 };
 
 // The remarks a description gives its user, one line each, without the
@@ -83,5 +98,9 @@ inline std::size_t HeldBytes(const ProcedureDescription& d)
 }
 
 std::vector<std::string> DescriptionRemarks(const ProcedureDescription& description);
+
+// How many result sets the description holds and their columns, such as
+// "2 result sets: 5 and 3 columns".
+std::string ResultSetCounts(const ProcedureDescription& description);
 
 }  // namespace tolvane

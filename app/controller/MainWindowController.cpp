@@ -1,10 +1,8 @@
 #include "app/controller/MainWindowController.h"
 
 #include "catalogue/ConnectionValues.h"
-#include "catalogue/DataSources.h"
-#include "catalogue/DescriptionLoader.h"
 #include "catalogue/NamePattern.h"
-#include "catalogue/ProcedureList.h"
+#include "database/ComError.h"
 #include "output/WrapperFiles.h"
 
 #include <functional>
@@ -63,7 +61,7 @@ constexpr std::size_t kRowsPerProgress = 250;
 // runs on the window's thread when the call is over.
 struct MainWindowController::Call {
     virtual ~Call() = default;
-    CADODatabase* database = nullptr;  // the connection that Cancel stops
+    CatalogueConnection* database = nullptr;  // the connection that Cancel stops
     std::atomic<bool> cancelled{false};
     std::function<void()> work;
     std::function<void()> finish;
@@ -74,7 +72,7 @@ struct MainWindowController::ConnectCall : Call {
     std::string connection;
     std::string login;
     std::string password;
-    std::unique_ptr<CADODatabase> opened = std::make_unique<CADODatabase>();
+    std::unique_ptr<CatalogueConnection> opened;
     bool open = false;
     std::vector<UserMessage> messages;
     SortedNameList names;
@@ -90,11 +88,13 @@ struct MainWindowController::DescribeCall : Call {
     std::vector<UserMessage> messages;
 };
 
-MainWindowController::MainWindowController(MainWindowFace& face, Profile* profile)
+MainWindowController::MainWindowController(MainWindowFace& face, Profile* profile,
+                                           std::unique_ptr<WindowCatalogue> catalogue)
     : m_face(face),
       m_messageRoute([this](const UserMessage& message) { m_face.ShowMessage(message); }),
       m_settings(profile),
-      m_pDatabase(std::make_unique<CADODatabase>()),
+      m_pCatalogue(std::move(catalogue)),
+      m_pDatabase(m_pCatalogue->NewConnection()),
       m_strConnection(NotConnectedText())
 {
     m_settings.LoadProfile();
@@ -114,7 +114,7 @@ MainWindowController::~MainWindowController()
     try {
         m_pDatabase->ClearCancel();
         if (m_pDatabase->IsOpen())
-            m_pDatabase->DoAction(dbClose);
+            m_pDatabase->Close();
     } catch (const ComError&) {
         // The state could not be read: the connection's destructor closes it.
     }
@@ -244,7 +244,7 @@ void MainWindowController::OnInitDialog()
     ShowStatus();
 }
 
-void MainWindowController::FillDatabaseCombo() { ::tolvane::FillDatabaseCombo(m_databaseNames); }
+void MainWindowController::FillDatabaseCombo() { m_pCatalogue->ListDataSources(m_databaseNames); }
 
 void MainWindowController::OnConnectToDb()
 {
@@ -259,7 +259,7 @@ void MainWindowController::OnConnectToDb()
         // closed connection only gives false.
     }
     if (open)
-        m_pDatabase->DoAction(dbClose);
+        m_pDatabase->Close();
     m_strConnectedTo.clear();
     ShowCommands();
 
@@ -275,24 +275,23 @@ void MainWindowController::OnConnectToDb()
     call->connection = ConnectionStringFor(m_settings.connection.m_strSelectedDB, trusted);
     call->login = m_strLogin;
     call->password = trusted ? std::string() : m_strPassword;
+    call->opened = m_pCatalogue->NewConnection();
     call->database = call->opened.get();
     ConnectCall* c = call.get();
     const std::weak_ptr<Call> weak = call;
     call->work = [this, c, weak] {
-        CapturedMessages capture;
-        c->open = c->opened->Open(c->connection, c->login, c->password, kProvider,
-                                  kCursorLocationServer);
+        c->open = c->opened->Open(c->connection, c->login, c->password);
         // The layer has masked the password in what it gave the driver.
         if (c->open) {
             PostCallStatus(weak, ReadingText(0));
         }
         if (c->open && !c->cancelled)
-            c->list = LoadProcedureList(*c->opened, c->names, [this, weak](std::size_t rows) {
+            c->list = c->opened->ListProcedures(c->names, [this, weak](std::size_t rows) {
                 if (rows % kRowsPerProgress != 0)
                     return;
                 PostCallStatus(weak, ReadingText(rows));
             });
-        c->messages = capture.Take();
+        c->messages = c->opened->TakeMessages();
     };
     // The task posted back keeps the call alive while it finishes.
     call->finish = [this, c] { FinishConnect(c); };
@@ -386,9 +385,8 @@ void MainWindowController::DescribeListedProcedure(int item, bool thenCreate)
     call->database = m_pDatabase.get();
     DescribeCall* c = call.get();
     call->work = [c] {
-        CapturedMessages capture;
-        ::tolvane::LoadProcedureDescription(*c->database, c->procedure, c->description);
-        c->messages = capture.Take();
+        c->description = c->database->Describe(c->procedure);
+        c->messages = c->database->TakeMessages();
     };
     call->finish = [this, c] { FinishDescribe(c); };
     StartCall(call, DescribingText(call->text));
@@ -423,6 +421,8 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
     summary.failed = m_description.Failed();
     summary.reason = m_description.error;
     summary.resultColumns = m_resultRows.GetItemCount();
+    if (m_description.ResultSetCount() > 1)
+        summary.resultSets = ResultSetCounts(m_description);
     // Why the result columns are unknown, when the description says so.
     if (m_description.resultSetNote.columnsUnknown)
         summary.resultNote = m_description.resultSetNote.reason;

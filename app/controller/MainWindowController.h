@@ -4,8 +4,8 @@
 #include "app/controller/MainWindowFace.h"
 #include "app/controller/ProcedureFinder.h"
 #include "app/controller/StatusText.h"
+#include "app/controller/WindowCatalogue.h"
 #include "catalogue/SortedNameList.h"
-#include "database/AdoDatabase.h"
 #include "description/DescriptionLists.h"
 #include "description/ProcedureDescription.h"
 #include "generator/settings/WrapperSettings.h"
@@ -30,8 +30,10 @@ class MainWindowController {
 public:
     // The profile must outlive the controller. Building the controller
     // loads the settings from it; destroying it closes the connection and
-    // then saves them.
-    MainWindowController(MainWindowFace& face, Profile* profile);
+    // then saves them. The window reaches the ODBC data sources unless
+    // given another catalogue.
+    MainWindowController(MainWindowFace& face, Profile* profile,
+                         std::unique_ptr<WindowCatalogue> catalogue = OdbcWindowCatalogue());
     ~MainWindowController();
 
     MainWindowController(const MainWindowController&) = delete;
@@ -74,7 +76,7 @@ public:
     bool Connected() const { return !m_strConnectedTo.empty(); }
 
     WrapperSettings& Settings() { return m_settings; }
-    CADODatabase& Database() { return *m_pDatabase; }
+    CatalogueConnection& Database() { return *m_pDatabase; }
     // The views of the description the list views show.
     ParameterList& ParameterRows() { return m_parameterRows; }
     ResultColumnList& ResultRows() { return m_resultRows; }
@@ -141,9 +143,10 @@ private:
     std::string m_strLogin;
     std::string m_strPassword;
     WrapperSettings m_settings;
+    std::unique_ptr<WindowCatalogue> m_pCatalogue;
     // Destroyed before the settings: the connection is closed before the
     // profile is written.
-    std::unique_ptr<CADODatabase> m_pDatabase;
+    std::unique_ptr<CatalogueConnection> m_pDatabase;
 
     // The item whose description the lists show (-1: none).
     int m_nDescribedItem = -1;

@@ -87,6 +87,8 @@ std::string ProcedureText(const std::string& procedure, const DescriptionSummary
     if (!summary.resultNote.empty())
         return procedure + ": result columns could not be determined: " +
                FirstLine(summary.resultNote);
+    if (!summary.resultSets.empty())
+        return procedure + ": " + summary.resultSets;
     if (summary.resultColumns == 0)
         return procedure + ": no result set";
     return procedure + ": " + GroupedNumber(static_cast<std::size_t>(summary.resultColumns)) +

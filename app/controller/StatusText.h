@@ -35,6 +35,8 @@ struct DescriptionSummary {
     // server's reason); empty when they are known or there are none.
     std::string resultNote;
     int resultColumns = 0;
+    // With several result sets, their count and columns ("2 result sets: 5 and 3 columns").
+    std::string resultSets;
 };
 std::string ProcedureText(const std::string& procedure, const DescriptionSummary& summary);
 // The lists show `described` while the box names another procedure.

@@ -60,7 +60,7 @@ public:
     const DialogLayout& Layout() const { return *m_pLayout; }
     MainWindowController& Controller() { return m_controller; }
     WrapperSettings& Settings() { return m_controller.Settings(); }
-    CADODatabase& Database() { return m_controller.Database(); }
+    CatalogueConnection& Database() { return m_controller.Database(); }
     const RowList& ParameterRows() { return m_controller.ParameterRows(); }
     const RowList& ResultRows() { return m_controller.ResultRows(); }
     const SortedNameList& DatabaseNames() { return m_controller.DatabaseNames(); }

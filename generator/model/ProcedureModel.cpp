@@ -66,21 +66,22 @@ void DescribeParameters(const std::vector<ParameterRow>& rows, bool outputsInput
     }
 }
 
-void DescribeColumns(const std::vector<ResultColumnRow>& rows, ProcedureModel& d)
+// One result set's columns; each set is a record type of its own.
+void DescribeColumns(const std::vector<ResultColumnRow>& rows, std::vector<ResultColumn>& columns, int& width)
 {
-    d.columns.reserve(rows.size());
+    columns.reserve(rows.size());
     IdentifierScope members;
     std::unordered_set<std::string> namesSeen;
     for (const ResultColumnRow& row : rows) {
         ResultColumn c;
         c.name = row.name;
         if (c.name.empty() || !namesSeen.insert(LowerAscii(c.name)).second)
-            c.position = static_cast<int>(d.columns.size());
+            c.position = static_cast<int>(columns.size());
         c.member = members.Claim(CppIdentifier(RemoveBlanks(c.name)));
         c.type = row.type;
         c.size = row.size;
-        d.columnWidth = Longer(d.columnWidth, c.name);
-        d.columns.push_back(std::move(c));
+        width = Longer(width, c.name);
+        columns.push_back(std::move(c));
     }
 }
 
@@ -90,7 +91,14 @@ ProcedureModel ModelProcedure(const ProcedureDescription& description, bool outp
 {
     ProcedureModel d;
     DescribeParameters(description.parameters, outputsInputOutput, d);
-    DescribeColumns(description.resultColumns, d);
+    DescribeColumns(description.resultColumns, d.columns, d.columnWidth);
+    int number = 1;
+    for (const std::vector<ResultColumnRow>& rows : description.furtherResultSets) {
+        FurtherResultSet set;
+        set.number = ++number;
+        DescribeColumns(rows, set.columns, set.columnWidth);
+        d.furtherSets.push_back(std::move(set));
+    }
     return d;
 }
 

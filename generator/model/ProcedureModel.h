@@ -41,12 +41,20 @@ struct ResultColumn {
     int position = -1;
 };
 
+// A result set after the first, read as the first set's columns are.
+struct FurtherResultSet {
+    int number = 2;  // its place among the procedure's result sets, from 1
+    std::vector<ResultColumn> columns;
+    int columnWidth = 0;  // column names as listed
+};
+
 // One procedure as the writer steps see it: the description with the
 // identifiers and widths the output needs.
 struct ProcedureModel {
     Parameter returnValue;              // row 0; empty when the list is
     std::vector<Parameter> parameters;  // rows 1 to count-1
-    std::vector<ResultColumn> columns;
+    std::vector<ResultColumn> columns;       // the first result set's
+    std::vector<FurtherResultSet> furtherSets;  // the sets after it, in order
 
     // Counted over the whole parameter list, row 0 included; an InputOutput
     // parameter counts in both.

@@ -52,6 +52,16 @@ std::string RecordSetBaseName(std::string_view className)
 
 std::string RecordSetTypeName(std::string_view className) { return RecordSetBaseName(className) + "_RecordSet_Type"; }
 
+std::string FurtherRecordSetBaseName(std::string_view className, int set)
+{
+    return RecordSetBaseName(className) + "_RecordSet" + std::to_string(set);
+}
+
+std::string FurtherRecordSetTypeName(std::string_view className, int set)
+{
+    return FurtherRecordSetBaseName(className, set) + "_Type";
+}
+
 std::string ParamIdentifier(std::string_view name)
 {
     const std::string id = RemoveBlanks(name);

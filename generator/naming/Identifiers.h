@@ -24,6 +24,9 @@ std::string WrapperClassName(std::string_view procName);
 // class name without its first character, or whole when that would start with a digit.
 std::string RecordSetBaseName(std::string_view className);
 std::string RecordSetTypeName(std::string_view className);
+// The same for the result set numbered `set` from 2 on: "<base>_RecordSet2_Type", ...
+std::string FurtherRecordSetBaseName(std::string_view className, int set);
+std::string FurtherRecordSetTypeName(std::string_view className, int set);
 
 // A parameter's name without blanks and without its leading at-signs: the
 // name the generated literals pass to the runtime.

@@ -1,3 +1,4 @@
+#include "generator/naming/Identifiers.h"
 #include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -18,6 +19,16 @@ void WriteParameterLines(WrapperWriter& w, const ProcedureModel& procedure, bool
             w.WriteLine(byNameFormat, p.identifier, w.FillTo(p.identifier, width), type);
         else
             w.WriteLine(byIndexFormat, EscapeForLiteral(p.literalName), w.FillTo(p.literalName, width), type);
+    }
+}
+
+// One line per column of a record: its member, then its type's comment in one column.
+void WriteRecordLines(WrapperWriter& w, const char* format, const std::string& record,
+                      const std::vector<ResultColumn>& columns, int width)
+{
+    for (const ResultColumn& column : columns) {
+        const std::string type = CommentText(w.SqlTypeWithSize(column.type, column.size.text));
+        w.WriteLine(format, record, column.member, w.FillTo(column.member, width) + "// " + type);
     }
 }
 
@@ -63,6 +74,16 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
     WriteNewLine();
     WriteLine("            if (0 == usp.Call()) {");
 
+    // The output parameters arrive after the last result set, so a procedure
+    // with several reads them last.
+    const bool severalSets = !procedure.furtherSets.empty();
+    if (severalSets) {
+        WriteReturnedRecords(procedure, recordSetType);
+        WriteFurtherRecordLoops(options, procedure);
+        WriteNewLine();
+        WriteLine("                // Output parameters and the return value arrive only after the last set has been read");
+    }
+
     // D1. Output parameters
     if (procedure.outputCount > 0) {
         WriteNewLine();
@@ -76,22 +97,8 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
     }
 
     // D2. Returned records
-    if (!procedure.columns.empty()) {
-        WriteNewLine();
-        WriteLine("                // TODO: Loop through the returned records and do something useful with them !!!");
-        WriteNewLine();
-        WriteLine("                %s rRec;", recordSetType);
-        WriteLine("                _variant_t vRec;");
-        WriteNewLine();
-        WriteLine("                while (usp.GetNextRecordSet(rRec)) {");
-        WriteNewLine();
-        for (const ResultColumn& column : procedure.columns) {
-            const std::string type = CommentText(SqlTypeWithSize(column.type, column.size.text));
-            WriteLine("                    vRec = rRec.v%s; %s", column.member,
-                      FillTo(column.member, procedure.columnWidth) + "// " + type);
-        }
-        WriteLine("                }");
-    }
+    if (!severalSets)
+        WriteReturnedRecords(procedure, recordSetType);
 
     // E. Close
     WriteLine("            }");
@@ -101,6 +108,45 @@ void WrapperWriter::WriteExampleFunction(const GenerationOptions& options, const
     WriteLine("        CADODatabase::Msg(e.ErrorMessage());");
     WriteLine("    }");
     WriteLine("}");
+}
+
+void WrapperWriter::WriteReturnedRecords(const ProcedureModel& procedure, const std::string& recordSetType)
+{
+    if (procedure.columns.empty())
+        return;
+    WriteNewLine();
+    WriteLine("                // TODO: Loop through the returned records and do something useful with them !!!");
+    WriteNewLine();
+    WriteLine("                %s rRec;", recordSetType);
+    WriteLine("                _variant_t vRec;");
+    WriteNewLine();
+    WriteLine("                while (usp.GetNextRecordSet(rRec)) {");
+    WriteNewLine();
+    WriteRecordLines(*this, "                    vRec = %s.v%s; %s", "rRec", procedure.columns, procedure.columnWidth);
+    WriteLine("                }");
+}
+
+void WrapperWriter::WriteFurtherRecordLoops(const GenerationOptions& options, const ProcedureModel& procedure)
+{
+    for (const FurtherResultSet& set : procedure.furtherSets) {
+        const std::string number = std::to_string(set.number);
+        WriteNewLine();
+        WriteLine("                // TODO: Loop through the records of result set %s and do something useful with them !!!",
+                  number);
+        WriteNewLine();
+        WriteLine("                %s rRec%s;", FurtherRecordSetTypeName(options.className, set.number), number);
+        // The first set declares it, unless its columns are unknown.
+        if (procedure.columns.empty() && &set == &procedure.furtherSets.front())
+            WriteLine("                _variant_t vRec;");
+        WriteNewLine();
+        WriteLine("                if (usp.NextResultSet()) {");
+        WriteLine("                    while (usp.GetNextRecordSet%s(rRec%s)) {", number, number);
+        WriteNewLine();
+        WriteRecordLines(*this, "                        vRec = %s.v%s; %s", "rRec" + number, set.columns,
+                         set.columnWidth);
+        WriteLine("                    }");
+        WriteLine("                }");
+    }
 }
 
 }  // namespace tolvane

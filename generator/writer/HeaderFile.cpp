@@ -44,6 +44,15 @@ void WrapperWriter::WriteHeader(const GenerationOptions& options, const Procedur
         WriteLine("  //Fetch next result set");
         WriteLine("    bool GetNextRecordSet(%s &recSet);", RecordSetTypeName(className));
     }
+    for (const FurtherResultSet& set : procedure.furtherSets) {
+        const std::string number = std::to_string(set.number);
+        WriteLine("  //Fetch next record of result set %s", number);
+        WriteLine("    bool GetNextRecordSet%s(%s &recSet);", number, FurtherRecordSetTypeName(className, set.number));
+    }
+    if (!procedure.furtherSets.empty()) {
+        WriteLine("  //Move to the next result set");
+        WriteLine("    bool NextResultSet();");
+    }
     WriteLine("};");
     WriteNewLine();
     WriteLine("#endif //!defined(_%s_H)", className);
@@ -51,18 +60,22 @@ void WrapperWriter::WriteHeader(const GenerationOptions& options, const Procedur
 
 void WrapperWriter::WriteRecordSetTypedef(const GenerationOptions& options, const ProcedureModel& procedure)
 {
-    if (procedure.columns.empty())
-        return;
+    if (!procedure.columns.empty())
+        WriteRecordType(RecordSetBaseName(options.className) + "_RecordSet", procedure.columns,
+                        procedure.columnWidth);
+    for (const FurtherResultSet& set : procedure.furtherSets)
+        WriteRecordType(FurtherRecordSetBaseName(options.className, set.number), set.columns, set.columnWidth);
+}
 
-    const std::string baseName = RecordSetBaseName(options.className);
-
+void WrapperWriter::WriteRecordType(const std::string& tag, const std::vector<ResultColumn>& columns, int width)
+{
     WriteNewLine();
-    WriteLine("typedef struct %s_RecordSet {", baseName);
-    for (const ResultColumn& column : procedure.columns) {
-        const std::string member = column.member + ";" + FillTo(column.member, procedure.columnWidth);
+    WriteLine("typedef struct %s {", tag);
+    for (const ResultColumn& column : columns) {
+        const std::string member = column.member + ";" + FillTo(column.member, width);
         WriteLine("    _variant_t v%s // %s", member, CommentText(column.type));
     }
-    WriteLine("} %s_RecordSet_Type;", baseName);
+    WriteLine("} %s_Type;", tag);
 }
 
 void WrapperWriter::WriteAccessorDeclarations(const GenerationOptions& options,

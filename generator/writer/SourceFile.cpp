@@ -1,3 +1,4 @@
+#include "generator/naming/Identifiers.h"
 #include "generator/text/TextSafety.h"
 #include "generator/writer/WrapperWriter.h"
 
@@ -136,18 +137,27 @@ void WrapperWriter::WriteAccessorDefinitions(const GenerationOptions& options,
 void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, const ProcedureModel& procedure,
                                           const std::string& recordSetType)
 {
-    if (procedure.columns.empty())
-        return;
+    if (!procedure.columns.empty())
+        WriteFetch(options.className, "", recordSetType, procedure.columns, procedure.columnWidth);
+    for (const FurtherResultSet& set : procedure.furtherSets)
+        WriteFetch(options.className, std::to_string(set.number),
+                   FurtherRecordSetTypeName(options.className, set.number), set.columns, set.columnWidth);
+    if (!procedure.furtherSets.empty())
+        WriteNextResultSet(options);
+}
 
+void WrapperWriter::WriteFetch(const std::string& className, const std::string& number,
+                               const std::string& recordSetType, const std::vector<ResultColumn>& columns,
+                               int width)
+{
     WriteNewLine();
-    WriteLine("bool %s::GetNextRecordSet(%s &recSet)", options.className,
-              recordSetType);
+    WriteLine("bool %s::GetNextRecordSet%s(%s &recSet)", className, number, recordSetType);
     WriteLine("{");
     WriteLine("    if (m_pRS) {");
     WriteLine("        if (m_pRS->bEOF != VARIANT_TRUE) {");
     WriteLine("            try {");
-    for (const ResultColumn& column : procedure.columns) {
-        const std::string member = column.member + FillTo(column.member, procedure.columnWidth);
+    for (const ResultColumn& column : columns) {
+        const std::string member = column.member + FillTo(column.member, width);
         if (column.position >= 0)
             WriteLine("                recSet.v%s = m_pRS->Fields->GetItem( _variant_t(%sL))->Value;", member,
                       std::to_string(column.position));
@@ -160,6 +170,27 @@ void WrapperWriter::WriteGetNextRecordSet(const GenerationOptions& options, cons
     WriteLine("            }");
     WriteLine("            catch(...) {");
     WriteLine("            }");
+    WriteLine("        }");
+    WriteLine("    }");
+    WriteLine("    return false;");
+    WriteLine("}");
+}
+
+void WrapperWriter::WriteNextResultSet(const GenerationOptions& options)
+{
+    WriteNewLine();
+    WriteLine("bool %s::NextResultSet()", options.className);
+    WriteLine("{");
+    WriteLine("    if (m_pRS) {");
+    WriteLine("        try {");
+    WriteLine("            // A statement that returned only a row count gives a closed recordset: skip it");
+    WriteLine("            m_pRS = m_pRS->NextRecordset(NULL);");
+    WriteLine("            while (m_pRS && m_pRS->State == adStateClosed) {");
+    WriteLine("                m_pRS = m_pRS->NextRecordset(NULL);");
+    WriteLine("            }");
+    WriteLine("            return m_pRS != NULL;");
+    WriteLine("        }");
+    WriteLine("        catch(...) {");
     WriteLine("        }");
     WriteLine("    }");
     WriteLine("    return false;");

@@ -66,6 +66,14 @@ public:
     void WriteExampleFunction(const GenerationOptions& options, const ProcedureModel& procedure,
                               const std::string& recordSetType);
 
+    // The steps' pieces that repeat for each result set.
+    void WriteRecordType(const std::string& tag, const std::vector<ResultColumn>& columns, int width);
+    void WriteFetch(const std::string& className, const std::string& number, const std::string& recordSetType,
+                    const std::vector<ResultColumn>& columns, int width);
+    void WriteNextResultSet(const GenerationOptions& options);
+    void WriteReturnedRecords(const ProcedureModel& procedure, const std::string& recordSetType);
+    void WriteFurtherRecordLoops(const GenerationOptions& options, const ProcedureModel& procedure);
+
 private:
     void WriteFormatted(std::string_view format, const std::string_view* args, int count);
 

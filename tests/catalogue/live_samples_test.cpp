@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 
 namespace tolvane::test {
 namespace {
@@ -201,6 +202,57 @@ TEST(LiveSamples, DeclaredColumnsReplaceTheDescribedOnes)
     const ProcessResult missing = Gen({"--project", (dir / "missing.json").string(), "--out", (dir / "m").string()});
     EXPECT_EQ(missing.exitCode, 2) << missing.Describe();
     EXPECT_TRUE(Has(missing.err, "usp_Nowhere")) << missing.err;
+}
+
+// Declared result sets replace every described set live, are reported, and
+// a snapshot keeps them: generating from it gives the live bytes, and --check agrees.
+TEST(LiveSamples, DeclaredResultSetsReachTheWrappersTheSnapshotAndCheck)
+{
+    TestEndpoint endpoint(FixturePath("samples.json"));
+    TempDir dir;
+    WriteFile(dir / "tolvane.json", R"({"dsn": "Samples", "login": "app", "passwordEnv": "TOLVANE_TEST_PASSWORD",
+      "out": "live", "include": ["Integration.GetSaleUpdates", "GetOrders", "Sales.GetOrders"],
+      "resultSets": {
+        "Integration.GetSaleUpdates": [[{"name": "Invoice Date Key", "type": "DBDate", "size": 6}],
+                                       [{"name": "Rows", "type": "Integer", "size": 4}]],
+        "GetOrders": [[{"name": "OrderID", "type": "BigInt", "size": 8}],
+                      [{"name": "", "type": "Integer", "size": 4}, {"name": "", "type": "Integer", "size": 4}],
+                      [{"name": "Line", "type": "Integer", "size": 4}]]}})");
+    const ProcessResult live = Gen({"--project", (dir / "tolvane.json").string()});
+    ASSERT_EQ(live.exitCode, 0) << live.Describe();
+    EXPECT_TRUE(Has(live.err, "Integration.GetSaleUpdates: result sets declared in the project file "
+                              "(2 result sets: 1 and 1 columns)\n"))
+        << live.err;
+    EXPECT_TRUE(Has(live.err, "GetOrders: result sets declared in the project file (3 result sets: 1, 2 and 1 columns)\n"))
+        << live.err;
+    EXPECT_FALSE(Has(live.err, "Sales.GetOrders")) << live.err;  // described, not declared
+    EXPECT_FALSE(Has(live.err, "temp table")) << live.err;
+    const std::string orders = ReadFile(dir / "live" / "GetOrders.cpp");
+    EXPECT_TRUE(Has(orders, "bool CGetOrders::GetNextRecordSet3(GetOrders_RecordSet3_Type &recSet)")) << orders;
+    EXPECT_TRUE(Has(orders, "recSet.v_2 = m_pRS->Fields->GetItem( _variant_t(1L))->Value;")) << orders;
+    EXPECT_FALSE(Has(ReadFile(dir / "live" / "Sales.GetOrders.h"), "NextResultSet"));
+
+    const std::string snapshot = (dir / "snap.json").string();
+    const ProcessResult snap = Live({"--project", (dir / "tolvane.json").string(), "--snapshot", snapshot});
+    ASSERT_EQ(snap.exitCode, 0) << snap.Describe();
+    std::map<std::string, nlohmann::json> entries;
+    const nlohmann::json written = nlohmann::json::parse(ReadFile(snapshot));
+    for (const nlohmann::json& entry : written.at("procedures"))
+        entries[entry.value("owner", "") + "." + entry.value("name", "")] = entry;
+    EXPECT_EQ(entries.at("Integration.GetSaleUpdates").at("furtherResultSets").size(), 1u);
+    EXPECT_FALSE(entries.at("Integration.GetSaleUpdates").contains("resultColumnsUnknown"));
+    EXPECT_EQ(entries.at("dbo.GetOrders").at("furtherResultSets").size(), 2u);
+    EXPECT_EQ(entries.at("dbo.GetOrders").at("furtherResultSets")[0][1].at("name"), "");
+    EXPECT_FALSE(entries.at("Sales.GetOrders").contains("furtherResultSets"));
+
+    const ProcessResult offline = Gen({"--from", snapshot, "--all", "--out", (dir / "offline").string()});
+    ASSERT_EQ(offline.exitCode, 0) << offline.Describe();
+    const std::set<std::string> files = ListTree(dir / "live");
+    EXPECT_EQ(ListTree(dir / "offline"), files);
+    for (const std::string& file : files)
+        EXPECT_TRUE(ReadFile(dir / "offline" / file) == ReadFile(dir / "live" / file)) << file;
+    const ProcessResult check = Gen({"--from", snapshot, "--all", "--out", (dir / "live").string(), "--check"});
+    EXPECT_EQ(check.exitCode, 0) << check.Describe();
 }
 
 }  // namespace

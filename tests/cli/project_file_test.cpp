@@ -93,6 +93,32 @@ TEST_F(ProjectFile, DeclaredResultColumnsAreReadInFileOrder)
     EXPECT_TRUE(s.resultColumns[1].second.empty());
 }
 
+TEST_F(ProjectFile, DeclaredResultSetsKeepTheirOrderAndColumns)
+{
+    const ProjectSettings s = Read(R"({"resultSets": {
+      "Sales.OrderWithLines": [[{"name": "OrderID", "type": "Integer", "size": 4}],
+                               [{"name": "Line", "type": "Integer", "size": "4"}, {"name": "", "type": "VarWChar"}]],
+      "usp_One": [[{"name": "Id"}]]},
+      "resultColumns": {"usp_Other": [{"name": "x"}]}})");
+    ASSERT_EQ(s.resultSets.size(), 2u);
+    EXPECT_EQ(s.resultSets[0].first, "Sales.OrderWithLines");
+    const auto& sets = s.resultSets[0].second;
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets[0].size(), 1u);
+    EXPECT_EQ(sets[0][0].name, "OrderID");
+    EXPECT_EQ(sets[0][0].size, ListedSize::Of(4));
+    ASSERT_EQ(sets[1].size(), 2u);
+    EXPECT_EQ(sets[1][0].name, "Line");
+    EXPECT_EQ(sets[1][1].name, "");
+    EXPECT_EQ(sets[1][1].type, "VarWChar");
+    EXPECT_EQ(sets[1][1].size.text, "");
+    EXPECT_EQ(s.resultSets[1].first, "usp_One");
+    ASSERT_EQ(s.resultSets[1].second.size(), 1u);
+    // The two keys are read apart.
+    ASSERT_EQ(s.resultColumns.size(), 1u);
+    EXPECT_EQ(s.resultColumns[0].first, "usp_Other");
+}
+
 TEST_F(ProjectFile, AbsentKeysStayEmptyAndAbsolutePathsStay)
 {
     const ProjectSettings s = Read(R"({"dsn": "Sales", "out": "/srv/generated"})");
@@ -155,6 +181,25 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
          "resultColumns.usp_A[1].type must be a text"},
         {"repeated procedure", "{\"resultColumns\": {\"a\": [],\n \"a\": []}}",
          "repeated key at line 2, column 2: \"a\" is already at line 1, column 20"},
+        {"sets as list", R"({"resultSets": [[{"name": "x"}]]})",
+         "resultSets must be an object that names procedures"},
+        {"sets of a procedure", R"({"resultSets": {"usp_A": {"name": "x"}}})",
+         "resultSets.usp_A must be a list of result sets"},
+        {"set as columns", R"({"resultSets": {"usp_A": [{"name": "x"}]}})",
+         "resultSets.usp_A[0] must be a list of columns"},
+        {"column of a set as text", R"({"resultSets": {"usp_A": [[{"name": "x"}], ["y"]]}})",
+         "resultSets.usp_A[1][0] must be an object"},
+        {"column key of a set", R"({"resultSets": {"usp_A": [[{"name": "x"}], [{"name": "y"}, {"width": 4}]]}})",
+         "resultSets.usp_A[1][1].width is not a key of a column (name, type, size)"},
+        {"column size of a set", R"({"resultSets": {"usp_A": [[{"size": true}]]}})",
+         "resultSets.usp_A[0][0].size must be a text or an integer"},
+        {"NUL in a set's column", R"({"resultSets": {"usp_A": [[{"name": "a\u0000"}]]}})",
+         "resultSets.usp_A[0][0].name must not contain a NUL character"},
+        {"no sets", R"({"resultSets": {"usp_A": []}})", "resultSets.usp_A must list at least one result set"},
+        {"set without columns", R"({"resultSets": {"usp_A": [[{"name": "x"}], []]}})",
+         "resultSets.usp_A[1] must hold at least one column"},
+        {"unnamed procedure in sets", R"({"resultSets": {"": [[{"name": "x"}]]}})",
+         "resultSets must name each procedure"},
     };
     for (const ErrorCase& c : cases)
         EXPECT_EQ(ErrorOf(c.json), m_file.string() + ": " + c.message) << c.label;

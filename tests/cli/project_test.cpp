@@ -75,6 +75,68 @@ TEST_F(ProjectRun, AnErrorInTheFileIsAUsageErrorAndWritesNothing)
     EXPECT_TRUE(ListTree(m_out).empty());
 }
 
+// resultSets gives every set and is reported; resultColumns replaces only
+// the first and keeps the sets the catalogue has after it.
+TEST_F(ProjectRun, DeclaredResultSetsReplaceEveryDescribedSetAndAreReported)
+{
+    std::string catalogue = kTwoProcedures;
+    const std::string first = R"("resultColumns": [
+        {"name": "Order Date", "type": "DBTimeStamp", "size": "16"}
+      ])";
+    catalogue.replace(catalogue.find(first), first.size(),
+                      first + R"(, "furtherResultSets": [[{"name": "Described", "type": "Integer", "size": "4"}]])");
+    WriteCatalogue(catalogue);
+    WriteProject(R"(, "resultSets": {"order totals": [[{"name": "Id", "type": "Integer", "size": 4}],
+                                                      [{"name": "Line", "type": "Integer", "size": 4},
+                                                       {"name": "Qty", "type": "Numeric", "size": 19}]]})");
+    const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_EQ(run.err, "Order Totals: result sets declared in the project file (2 result sets: 1 and 2 columns)\n");
+    const std::string header = ReadOut("OrderTotals.h");
+    EXPECT_TRUE(Contains(header, "    _variant_t vId; // Integer\r\n")) << header;
+    EXPECT_TRUE(Contains(header, "    _variant_t vQty;  // Numeric\r\n")) << header;
+    EXPECT_FALSE(Contains(header, "vOrderDate")) << header;
+    EXPECT_FALSE(Contains(header, "vDescribed")) << header;
+
+    fs::remove_all(m_out);
+    WriteProject(R"(, "resultColumns": {"Order Totals": [{"name": "Id", "type": "Integer", "size": 4}]})");
+    const ProcessResult firstOnly = Run({"--project", (m_project / "tolvane.json").string()});
+    ASSERT_EQ(firstOnly.exitCode, 0) << firstOnly.Describe();
+    EXPECT_EQ(firstOnly.err, "");
+    const std::string kept = ReadOut("OrderTotals.h");
+    EXPECT_TRUE(Contains(kept, "    _variant_t vId; // Integer\r\n")) << kept;
+    EXPECT_TRUE(Contains(kept, "    _variant_t vDescribed; // Integer\r\n")) << kept;
+    EXPECT_TRUE(Contains(kept, "    bool NextResultSet();\r\n")) << kept;
+}
+
+TEST_F(ProjectRun, ADeclarationThatCannotApplyIsAUsageError)
+{
+    const std::string set = R"([[{"name": "Id", "type": "Integer", "size": 4}]])";
+    const struct {
+        const char* label;
+        std::string declarations;
+        std::string message;
+    } cases[] = {
+        {"both keys", R"("resultColumns": {"Order Totals": []}, "resultSets": {"order totals": )" + set + "}",
+         "resultSets in the project file names order totals, which resultColumns declares already as Order Totals"},
+        {"two names of one procedure", R"("resultSets": {"Order Totals": )" + set + R"(, "ORDER TOTALS": )" + set + "}",
+         "resultSets in the project file names ORDER TOTALS, which resultSets declares already as Order Totals"},
+        {"unknown procedure", R"("resultSets": {"usp_Nowhere": )" + set + "}",
+         "resultSets in the project file: no procedure named \"usp_Nowhere\""},
+        {"not chosen", R"("include": ["usp_*"], "resultSets": {"Order Totals": )" + set + "}",
+         "resultSets in the project file names Order Totals, which this run does not choose"},
+        {"bad entry", R"("resultSets": {"Order Totals": [[{"name": "Id"}], []]})",
+         (m_project / "tolvane.json").string() + ": resultSets.Order Totals[1] must hold at least one column"},
+    };
+    for (const auto& c : cases) {
+        WriteProject(", " + c.declarations);
+        const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string()});
+        EXPECT_EQ(run.exitCode, 2) << c.label << ": " << run.Describe();
+        EXPECT_TRUE(Contains(run.err, c.message)) << c.label << ": " << run.err;
+        EXPECT_TRUE(ListTree(m_out).empty()) << c.label;
+    }
+}
+
 TEST_F(ProjectRun, ThePasswordVariableItNamesMustBeSet)
 {
     WriteProject(R"(, "passwordEnv": "TOLVANE_PROJECT_PASSWORD")");

@@ -3,6 +3,7 @@
 // g++ against the test-only runtime declaration in runtime/.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -85,11 +86,47 @@ std::string WideNamesCatalogue()
 ]})j";
 }
 
+// Sets after a first whose columns are unknown: the later sets still get
+// their types and loops, and the example declares what the first would have.
+const char* const kFirstSetUnknownCatalogue = R"json({
+  "database": "Sales",
+  "procedures": [
+    {
+      "name": "usp_Later Sets",
+      "parameters": [
+        {"name": "@RETURN_VALUE", "direction": "RETURN_VALUE", "type": "int", "size": "4", "odbcType": 4},
+        {"name": "@Id", "direction": "INPUT", "type": "int", "size": "4", "odbcType": 4}
+      ],
+      "resultColumnsUnknown": "uses a temp table",
+      "furtherResultSets": [[{"name": "Id", "type": "Integer", "size": "4"}, {"name": "", "type": "Integer", "size": "4"}],
+                            [{"name": "int", "type": "Integer", "size": "4"}]]
+    }
+  ]
+})json";
+
+// A project file that declares two result sets for every procedure of a catalogue.
+std::string EverySetDeclared(const fs::path& catalogue)
+{
+    nlohmann::json sets = nlohmann::json::object();
+    const nlohmann::json described = nlohmann::json::parse(ReadFile(catalogue));
+    for (const nlohmann::json& entry : described.at("procedures")) {
+        const std::string owner = entry.value("owner", "dbo");
+        const std::string name = entry.value("name", "");
+        sets[owner == "dbo" ? name : owner + "." + name] = nlohmann::json::parse(
+            R"([[{"name": "Id", "type": "Integer", "size": 4}], [{"name": "Line No", "type": "Integer", "size": 4}]])");
+    }
+    nlohmann::json project = nlohmann::json::object();
+    project["resultSets"] = sets;
+    return project.dump();
+}
+
 struct Generation {
     std::string label;
     fs::path catalogue;               // empty: use inlineCatalogue
     std::string inlineCatalogue;
     std::vector<std::string> args;
+    std::string inlineProject;        // read with --project when given
+    std::string inEveryHeader;        // a text each generated header must hold
 };
 
 void PrintTo(const Generation& generation, std::ostream* os) { *os << generation.label; }
@@ -103,9 +140,14 @@ std::vector<Generation> Generations()
         if (entry.is_directory())
             cases.push_back(entry.path());
     std::sort(cases.begin(), cases.end());
-    for (const fs::path& dir : cases)
-        all.push_back({"golden_" + dir.filename().string(), dir / "catalogue.json", {},
-                       SplitCommandLine(ReadFile(dir / "args"))});
+    for (const fs::path& dir : cases) {
+        std::vector<std::string> args = SplitCommandLine(ReadFile(dir / "args"));
+        if (fs::exists(dir / "tolvane.json")) {
+            args.push_back("--project");
+            args.push_back((dir / "tolvane.json").string());
+        }
+        all.push_back({"golden_" + dir.filename().string(), dir / "catalogue.json", {}, args});
+    }
 
     all.push_back({"sample_catalogue_by_name", kSampleCatalogue, {}, {"--all"}});
     all.push_back({"sample_catalogue_by_index", kSampleCatalogue, {},
@@ -115,6 +157,12 @@ std::vector<Generation> Generations()
     // The golden run is by name; the index style writes other lines for the same names.
     all.push_back({"hostile_names_by_index", kGoldenRoot / "hostile_names_by_name" / "catalogue.json", {},
                    {"--all", "--call-style", "index"}});
+    for (const char* style : {"name", "index"})
+        all.push_back({std::string("sample_catalogue_every_set_declared_by_") + style, kSampleCatalogue, {},
+                       {"--all", "--call-style", style}, EverySetDeclared(kSampleCatalogue),
+                       "    bool GetNextRecordSet2("});
+    all.push_back({"first_set_unknown_by_name", {}, kFirstSetUnknownCatalogue, {"--all"}});
+    all.push_back({"first_set_unknown_by_index", {}, kFirstSetUnknownCatalogue, {"--all", "--call-style", "index"}});
     // Input/output parameters get a setter beside the getter: hostile names must not clash there.
     for (const char* style : {"name", "index"})
         all.push_back({std::string("hostile_names_input_output_by_") + style,
@@ -153,6 +201,10 @@ TEST_P(GeneratedCode, CompilesAgainstRuntimeDeclaration)
 
     std::vector<std::string> args = {"--from", catalogue.string(), "--out", out.string()};
     args.insert(args.end(), generation.args.begin(), generation.args.end());
+    if (!generation.inlineProject.empty()) {
+        WriteFile(work / "tolvane.json", generation.inlineProject);
+        args.insert(args.end(), {"--project", (work / "tolvane.json").string()});
+    }
     // The golden cases' arguments name the golden tests' variable: an unset one is an error.
     ProcessOptions environment = WithEnv(kPasswordVariable, "pass\"word\\with\x01 odd\tbytes");
     environment.env.emplace_back("TOLVANE_GOLDEN_PASSWORD", environment.env.front().second);
@@ -169,6 +221,10 @@ TEST_P(GeneratedCode, CompilesAgainstRuntimeDeclaration)
     }
     std::sort(sources.begin(), sources.end());
     std::sort(headers.begin(), headers.end());
+    if (!generation.inEveryHeader.empty()) {
+        for (const fs::path& header : headers)
+            EXPECT_NE(ReadFile(header).find(generation.inEveryHeader), std::string::npos) << header.filename();
+    }
     ASSERT_FALSE(sources.empty()) << "nothing generated: " << run.Describe();
     EXPECT_EQ(sources.size(), headers.size());
 

@@ -62,5 +62,40 @@ TEST(DescriptionRemarkRows, TheReasonAndTableParametersFollowTheColumns)
     EXPECT_EQ(shown.GetItemCount(), 1);
 }
 
+// Every set is shown, each column with its set's number; the remarks follow.
+TEST(DescriptionRemarkRows, EveryResultSetIsShownWithItsNumber)
+{
+    ProcedureDescription d;
+    d.resultColumns = {{"OrderId", "Integer", ListedSize::Of(4)}, {"Total", "Currency", ListedSize::Of(8)}};
+    d.furtherResultSets = {{{"Line", "Integer", ListedSize::Of(4)}}, {{"", "VarWChar", ListedSize::Of(40)}, {"Note", "VarWChar", ListedSize::Of(10)}}};
+    d.parameters = {{"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger}, {"@Orders", Direction::Input, "OrderList", ListedSize::Of(0), odbc::kSsTable}};
+    ResultListWithRemarks shown(d);
+    const struct {
+        int row;
+        const char* number;
+        const char* name;
+        const char* type;
+    } rows[] = {
+        {0, "1:0", "OrderId", "Integer"}, {1, "1:1", "Total", "Currency"}, {2, "2:0", "Line", "Integer"},
+        {3, "3:0", "", "VarWChar"},       {4, "3:1", "Note", "VarWChar"},
+        {5, "", "parameter @Orders is a table-valued parameter (OrderList), which ADO cannot pass", ""},
+        {6, "", "", ""},
+    };
+    EXPECT_EQ(shown.GetItemCount(), 6);
+    for (const auto& r : rows) {
+        EXPECT_EQ(shown.GetItemText(r.row, 0), r.number) << r.row;
+        EXPECT_EQ(shown.GetItemText(r.row, ResultCell::Name), r.name) << r.row;
+        EXPECT_EQ(shown.GetItemText(r.row, ResultCell::Type), r.type) << r.row;
+    }
+    EXPECT_EQ(shown.GetItemText(4, ResultCell::Size), "10");
+    EXPECT_EQ(ResultSetCounts(d), "3 result sets: 2, 1 and 2 columns");
+    d.furtherResultSets.pop_back();
+    EXPECT_EQ(ResultSetCounts(d), "2 result sets: 2 and 1 columns");
+    d.furtherResultSets.clear();
+    EXPECT_EQ(ResultSetCounts(d), "1 result set: 2 columns");
+    d.resultColumns.clear();
+    EXPECT_EQ(ResultSetCounts(d), "no result set");
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -157,6 +158,39 @@ private:
     std::mutex m_lock;
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_tasks;
+};
+
+// A controller over a fake face, started as the window starts; on the
+// configured data sources unless given a catalogue.
+struct Window {
+    FakeFace face;
+    MemoryProfile profile;
+    std::unique_ptr<MainWindowController> controller;
+
+    explicit Window(std::unique_ptr<WindowCatalogue> catalogue = OdbcWindowCatalogue())
+    {
+        controller = std::make_unique<MainWindowController>(face, &profile, std::move(catalogue));
+        face.controller = controller.get();
+        controller->OnInitDialog();
+    }
+    void StartConnect(const std::string& dataSource = "Sales", const std::string& login = "app",
+                      const std::string& password = "s3cret;{x}")
+    {
+        face.Type(main_controls::kDatabase, dataSource);
+        face.Type(main_controls::kLogin, login);
+        face.Type(main_controls::kPassword, password);
+        controller->OnConnectToDb();
+    }
+    // Connected, or picked and described, once the call is over.
+    bool Connect(const std::string& dataSource = "Sales")
+    {
+        StartConnect(dataSource);
+        return face.Settle();
+    }
+    bool Describe(const std::string& procedure)
+    {
+        return face.Pick(main_controls::kProcedure, procedure) && face.Settle();
+    }
 };
 
 }  // namespace tolvane::test

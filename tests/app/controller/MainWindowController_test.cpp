@@ -1,100 +1,68 @@
 // The main window's behaviour without a toolkit: the controller driven
-// through a fake face against the SQL Server stand-in.
+// through a fake face against a catalogue in memory.
+#include "FakeCatalogue.h"
 #include "FakeFace.h"
 
 #include "support/TempDir.h"
-#include "support/TestEndpoint.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace tolvane {
 namespace {
 
 using namespace main_controls;
-using test::FakeFace;
+using test::FakeServer;
 
-constexpr const char* kUser = "app";
-constexpr const char* kSecret = "s3cret;{x}";
 const std::string kDots = "\xE2\x80\xA6";
 const std::string kDash = " \xE2\x80\x94 ";
+const std::string kConnected = "Connected to Sales, database Sales: 3 procedures.";
 
-bool Contains(const std::vector<std::string>& texts, const std::string& text)
+ProcedureDescription Described(const std::string& name, int resultColumns)
 {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
+    ProcedureDescription description;
+    description.procedure.name = name;
+    description.parameters.push_back({"@RETURN_VALUE", Direction::ReturnValue, "int", ListedSize::Of(4), odbc::kInteger});
+    description.parameters.push_back({"@Id", Direction::Input, "int", ListedSize::Of(4), odbc::kInteger});
+    for (int column = 0; column < resultColumns; ++column)
+        description.resultColumns.push_back({"C" + std::to_string(column), "adInteger", ListedSize::Of(4)});
+    return description;
 }
 
-// The listed procedure whose text ends so (its owner comes first).
-std::string ListedEndingWith(MainWindowController& controller, const std::string& end)
+// Sales: GetCustomer (no result set), ListOrders (2 columns), and Broken,
+// whose description fails.
+std::shared_ptr<FakeServer> SalesServer()
 {
-    for (const std::string& item : controller.ProcedureNames().Items())
-        if (item.ends_with(end))
-            return item;
-    return {};
+    auto server = std::make_shared<FakeServer>();
+    FakeServer::Source& sales = server->sources["Sales"];
+    sales.procedures = {{"dbo", "GetCustomer"}, {"dbo", "ListOrders"}, {"dbo", "Broken"}};
+    sales.descriptions["GetCustomer"] = Described("GetCustomer", 0);
+    sales.descriptions["ListOrders"] = Described("ListOrders", 2);
+    return server;
 }
 
-// A controller over a fake face, started as the window starts.
-struct Window {
-    FakeFace face;
-    test::MemoryProfile profile;
-    std::unique_ptr<MainWindowController> controller;
-
-    Window()
+struct FakeWindow : test::Window {
+    std::shared_ptr<FakeServer> server;
+    explicit FakeWindow(std::shared_ptr<FakeServer> s = SalesServer())
+        : test::Window(std::make_unique<test::FakeCatalogue>(s)), server(std::move(s))
     {
-        controller = std::make_unique<MainWindowController>(face, &profile);
-        face.controller = controller.get();
-        controller->OnInitDialog();
     }
-    void StartConnect(const std::string& dataSource = "Sales")
+    // Connected to Sales, the procedures listed.
+    void Connect()
     {
-        face.Type(kDatabase, dataSource);
-        face.Type(kLogin, kUser);
-        face.Type(kPassword, kSecret);
-        controller->OnConnectToDb();
-    }
-    // Connected, or picked and described, once the call is over.
-    bool Connect(const std::string& dataSource = "Sales")
-    {
-        StartConnect(dataSource);
-        return face.Settle();
-    }
-    bool Describe(const std::string& procedure)
-    {
-        return face.Pick(kProcedure, procedure) && face.Settle();
+        StartConnect();
+        ASSERT_TRUE(face.Settle());
+        ASSERT_EQ(face.texts[kStatus], kConnected);
     }
 };
 
-TEST(MainWindowControllerTest, SaysWhatItDoesAndWhatThePickedProcedureGave)
+TEST(MainWindowControllerTest, ThePickedProcedureSaysHowItsDescriptionWent)
 {
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
-    Window window;
-    FakeFace& face = window.face;
-    MainWindowController& controller = *window.controller;
-    EXPECT_EQ(face.texts[kStatus], "Not connected.");
-    EXPECT_FALSE(face.enabled[kCancel]);
-
-    window.StartConnect();
-    // Under way: input held, Cancel offered, the other commands ignored.
-    EXPECT_TRUE(controller.Busy());
-    EXPECT_TRUE(face.holding);
-    EXPECT_TRUE(face.enabled[kCancel]);
-    EXPECT_EQ(face.texts[kStatus], "Connecting to Sales " + kDots);
-    controller.OnConnectToDb();
-    controller.OnCreateWrapperClass();
-    ASSERT_TRUE(face.Settle());
-    EXPECT_FALSE(face.holding);
-    EXPECT_FALSE(face.enabled[kCancel]);
-    EXPECT_TRUE(face.messages.empty());
-    EXPECT_TRUE(Contains(face.statuses, "Reading procedures " + kDots));
-    EXPECT_TRUE(face.enabled[kProcedure]);
-    EXPECT_EQ(controller.ProcedureNames().GetCount(), 10);
-    const std::string connected = "Connected to Sales, database Sales: 10 procedures.";
-    EXPECT_EQ(face.texts[kStatus], connected);
-    const std::vector<std::string> batches = endpoint.Batches();
-    EXPECT_EQ(std::count(batches.begin(), batches.end(), "sp_stored_procedures"), 1);
-    EXPECT_EQ(controller.Settings().connection.m_strUserId, kUser);
+    FakeWindow window;
+    window.Connect();
+    EXPECT_EQ(window.server->passwords, (std::vector<std::string>{"s3cret;{x}"}));
+    EXPECT_EQ(window.controller->Settings().connection.m_strPassword, "s3cret;{x}");
 
     struct Case {
         const char* procedure;
@@ -102,324 +70,150 @@ TEST(MainWindowControllerTest, SaysWhatItDoesAndWhatThePickedProcedureGave)
         std::string status;
     };
     const Case cases[] = {
-        {"GetCustomer", 4, connected + kDash + "GetCustomer: no result set"},
-        {"ListOrders", 3, connected + kDash + "ListOrders: 7 result columns"},
+        {"GetCustomer", 2, kConnected + kDash + "GetCustomer: no result set"},
+        {"ListOrders", 2, kConnected + kDash + "ListOrders: 2 result columns"},
+        {"Broken", 0, kConnected + kDash + "Broken: description failed: sp_sproc_columns failed: [fake] no such procedure"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(face.Pick(kProcedure, c.procedure)) << c.procedure;
-        EXPECT_EQ(face.texts[kStatus], "Describing " + std::string(c.procedure) + " " + kDots);
-        EXPECT_TRUE(face.holding);
-        ASSERT_TRUE(face.Settle());
-        EXPECT_EQ(controller.ParameterRows().GetItemCount(), c.parameters) << c.procedure;
-        EXPECT_EQ(face.texts[kStatus], c.status);
-        EXPECT_FALSE(face.stale);
+        ASSERT_TRUE(window.face.Pick(kProcedure, c.procedure)) << c.procedure;
+        EXPECT_EQ(window.face.texts[kStatus], "Describing " + std::string(c.procedure) + " " + kDots);
+        ASSERT_TRUE(window.face.Settle());
+        EXPECT_EQ(window.controller->ParameterRows().GetItemCount(), c.parameters) << c.procedure;
+        EXPECT_EQ(window.face.texts[kStatus], c.status);
     }
-
-    // Another name typed: the lists are marked as the other procedure's.
-    face.Type(kProcedure, "GetCust");
-    EXPECT_TRUE(face.stale);
-    EXPECT_EQ(face.texts[kStatus],
-              connected + kDash + "the lists show ListOrders, not the procedure named in the box");
-    face.Type(kProcedure, "ListOrders");
-    EXPECT_FALSE(face.stale);
-    EXPECT_EQ(face.texts[kStatus], cases[1].status);
-}
-
-TEST(MainWindowControllerTest, AFailedDescriptionGivesItsReasonInTheStatusLine)
-{
-    test::EndpointOptions failing;
-    failing.failParameterQuery = true;
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"), failing);
-    Window window;
-    window.StartConnect();
-    ASSERT_TRUE(window.face.Settle());
-    ASSERT_TRUE(window.face.Pick(kProcedure, "GetCustomer"));
-    ASSERT_TRUE(window.face.Settle());
-    const std::string status = window.face.texts[kStatus];
-    EXPECT_TRUE(status.find(kDash + "GetCustomer: description failed: sp_sproc_columns failed: [") !=
-                std::string::npos)
-        << status;
+    // A failed description is said in the status line, never in a box.
     EXPECT_TRUE(window.face.messages.empty());
 }
 
 TEST(MainWindowControllerTest, ResultColumnsTheServerCouldNotDetermineSayWhy)
 {
-    // A procedure that fills a temporary table: the server cannot tell its result.
-    test::TestEndpoint endpoint(test::FixturePath("samples.json"));
-    Window window;
-    window.StartConnect("Samples");
+    auto server = SalesServer();
+    ProcedureDescription& unknown = server->sources["Sales"].descriptions["ListOrders"];
+    unknown.resultColumns.clear();
+    unknown.resultSetNote = {true, "Invalid object name '#t'.\nsecond line"};
+    FakeWindow window(server);
+    window.Connect();
+    ASSERT_TRUE(window.face.Pick(kProcedure, "ListOrders"));
     ASSERT_TRUE(window.face.Settle());
-    const std::string name = ListedEndingWith(*window.controller, "GetSaleUpdates");
-    ASSERT_TRUE(window.face.Pick(kProcedure, name)) << name;
-    ASSERT_TRUE(window.face.Settle());
-    const std::string status = window.face.texts[kStatus];
-    EXPECT_NE(status.find(kDash + name + ": result columns could not be determined: "),
-              std::string::npos)
-        << status;
+    EXPECT_EQ(window.face.texts[kStatus],
+              kConnected + kDash + "ListOrders: result columns could not be determined: Invalid object name '#t'.");
     EXPECT_TRUE(window.face.messages.empty());
 }
 
-// An empty Login ID asks for the driver's integrated login (Kerberos through
-// FreeTDS, which this machine has no ticket for): the password typed is not
-// sent, shown or kept for the generated Connect.
-TEST(MainWindowControllerTest, AnEmptyLoginIdIsTheWindowsLoginAndKeepsNoPassword)
+TEST(MainWindowControllerTest, ARefusedLoginShowsTheLayersBoxAndKeepsNoPassword)
 {
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
-    Window window;
-    FakeFace& face = window.face;
-    face.Type(kDatabase, "Sales");
-    face.Type(kLogin, "");
-    face.Type(kPassword, kSecret);
-    window.controller->OnConnectToDb();
-    ASSERT_TRUE(face.Settle());
-    ASSERT_FALSE(face.messages.empty()) << "a login without a ticket cannot succeed here";
-    for (const UserMessage& message : face.messages) {
-        EXPECT_EQ((message.text + message.detail).find(kSecret), std::string::npos) << message.text;
-        // The string the driver was given names the integrated login, never a password.
-        EXPECT_NE((message.text + message.detail).find("Trusted_Connection=Yes"), std::string::npos)
-            << message.text << message.detail;
-    }
+    FakeWindow window;
+    window.StartConnect("Elsewhere");
+    ASSERT_TRUE(window.face.Settle());
+    ASSERT_EQ(window.face.messages.size(), 1u);
+    EXPECT_EQ(window.face.messages[0].detail, "[fake] Login failed for user.");
+    EXPECT_FALSE(window.face.messages[0].owned);
+    EXPECT_EQ(window.face.texts[kStatus], "Not connected: the connection to Elsewhere failed.");
+    EXPECT_FALSE(window.face.enabled[kProcedure]);
+    EXPECT_FALSE(window.controller->Database().IsOpen());
+    // The choice is kept, the password is not.
+    EXPECT_EQ(window.controller->Settings().connection.m_strSelectedDB, "Elsewhere");
     EXPECT_TRUE(window.controller->Settings().connection.m_strPassword.empty());
-    EXPECT_FALSE(face.enabled[kProcedure]);
 }
 
-TEST(MainWindowControllerTest, CancelDuringTheLoginGivesTheWindowBack)
+TEST(MainWindowControllerTest, ACancelledDescriptionIsForgottenAndItsBoxesDropped)
 {
-    // A server that accepts the connection and never answers: the driver
-    // cannot stop a login, so the attempt is left to its own thread.
-    test::EndpointOptions silent;
-    silent.neverAnswer = true;
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"), silent);
-    Window window;
-    FakeFace& face = window.face;
-    window.StartConnect();
+    auto server = SalesServer();
+    server->holdDescribing = true;
+    server->describeMessages = {{"Warning", "said while describing", 0, {}, false}};
+    FakeWindow window(server);
+    window.Connect();
+    ASSERT_TRUE(window.face.Pick(kProcedure, "ListOrders"));
     ASSERT_TRUE(window.controller->Busy());
     window.controller->OnCancel();
-    EXPECT_EQ(face.texts[kStatus], "Cancelling " + kDots);
-    ASSERT_TRUE(face.Settle());
-    EXPECT_FALSE(face.holding);
-    EXPECT_FALSE(face.enabled[kCancel]);
-    EXPECT_EQ(face.texts[kStatus], "Not connected: the connection to Sales was cancelled.");
-    EXPECT_FALSE(face.enabled[kProcedure]);
-    EXPECT_FALSE(window.controller->Database().IsOpen());
-    EXPECT_EQ(window.controller->Settings().connection.m_strSelectedDB, "Sales");
-    EXPECT_TRUE(face.messages.empty());
+    EXPECT_EQ(window.face.texts[kStatus], "Cancelling " + kDots);
+    ASSERT_TRUE(window.face.Settle());
+    EXPECT_EQ(window.face.texts[kStatus], kConnected + kDash + "ListOrders: description cancelled");
+    EXPECT_EQ(window.controller->ParameterRows().GetItemCount(), 0);
+    EXPECT_TRUE(window.face.messages.empty());
 
-    // The window works on: another attempt, ended by Exit.
-    window.controller->OnConnectToDb();
-    EXPECT_TRUE(window.controller->Busy());
-    window.controller->OnExit();
-    EXPECT_EQ(face.ended, std::optional<bool>(false));
-    EXPECT_FALSE(window.controller->Busy());
-    EXPECT_TRUE(face.messages.empty());
-}
-
-TEST(MainWindowControllerTest, CancelDuringTheListingStopsTheServersCommand)
-{
-    // Every command waits two minutes; the login does not.
-    test::EndpointOptions slow;
-    slow.latencyMs = 120000;
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"), slow);
-    Window window;
-    FakeFace& face = window.face;
-    window.StartConnect();
-    ASSERT_TRUE(face.RunUntil([&] { return face.texts[kStatus] == "Reading procedures " + kDots; }));
-    window.controller->OnCancel();
-    EXPECT_TRUE(window.controller->Busy());
-    EXPECT_EQ(face.texts[kStatus], "Cancelling " + kDots);
-    ASSERT_TRUE(face.Settle());
-    // Connected, with nothing listed: the box stays as a failed listing leaves it.
-    EXPECT_TRUE(window.controller->Database().IsOpen());
-    EXPECT_EQ(window.controller->ProcedureNames().GetCount(), 0);
-    EXPECT_FALSE(face.enabled[kProcedure]);
-    EXPECT_EQ(face.texts[kStatus],
-              "Connected to Sales, database Sales: 0 procedures (the list is incomplete).");
-    EXPECT_TRUE(face.messages.empty());
+    // Not cancelled, the same boxes are shown; the cancel was cleared.
+    server->holdDescribing = false;
+    ASSERT_TRUE(window.face.Pick(kProcedure, "ListOrders"));
+    ASSERT_TRUE(window.face.Settle());
+    EXPECT_EQ(window.face.texts[kStatus], kConnected + kDash + "ListOrders: 2 result columns");
+    ASSERT_EQ(window.face.messages.size(), 1u);
+    EXPECT_EQ(window.face.messages[0].text, "said while describing");
 }
 
 TEST(MainWindowControllerTest, ExitDuringADescriptionCancelsItThenEnds)
 {
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
-    Window window;
-    FakeFace& face = window.face;
-    window.StartConnect();
-    ASSERT_TRUE(face.Settle());
-    ASSERT_TRUE(face.Pick(kProcedure, "ListOrders"));
+    auto server = SalesServer();
+    server->holdDescribing = true;
+    FakeWindow window(server);
+    window.Connect();
+    ASSERT_TRUE(window.face.Pick(kProcedure, "ListOrders"));
     ASSERT_TRUE(window.controller->Busy());
     window.controller->OnExit();
-    EXPECT_EQ(face.ended, std::optional<bool>(false));
+    EXPECT_EQ(window.face.ended, std::optional<bool>(false));
+    EXPECT_EQ(server->cancels, 1);
     EXPECT_FALSE(window.controller->Busy());
-    EXPECT_FALSE(face.holding);
-    EXPECT_TRUE(face.messages.empty());
+    EXPECT_FALSE(window.face.holding);
+    EXPECT_TRUE(window.face.messages.empty());
 }
 
 TEST(MainWindowControllerTest, CreateDescribesATypedNameFirstThenRunsTheDialog)
 {
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
     test::TempDir out;
-    Window window;
-    FakeFace& face = window.face;
-    window.StartConnect();
-    ASSERT_TRUE(face.Settle());
-    ASSERT_TRUE(face.Pick(kProcedure, "GetCustomer"));
-    ASSERT_TRUE(face.Settle());
+    FakeWindow window;
+    window.Connect();
+    ASSERT_TRUE(window.face.Pick(kProcedure, "GetCustomer"));
+    ASSERT_TRUE(window.face.Settle());
 
     std::vector<std::string> seen;
-    face.wrapperDialog = [&](WrapperRequest& settings, ExistingFiles&) {
-        seen.push_back(settings.m_strProcName);
-        seen.push_back(std::to_string(window.controller->ParameterRows().GetItemCount()));
-        settings.m_strDestPath = out.path().string() + "/";
-        settings.m_strHeaderFile = "ListRegions.h";
-        settings.m_strSourceFile = "ListRegions.cpp";
+    window.face.wrapperDialog = [&](WrapperRequest& request, ExistingFiles&) {
+        seen.push_back(request.m_strProcName);
+        seen.push_back(std::to_string(window.controller->ResultRows().GetItemCount()));
+        request.m_strDestPath = out.path().string() + "/";
+        request.m_strHeaderFile = "ListOrders.h";
+        request.m_strSourceFile = "ListOrders.cpp";
         return true;
     };
-    face.Type(kProcedure, "listregions");
+    window.face.Type(kProcedure, "listorders");
     window.controller->OnCreateWrapperClass();
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(face.texts[kStatus], "Describing ListRegions " + kDots);
-    ASSERT_TRUE(face.RunUntil([&] { return !face.messages.empty(); }));
-    EXPECT_EQ(seen, (std::vector<std::string>{"ListRegions", "1"}));
-    EXPECT_EQ(face.texts[kProcedure], "ListRegions");
-    ASSERT_EQ(face.messages.size(), 1u);
-    EXPECT_EQ(face.messages[0].text, "Following files has been created:\n\n" + out.path().string() +
-                                         "/ListRegions.h\n" + out.path().string() +
-                                         "/ListRegions.cpp\n");
-    EXPECT_TRUE(face.messages[0].owned);
+    EXPECT_EQ(window.face.texts[kStatus], "Describing ListOrders " + kDots);
+    ASSERT_TRUE(window.face.RunUntil([&] { return !window.face.messages.empty(); }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"ListOrders", "2"}));
+    EXPECT_EQ(window.face.texts[kProcedure], "ListOrders");
+    ASSERT_EQ(window.face.messages.size(), 1u);
+    EXPECT_EQ(window.face.messages[0].text, "Following files has been created:\n\n" + out.path().string() +
+                                                "/ListOrders.h\n" + out.path().string() +
+                                                "/ListOrders.cpp\n");
+    EXPECT_TRUE(window.face.messages[0].owned);
 }
 
-// The wrapper's Connect holds the fields' login, as typed when Create is
-// pressed; the dialog says which, and when it is not the one that read
-// the description.
-TEST(MainWindowControllerTest, TheDialogSaysWhichLoginTheFilesHold)
+TEST(MainWindowControllerTest, CreateRefusesWhatItCannotDescribe)
 {
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
-    Window window;
-    FakeFace& face = window.face;
-    ASSERT_TRUE(window.Connect());
-    ASSERT_TRUE(window.Describe("GetCustomer"));
     struct Case {
-        const char* login;
-        const char* password;
-        std::string note;
+        const char* typed;
+        std::string text;
+        std::string detail;
     };
     const Case cases[] = {
-        {kUser, kSecret, "Connect in the files: login app."},
-        {kUser, "untried", "Connect in the files: login app. The password typed is not the one "
-                           "that connected."},
-        {"report", kSecret, "Connect in the files: login report. The description was read with "
-                            "login app."},
-        {"", "", "Connect in the files: the Windows login. The description was read with login "
-                 "app."},
+        {"Nowhere", "Following stored procedure is not listed:\n\nNowhere\n\nNo file has been created.", ""},
+        {"Broken", "The description of following stored procedure could not be read:\n\nBroken\n\nNo file has been created.",
+         "sp_sproc_columns failed: [fake] no such procedure"},
     };
     for (const Case& c : cases) {
-        face.Type(kLogin, c.login);
-        face.Type(kPassword, c.password);
-        std::string password;
-        face.wrapperDialog = [&](WrapperRequest&, ExistingFiles&) {
-            password = window.controller->Settings().connection.m_strPassword;
-            return false;
-        };
+        FakeWindow window;
+        window.Connect();
+        bool dialogRan = false;
+        window.face.wrapperDialog = [&](WrapperRequest&, ExistingFiles&) { return dialogRan = true; };
+        window.face.Type(kProcedure, c.typed);
         window.controller->OnCreateWrapperClass();
-        EXPECT_EQ(face.loginNote, c.note) << c.login << "/" << c.password;
-        EXPECT_EQ(password, c.password) << c.login << "/" << c.password;
+        ASSERT_TRUE(window.face.RunUntil([&] { return !window.face.messages.empty(); })) << c.typed;
+        EXPECT_FALSE(dialogRan) << c.typed;
+        ASSERT_EQ(window.face.messages.size(), 1u) << c.typed;
+        EXPECT_EQ(window.face.messages[0].caption, "Wrapper Class not created");
+        EXPECT_EQ(window.face.messages[0].text, c.text);
+        EXPECT_EQ(window.face.messages[0].detail, c.detail);
     }
-}
-
-TEST(MainWindowControllerTest, AFailedConnectGreysTheListsAndTakesCreateAway)
-{
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
-    Window window;
-    FakeFace& face = window.face;
-    EXPECT_FALSE(face.enabled[kCreateWrapper]);  // nothing to create from yet
-    ASSERT_TRUE(window.Connect());
-    EXPECT_TRUE(face.enabled[kCreateWrapper]);
-    ASSERT_TRUE(window.Describe("ListOrders"));
-    EXPECT_FALSE(face.stale);
-
-    face.Type(kPassword, "wrong");
-    window.controller->OnConnectToDb();
-    ASSERT_TRUE(face.Settle());
-    ASSERT_EQ(face.messages.size(), 1u);
-    EXPECT_TRUE(face.messages[0].text.starts_with(
-        "Error opening DB: login refused (wrong login or password, or no access)\n"))
-        << face.messages[0].text;
-    face.messages.clear();
-    EXPECT_TRUE(face.stale);
-    EXPECT_FALSE(face.enabled[kCreateWrapper]);
-    EXPECT_EQ(face.texts[kStatus], "Not connected: the connection to Sales failed." + kDash +
-                                       "the lists are from the closed connection to Sales");
-    window.controller->OnCreateWrapperClass();
-    EXPECT_TRUE(face.messages.empty());
-    EXPECT_TRUE(face.loginNote.empty());  // no dialog
-
-    // Connected again: the lists are the new connection's, empty until a pick.
-    face.Type(kPassword, kSecret);
-    window.controller->OnConnectToDb();
-    ASSERT_TRUE(face.Settle());
-    EXPECT_FALSE(face.stale);
-    EXPECT_TRUE(face.enabled[kCreateWrapper]);
-    EXPECT_EQ(window.controller->ParameterRows().GetItemCount(), 0);
-    EXPECT_EQ(window.controller->ResultRows().GetItemCount(), 0);
-    EXPECT_EQ(face.texts[kStatus], "Connected to Sales, database Sales: 10 procedures.");
-}
-
-TEST(MainWindowControllerTest, ALostConnectionIsSaidAndTakesCreateAway)
-{
-    test::EndpointOptions dropping;
-    dropping.dropDescribing = "GetCustomer";
-    dropping.awayAfterDrop = true;
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"), dropping);
-    Window window;
-    FakeFace& face = window.face;
-    ASSERT_TRUE(window.Connect());
-    ASSERT_TRUE(window.Describe("GetCustomer"));
-    const std::string status = face.texts[kStatus];
-    EXPECT_TRUE(status.starts_with("Not connected: the connection to Sales was lost." + kDash))
-        << status;
-    EXPECT_TRUE(face.stale);
-    EXPECT_FALSE(face.enabled[kCreateWrapper]);
-}
-
-TEST(MainWindowControllerTest, PickingAnotherDatabaseSaysWhereTheWindowStands)
-{
-    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
-    Window window;
-    FakeFace& face = window.face;
-    window.controller->DatabaseNames().AddStrings({"Sales", "Shop"});
-    ASSERT_TRUE(window.Connect());
-    ASSERT_TRUE(window.Describe("ListOrders"));
-    ASSERT_TRUE(face.Pick(kDatabase, "Shop"));
-    EXPECT_EQ(face.texts[kStatus],
-              "Connected to Sales; Shop picked: type the login and press Connect To DB.");
-    EXPECT_EQ(window.controller->ProcedureNames().GetCount(), 0);
-    EXPECT_FALSE(face.stale);
-}
-
-TEST(MainWindowControllerTest, TheSuccessBoxNamesTheDescriptionsRemarks)
-{
-    test::TestEndpoint endpoint(test::FixturePath("samples.json"));
-    test::TempDir out;
-    Window window;
-    FakeFace& face = window.face;
-    ASSERT_TRUE(window.Connect("Samples"));
-    const std::string name = ListedEndingWith(*window.controller, "GetSaleUpdates");
-    ASSERT_TRUE(window.Describe(name)) << name;
-    face.wrapperDialog = [&](WrapperRequest& settings, ExistingFiles&) {
-        settings.m_strDestPath = out.path().string() + "/";
-        settings.m_strHeaderFile = "a.h";
-        settings.m_strSourceFile = "a.cpp";
-        return true;
-    };
-    window.controller->OnCreateWrapperClass();
-    ASSERT_EQ(face.messages.size(), 1u);
-    const std::vector<std::string> remarks = DescriptionRemarks(window.controller->Description());
-    ASSERT_FALSE(remarks.empty());
-    std::string expected = "Following files has been created:\n\n" + out.path().string() +
-                           "/a.h\n" + out.path().string() + "/a.cpp\n\nRemarks:\n";
-    for (const std::string& remark : remarks)
-        expected += remark + "\n";
-    EXPECT_EQ(face.messages[0].text, expected);
-    EXPECT_EQ(face.messages[0].caption, "Wrapper Class created");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(StatusTextTest, TheProcedurePartSaysHowItsDescriptionWent)
         {{true, false, "sp_sproc_columns failed: [08S01] link\nsecond line", "", 0},
          "P: description failed: sp_sproc_columns failed: [08S01] link"},
         {{true, true, "", "", 0}, "P: description cancelled"},
+        {{false, false, "", "", 5, "2 result sets: 5 and 3 columns"}, "P: 2 result sets: 5 and 3 columns"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProcedureText("P", c.summary), c.text);

@@ -85,10 +85,21 @@ struct FieldCollection {
     Field* GetItem(const _variant_t& index);  // a name, or a zero-based position
 };
 
+enum ObjectStateEnum {
+    adStateClosed = 0,
+    adStateOpen = 1
+};
+
+struct tagVARIANT;
+typedef tagVARIANT VARIANT;
+
 struct Recordset {
     VARIANT_BOOL bEOF;
     FieldCollection* Fields;
+    long State;  // an ObjectStateEnum
     void MoveNext();
+    // The next result set; a closed one for a statement that returned only a row count, NULL after the last.
+    Recordset* NextRecordset(VARIANT* recordsAffected);
 };
 
 class CADODatabase {
