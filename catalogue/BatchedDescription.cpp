@@ -24,29 +24,6 @@ std::string ExactPattern(const std::string& name)
     return out;
 }
 
-// Reads the open answer of one owner's sp_sproc_columns; false when it broke off.
-bool ReadOwnerRows(CADORecordset& recordset, const std::set<std::pair<std::string, std::string>>& chosen,
-                   OwnerParameters& into)
-{
-    std::map<std::pair<std::string, std::string>, std::vector<ParameterRow>> rows;
-    try {
-        while (!recordset.m_pRecordset->IsEOF()) {
-            const ProcedureName row = ProcedureOfRow(recordset);
-            const std::pair<std::string, std::string> key{row.owner, row.name};
-            if (chosen.count(key))
-                rows[key].push_back(ParameterRowAt(recordset));
-            if (!recordset.DoAction(rsMoveNext))
-                return false;
-        }
-    } catch (const ComError&) {
-        return false;
-    }
-    // An owner's rows are taken whole or not at all.
-    for (auto& [key, list] : rows)
-        into.rows[key] = std::move(list);
-    return true;
-}
-
 }  // namespace
 
 std::string BatchOpeningText()
@@ -58,33 +35,6 @@ std::string BatchOpeningText()
 std::string OwnerParameterQueryText(const std::string& owner)
 {
     return "EXEC sp_sproc_columns @procedure_name = N'%', @procedure_owner = " + NationalLiteral(ExactPattern(owner));
-}
-
-OwnerParameters LoadParametersOfOwners(CADODatabase& database, const std::vector<std::string>& owners,
-                                       const std::set<std::pair<std::string, std::string>>& chosen)
-{
-    OwnerParameters result;
-    if (owners.empty())
-        return result;
-    std::string text = BatchOpeningText();
-    for (const std::string& owner : owners)
-        text += "; " + OwnerParameterQueryText(owner);
-    CADORecordset recordset(&database, 500);
-    if (!recordset.Open(text))
-        return result;
-    // An owner's answer counts only when every answer before it came as expected.
-    for (const std::string& owner : owners) {
-        if (recordset.NextRecordset() != CADORecordset::NextResult::Opened)
-            break;
-        if (!ReadOwnerRows(recordset, chosen, result))
-            break;
-        result.ownersRead.insert(owner);
-    }
-    try {
-        CloseIfOpen(recordset);
-    } catch (const ComError&) {
-    }
-    return result;
 }
 
 std::string DescribeBatchText(const std::vector<std::string>& probes)

@@ -28,15 +28,6 @@ std::string BatchOpeningText();
 // query about each of them returns, in the same order.
 std::string OwnerParameterQueryText(const std::string& owner);
 
-// The parameter rows of the chosen procedures, from one batch that asks
-// about all the procedures of their owners.
-struct OwnerParameters {
-    std::set<std::string> ownersRead;  // owners whose answer was read to its end
-    std::map<std::pair<std::string, std::string>, std::vector<ParameterRow>> rows;  // (owner, name)
-};
-OwnerParameters LoadParametersOfOwners(CADODatabase& database, const std::vector<std::string>& owners,
-                                       const std::set<std::pair<std::string, std::string>>& chosen);
-
 // The answer to one statement of a describe batch.
 struct BatchedDescribe {
     bool answered = false;  // false: send it again on its own

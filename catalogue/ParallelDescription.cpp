@@ -2,6 +2,7 @@
 
 #include "catalogue/BatchedDescription.h"
 #include "catalogue/DescriptionQueue.h"
+#include "catalogue/OwnerParameterStream.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
 
@@ -10,7 +11,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -23,23 +23,49 @@ namespace {
 // Where the database layer's messages go on this thread; null: the caller's printer.
 thread_local std::vector<std::string>* t_messages = nullptr;
 
+// Messages of a thread that no description holds, shown on the caller's thread in its next turn.
+struct LaterMessages {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+
+    void Show(const std::function<void(const std::string&)>& showMessage)
+    {
+        std::vector<std::string> now;
+        {
+            std::lock_guard lock(mutex);
+            now.swap(texts);
+        }
+        for (const std::string& text : now)
+            showMessage(text);
+    }
+};
+thread_local LaterMessages* t_later = nullptr;
+
 void InstallCapturingHandler(const std::function<void(const std::string&)>& showMessage)
 {
     SetMessageHandler([showMessage](const DatabaseMessage& message) {
-        if (t_messages)
+        if (t_messages) {
             t_messages->push_back(message.text);
-        else
+        } else if (t_later) {
+            std::lock_guard lock(t_later->mutex);
+            t_later->texts.push_back(message.text);
+        } else {
             showMessage(message.text);
+        }
     });
 }
+
+// What the owners' parameters read ahead of the batches may hold. The rows of
+// 50,000 procedures of 11 parameters came to about 130 MiB when all were held.
+constexpr std::size_t kParametersAhead = 16u << 20;
 
 constexpr int kReopensInARow = 2;
 constexpr std::chrono::milliseconds kReopenPause{500};
 
-// The positions of the procedures each run covers, and the parameters read for all.
+// The positions of the procedures each run covers, and the owners' parameters as they are read.
 struct Runs {
     std::vector<std::size_t> starts;  // run i: [starts[i], starts[i + 1])
-    const OwnerParameters* parameters = nullptr;
+    OwnerParameterStream* parameters = nullptr;
     bool batched = false;
 };
 
@@ -160,12 +186,8 @@ private:
             batch.described.push_back(Start(at));
             DescribedProcedure& described = *batch.described.back();
             const ProcedureName& procedure = described.procedure;
-            const OwnerParameters& bulk = *m_runs.parameters;
             std::vector<ParameterRow>& rows = described.description.parameters;
-            if (bulk.ownersRead.count(procedure.owner)) {
-                const auto found = bulk.rows.find({procedure.owner, procedure.name});
-                if (found != bulk.rows.end())
-                    rows = found->second;
+            if (m_runs.parameters && m_runs.parameters->Take(procedure, rows)) {
             } else if (batch.lost ||
                        !LoadParameterRows(*m_database, procedure, described.description, described.result)) {
                 if (!batch.lost && m_database->ConnectionLost()) {
@@ -347,25 +369,14 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     runs.starts.push_back(procedures.size());
     const std::size_t total = runs.starts.size() - 1;
 
-    // The owners' parameters are read on the first connection while the others are opened;
-    // no worker describes before they are in.
-    OwnerParameters parameters;
-    runs.parameters = &parameters;
-    std::promise<void> parametersRead;
-    const std::shared_future<void> parametersIn = parametersRead.get_future().share();
-    auto readParameters = [&] {
-        try {
-            if (plan.batched) {
-                std::set<std::pair<std::string, std::string>> chosen;
-                for (const ProcedureName& procedure : procedures)
-                    chosen.insert({procedure.owner, procedure.name});
-                parameters = LoadParametersOfOwners(first, OwnersAskedWhole(procedures, plan.listedPerOwner), chosen);
-            }
-        } catch (const std::exception&) {
-            parameters = OwnerParameters{};  // each procedure's own query then
-        }
-        parametersRead.set_value();
-    };
+    // The owners' parameters are read on the first connection while the others describe.
+    std::unique_ptr<OwnerParameterStream> stream;
+    if (plan.batched) {
+        stream = std::make_unique<OwnerParameterStream>(procedures, OwnersAskedWhole(procedures, plan.listedPerOwner),
+                                                        kParametersAhead, count - 1);
+        runs.parameters = stream.get();
+    }
+    LaterMessages later;
 
     // The finished runs that may wait for their turn: as many procedures as before, or a few batches.
     const std::size_t window = plan.batched ? 2 * static_cast<std::size_t>(count) + 1 : 8 * static_cast<std::size_t>(count) + 16;
@@ -373,7 +384,11 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
 
     std::vector<std::thread> workers;
     workers.emplace_back([&] {
-        readParameters();
+        if (stream) {
+            t_later = &later;
+            stream->Read(first, hooks.stopRequested);
+            t_later = nullptr;
+        }
         Describer(queue, open, procedures, runs).Run(&first, true);
     });
     for (unsigned i = 1; i < count; ++i) {
@@ -385,29 +400,40 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
             std::string failure;
             std::unique_ptr<CADODatabase> database = open(failure);
             t_messages = nullptr;
-            parametersIn.wait();
-            if (database)
+            if (stream)
+                stream->ConsumerStarted(database != nullptr);
+            if (database) {
                 Describer(queue, open, procedures, runs).Run(database.get(), false);
-            else
+                if (stream)
+                    stream->ConsumerLeft();
+            } else {
                 queue.Leave(nullptr, false, {});
+            }
         });
     }
+    auto stop = [&] {
+        queue.Stop();
+        if (stream)
+            stream->Stop();
+    };
     try {
         while (std::unique_ptr<DescribedProcedure> described = queue.Take()) {
+            later.Show(hooks.showMessage);
             deliver(*described);
             if (hooks.stopRequested())
-                queue.Stop();
+                stop();
         }
     } catch (...) {
         // The descriptions under way end; nothing more is started.
-        queue.Stop();
+        stop();
         for (std::thread& worker : workers)
             worker.join();
         throw;
     }
-    queue.Stop();
+    stop();
     for (std::thread& worker : workers)
         worker.join();
+    later.Show(hooks.showMessage);
     return queue.End();
 }
 
