@@ -91,12 +91,12 @@ struct MainWindowController::DescribeCall : Call {
 MainWindowController::MainWindowController(MainWindowFace& face, Profile* profile,
                                            std::unique_ptr<WindowCatalogue> catalogue)
     : m_face(face),
-      m_messageRoute([this](const UserMessage& message) { m_face.ShowMessage(message); }),
       m_settings(profile),
       m_pCatalogue(std::move(catalogue)),
       m_pDatabase(m_pCatalogue->NewConnection()),
       m_strConnection(NotConnectedText())
 {
+    ShowMessages(m_pDatabase->TakeMessages());
     m_settings.LoadProfile();
     // A folder, however the profile spells it: file names are appended to it.
     m_settings.request.m_strDestPath = DestinationPrefix(m_settings.request.m_strDestPath);
@@ -118,7 +118,14 @@ MainWindowController::~MainWindowController()
     } catch (const ComError&) {
         // The state could not be read: the connection's destructor closes it.
     }
+    ShowMessages(m_pDatabase->TakeMessages());
     m_settings.SaveProfile();
+}
+
+void MainWindowController::ShowMessages(const std::vector<UserMessage>& messages)
+{
+    for (const UserMessage& message : messages)
+        m_face.ShowMessage(message);
 }
 
 void MainWindowController::JoinCall()
@@ -260,6 +267,7 @@ void MainWindowController::OnConnectToDb()
     }
     if (open)
         m_pDatabase->Close();
+    ShowMessages(m_pDatabase->TakeMessages());
     m_strConnectedTo.clear();
     ShowCommands();
 
@@ -276,6 +284,7 @@ void MainWindowController::OnConnectToDb()
     call->login = m_strLogin;
     call->password = trusted ? std::string() : m_strPassword;
     call->opened = m_pCatalogue->NewConnection();
+    ShowMessages(call->opened->TakeMessages());
     call->database = call->opened.get();
     ConnectCall* c = call.get();
     const std::weak_ptr<Call> weak = call;
@@ -304,7 +313,7 @@ void MainWindowController::FinishConnect(ConnectCall* call)
         return;
     // What a cancelled call's commands said is not news to the user.
     if (!call->cancelled)
-        m_messageRoute.Show(call->messages);
+        ShowMessages(call->messages);
     if (!call->open) {
         m_strConnection = call->cancelled ? ConnectCancelledText(call->dataSource)
                                           : ConnectFailedText(call->dataSource);
@@ -406,7 +415,7 @@ void MainWindowController::FinishDescribe(DescribeCall* call)
         OnProcedureTextChanged();
         return;
     }
-    m_messageRoute.Show(call->messages);
+    ShowMessages(call->messages);
     if (Connected() && m_pDatabase->ConnectionLost()) {
         m_strConnectedTo.clear();
         m_strConnection = ConnectionLostText(m_strListsFrom);

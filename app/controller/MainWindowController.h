@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/controller/DatabaseMessageRoute.h"
 #include "app/controller/MainWindowFace.h"
 #include "app/controller/ProcedureFinder.h"
 #include "app/controller/StatusText.h"
@@ -117,6 +116,8 @@ private:
     // Tells the list views that the description changed.
     void ShowDescription();
     void ShowStatus();
+    // The catalogue's boxes, shown by the window.
+    void ShowMessages(const std::vector<UserMessage>& messages);
     // Create Wrapper Class is offered only while connected.
     void ShowCommands();
     // The lists are what a closed connection read.
@@ -125,9 +126,6 @@ private:
     std::string LoginNote() const;
 
     MainWindowFace& m_face;
-    // Declared first: the database layer's boxes are routed from the start
-    // to the very end.
-    DatabaseMessageRoute m_messageRoute;
 
     // The description of the procedure picked last; the two list views
     // show it through two views of it.

@@ -1,66 +1,123 @@
-#include "app/controller/DatabaseMessageRoute.h"
 #include "app/controller/WindowCatalogue.h"
 
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/DataSources.h"
 #include "catalogue/DescriptionLoader.h"
 #include "database/AdoDatabase.h"
+#include "database/MessageHandler.h"
 
+#include <iostream>
+#include <memory>
 #include <utility>
 
 namespace tolvane {
 
 namespace {
 
-class OdbcConnection : public CatalogueConnection {
+// The boxes the database layer raises on this thread while one lives.
+class CapturedMessages;
+thread_local CapturedMessages* t_pCapture = nullptr;
+
+class CapturedMessages {
 public:
+    CapturedMessages() : m_pOuter(t_pCapture) { t_pCapture = this; }
+    ~CapturedMessages() { t_pCapture = m_pOuter; }
+    CapturedMessages(const CapturedMessages&) = delete;
+    CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+    void Add(const DatabaseMessage& shown)
+    {
+        // The layer's boxes have no owner window: they can come before the
+        // main window exists. The open-error box carries the driver's
+        // diagnostic as its detailed text.
+        m_messages.push_back({shown.caption, shown.text, shown.style,
+                              shown.kind == DatabaseMessage::Kind::OpenError ? shown.diagnostic
+                                                                             : std::string(),
+                              false});
+    }
+    void MoveTo(std::vector<UserMessage>& messages)
+    {
+        for (UserMessage& message : m_messages)
+            messages.push_back(std::move(message));
+        m_messages.clear();
+    }
+
+private:
+    std::vector<UserMessage> m_messages;
+    CapturedMessages* m_pOuter;
+};
+
+// Every call into the layer runs inside a capture, so what it raises comes
+// back as the connection's messages, on whichever thread it ran.
+class OdbcConnection : public CatalogueConnection {
+    // Runs one call of the layer; what it raised is kept.
+    template <typename Work>
+    auto Captured(Work work)
+    {
+        CapturedMessages capture;
+        auto result = work();
+        capture.MoveTo(m_messages);
+        return result;
+    }
+
+public:
+    OdbcConnection()
+    {
+        CapturedMessages capture;
+        m_pDatabase = std::make_unique<CADODatabase>();
+        capture.MoveTo(m_messages);
+    }
     bool Open(const std::string& connection, const std::string& login,
               const std::string& password) override
     {
-        CapturedMessages capture;
-        const bool open =
-            m_database.Open(connection, login, password, kProvider, kCursorLocationServer);
-        Keep(capture);
-        return open;
+        return Captured([&] {
+            return m_pDatabase->Open(connection, login, password, kProvider, kCursorLocationServer);
+        });
     }
-    bool IsOpen() override { return m_database.IsOpen(); }
-    // On the window's thread: what it says goes straight to the window.
-    void Close() override { m_database.DoAction(dbClose); }
-    void Cancel() override { m_database.Cancel(); }
-    void ClearCancel() override { m_database.ClearCancel(); }
-    bool ConnectionLost() override { return m_database.ConnectionLost(); }
+    bool IsOpen() override { return m_pDatabase->IsOpen(); }
+    void Close() override
+    {
+        Captured([&] { return m_pDatabase->DoAction(dbClose); });
+    }
+    void Cancel() override { m_pDatabase->Cancel(); }
+    void ClearCancel() override { m_pDatabase->ClearCancel(); }
+    bool ConnectionLost() override { return m_pDatabase->ConnectionLost(); }
 
     ProcedureListResult ListProcedures(SortedNameList& procedureBox,
                                        const std::function<void(std::size_t)>& onRow) override
     {
-        CapturedMessages capture;
-        const ProcedureListResult result = LoadProcedureList(m_database, procedureBox, onRow);
-        Keep(capture);
-        return result;
+        return Captured([&] { return LoadProcedureList(*m_pDatabase, procedureBox, onRow); });
     }
     ProcedureDescription Describe(const ProcedureName& procedure) override
     {
-        CapturedMessages capture;
-        ProcedureDescription description;
-        LoadProcedureDescription(m_database, procedure, description);
-        Keep(capture);
-        return description;
+        return Captured([&] {
+            ProcedureDescription description;
+            LoadProcedureDescription(*m_pDatabase, procedure, description);
+            return description;
+        });
     }
     std::vector<UserMessage> TakeMessages() override { return std::exchange(m_messages, {}); }
 
 private:
-    void Keep(CapturedMessages& capture)
-    {
-        for (UserMessage& message : capture.Take())
-            m_messages.push_back(std::move(message));
-    }
-
-    CADODatabase m_database;
+    std::unique_ptr<CADODatabase> m_pDatabase;
     std::vector<UserMessage> m_messages;
 };
 
 class OdbcCatalogue : public WindowCatalogue {
 public:
+    // For as long as the window lives, the layer's boxes are captured by
+    // the call that raised them.
+    OdbcCatalogue()
+    {
+        SetMessageHandler([](const DatabaseMessage& shown) {
+            if (t_pCapture)
+                t_pCapture->Add(shown);
+            else
+                std::cerr << shown.caption << ": " << shown.text << std::endl;
+        });
+    }
+    ~OdbcCatalogue() override { SetMessageHandler({}); }
+
     void ListDataSources(SortedNameList& databaseBox) override { FillDatabaseCombo(databaseBox); }
     std::unique_ptr<CatalogueConnection> NewConnection() override
     {
