@@ -22,7 +22,8 @@ std::string ProjectFileFor(const Options& options)
 {
     if (!options.projectFile.empty())
         return options.projectFile;
-    if (options.dataSources || !options.fromFile.empty() || !options.dsn.empty())
+    if (options.dataSources || options.drivers || !options.fromFile.empty() || !options.dsn.empty() ||
+        !options.server.empty())
         return {};
     std::error_code error;
     return std::filesystem::is_regular_file(kDefaultProjectFile, error) ? kDefaultProjectFile : "";
@@ -30,12 +31,30 @@ std::string ProjectFileFor(const Options& options)
 
 void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::function<bool(const std::string&)>& given)
 {
-    if (!given("--from") && !given("--dsn")) {
+    if (!given("--from") && !given("--dsn") && !given("--server")) {
         if (s.dsn)
             o.dsn = *s.dsn;
         if (s.catalogue)
             o.fromFile = *s.catalogue;
+        if (s.server)
+            o.server = *s.server;
     }
+    const std::pair<const char*, std::pair<const std::optional<std::string>*, std::string*>> texts[] = {
+        {"--driver", {&s.driver, &o.driver}},
+        {"--encrypt", {&s.encrypt, &o.encrypt}},
+        {"--ca-file", {&s.caFile, &o.caFile}},
+        {"--authentication", {&s.authentication, &o.authentication}},
+    };
+    for (const auto& [option, value] : texts) {
+        if (*value.first && !given(option))
+            *value.second = **value.first;
+    }
+    if (s.database && !given("--database")) {
+        o.database = *s.database;
+        o.databaseGiven = true;
+    }
+    if (s.trustServerCertificate && !given("--trust-server-certificate"))
+        o.trustServerCertificate = *s.trustServerCertificate;
     // Each option replaces its own key; --trusted replaces the file's login and
     // password, and a login or password on the command line the file's trusted.
     const bool trustedGiven = given("--trusted");

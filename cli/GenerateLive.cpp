@@ -11,6 +11,7 @@
 #include "cli/ErrorOutput.h"
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
+#include "cli/LiveConnection.h"
 #include "cli/ListedChoice.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
@@ -18,6 +19,8 @@
 #include "cli/SnapshotSink.h"
 #include "database/AdoDatabase.h"
 #include "database/MessageHandler.h"
+#include "database/OdbcInstallation.h"
+#include "database/ServerTarget.h"
 #include "platform/Console.h"
 #include "catalogue/SortedNameList.h"
 
@@ -74,15 +77,33 @@ int ListDataSources()
     return kExitOk;
 }
 
+int ListDrivers()
+{
+    for (const std::string& name : SqlServerDrivers(ListOdbcDrivers()))
+        PrintLine(name);
+    return kExitOk;
+}
+
 int RunLive(const Options& options, const std::string& password)
 {
+    auto made = LiveConnection::For(options, password);
+    if (const auto* refusal = std::get_if<std::string>(&made)) {
+        PrintError(*refusal);
+        return kExitUsage;
+    }
+    const LiveConnection& live = std::get<LiveConnection>(made);
+    if (!live.Warning().empty())
+        WriteText(stderr, live.Warning() + "\n");
+
     SetMessageHandler([](const DatabaseMessage& message) { PrintDatabaseMessage(message.text); });
 
     CADODatabase database;
-    if (!database.Open(ConnectionStringFor(options.dsn, options.trusted), options.login, password, kProvider,
-                       kCursorLocationServer)) {
-        if (StopSignal() == 0)
+    if (!live.Open(database)) {
+        if (StopSignal() == 0) {
             PrintDiagnostic(database);
+            if (const std::string advice = live.FailureAdvice(database); !advice.empty())
+                WriteText(stderr, advice + "\n");
+        }
         return kExitNotCreated;
     }
 
@@ -123,12 +144,12 @@ int RunLive(const Options& options, const std::string& password)
     }
 
     // The connection's own data source and login are what each Connect carries.
-    const RunValues values = ResolveRunValues(options, options.dsn, options.login, password);
+    const RunValues values = ResolveRunValues(options, live.DatabaseForConnect(), options.login, password);
     std::unique_ptr<ProcedureSink> sink;
     SnapshotSink* snapshot = nullptr;
     if (!options.snapshotFile.empty()) {
         auto recording = std::make_unique<SnapshotSink>(options);
-        if (!recording->Open(options.dsn, options.login))
+        if (!recording->Open(live.DatabaseForConnect(), options.login))
             return kExitNotCreated;
         snapshot = recording.get();
         sink = std::move(recording);
@@ -140,8 +161,7 @@ int RunLive(const Options& options, const std::string& password)
     sink->Expect(chosen.size());
     const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
         auto another = std::make_unique<CADODatabase>();
-        if (!another->Open(ConnectionStringFor(options.dsn, options.trusted), options.login, password, kProvider,
-                           kCursorLocationServer)) {
+        if (!live.Open(*another)) {
             failure = another->LastDiagnostic().ToString();
             return nullptr;
         }

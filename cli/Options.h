@@ -19,6 +19,14 @@ struct ResultSetDeclaration {
 struct Options {
     std::string fromFile;
     std::string dsn;
+    // A server by name in place of a data source, and how to reach it.
+    std::string server;
+    std::string driver;  // empty: the newest SQL Server driver installed
+    std::string encrypt = "mandatory";
+    bool trustServerCertificate = false;
+    std::string caFile;
+    std::string authentication;
+    bool drivers = false;
     std::vector<std::string> procedures;
     bool all = false;
     std::string outDir;

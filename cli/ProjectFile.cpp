@@ -13,18 +13,40 @@ namespace {
 
 enum class Kind { Text, TextList, Flag, Columns, Sets, Names };
 
+using Text = std::optional<std::string> ProjectSettings::*;
+using Flag = std::optional<bool> ProjectSettings::*;
+using TextList = std::optional<std::vector<std::string>> ProjectSettings::*;
+
+// Each key, what it holds and where it goes.
 struct KeyRule {
     const char* key;
     Kind kind;
+    Text text = nullptr;
+    Flag flag = nullptr;
+    TextList list = nullptr;
 };
 
 const KeyRule kKeys[] = {
-    {"dsn", Kind::Text},         {"login", Kind::Text},     {"passwordEnv", Kind::Text},
-    {"catalogue", Kind::Text},   {"out", Kind::Text},       {"callStyle", Kind::Text},
-    {"include", Kind::TextList}, {"exclude", Kind::TextList}, {"owners", Kind::TextList},
-    {"trusted", Kind::Flag},
-    {"resultColumns", Kind::Columns}, {"resultSets", Kind::Sets},
-    {"outputParameters", Kind::Text},
+    {"dsn", Kind::Text, &ProjectSettings::dsn},
+    {"server", Kind::Text, &ProjectSettings::server},
+    {"database", Kind::Text, &ProjectSettings::database},
+    {"driver", Kind::Text, &ProjectSettings::driver},
+    {"encrypt", Kind::Text, &ProjectSettings::encrypt},
+    {"trustServerCertificate", Kind::Flag, nullptr, &ProjectSettings::trustServerCertificate},
+    {"caFile", Kind::Text, &ProjectSettings::caFile},
+    {"authentication", Kind::Text, &ProjectSettings::authentication},
+    {"login", Kind::Text, &ProjectSettings::login},
+    {"passwordEnv", Kind::Text, &ProjectSettings::passwordEnv},
+    {"catalogue", Kind::Text, &ProjectSettings::catalogue},
+    {"out", Kind::Text, &ProjectSettings::out},
+    {"callStyle", Kind::Text, &ProjectSettings::callStyle},
+    {"include", Kind::TextList, nullptr, nullptr, &ProjectSettings::include},
+    {"exclude", Kind::TextList, nullptr, nullptr, &ProjectSettings::exclude},
+    {"owners", Kind::TextList, nullptr, nullptr, &ProjectSettings::owners},
+    {"trusted", Kind::Flag, nullptr, &ProjectSettings::trusted},
+    {"resultColumns", Kind::Columns},
+    {"resultSets", Kind::Sets},
+    {"outputParameters", Kind::Text, &ProjectSettings::outputParameters},
     {"names", Kind::Names},
 };
 
@@ -68,7 +90,7 @@ public:
     {
         if (m_depth != 1 || m_rule->kind != Kind::Flag)
             return Other();
-        m_settings.trusted = v;
+        m_settings.*(m_rule->flag) = v;
         return true;
     }
     bool number_integer(number_integer_t v) override
@@ -95,14 +117,7 @@ public:
                 m_items.push_back(CheckedText(ItemName(), v));
                 return;
             }
-            const std::string text = CheckedText(m_strKey, v);
-            if (m_strKey == "dsn") m_settings.dsn = text;
-            else if (m_strKey == "login") m_settings.login = text;
-            else if (m_strKey == "passwordEnv") m_settings.passwordEnv = text;
-            else if (m_strKey == "catalogue") m_settings.catalogue = text;
-            else if (m_strKey == "out") m_settings.out = text;
-            else if (m_strKey == "outputParameters") m_settings.outputParameters = text;
-            else m_settings.callStyle = text;
+            m_settings.*(m_rule->text) = CheckedText(m_strKey, v);
         });
     }
 
@@ -227,15 +242,9 @@ public:
             return true;
         }
         m_depth = 1;
-        if (m_strKey == "include") {
-            if (m_items.empty())
-                return Fail("include is an empty list: leave include out to take every procedure");
-            m_settings.include = m_items;
-        } else if (m_strKey == "exclude") {
-            m_settings.exclude = m_items;
-        } else {
-            m_settings.owners = m_items;
-        }
+        if (m_strKey == "include" && m_items.empty())
+            return Fail("include is an empty list: leave include out to take every procedure");
+        m_settings.*(m_rule->list) = m_items;
         return true;
     }
 
@@ -397,6 +406,13 @@ ProjectSettings ReadProjectFile(const std::string& path)
     }
     if (settings.dsn && settings.catalogue)
         throw fail("give either dsn or catalogue, not both");
+    if (settings.server && (settings.dsn || settings.catalogue))
+        throw fail("give one of server, dsn and catalogue");
+    if (settings.database && settings.dsn)
+        throw fail("database goes with server or catalogue: a data source names its own");
+    if (settings.encrypt && *settings.encrypt != "optional" && *settings.encrypt != "mandatory" &&
+        *settings.encrypt != "strict")
+        throw fail("encrypt must be \"optional\", \"mandatory\" or \"strict\"");
     if (settings.trusted.value_or(false) && (settings.login || settings.passwordEnv))
         throw fail("trusted logs in with the Windows account: give no login or passwordEnv with it");
     if (settings.out && settings.out->empty())
@@ -407,6 +423,8 @@ ProjectSettings ReadProjectFile(const std::string& path)
         settings.catalogue = RelativeTo(folder, *settings.catalogue);
     if (settings.out)
         settings.out = RelativeTo(folder, *settings.out);
+    if (settings.caFile && *settings.caFile != "system")
+        settings.caFile = RelativeTo(folder, *settings.caFile);
     return settings;
 }
 

@@ -26,6 +26,14 @@ struct ProjectSettings {
     std::optional<std::vector<std::string>> exclude;
     std::optional<std::vector<std::string>> owners;
     std::optional<bool> trusted;  // the driver's integrated login: no login or password
+    // A server by name, in place of dsn, and how to reach it (as --server and its options).
+    std::optional<std::string> server;
+    std::optional<std::string> database;
+    std::optional<std::string> driver;
+    std::optional<std::string> encrypt;  // "optional", "mandatory" or "strict"
+    std::optional<bool> trustServerCertificate;
+    std::optional<std::string> caFile;   // "system" or a file
+    std::optional<std::string> authentication;
     // Result columns the user declares, by procedure as --procedure names it,
     // in file order: they replace what the server describes.
     std::vector<std::pair<std::string, std::vector<ResultColumnRow>>> resultColumns;

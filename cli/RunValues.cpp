@@ -1,5 +1,7 @@
 #include "cli/RunValues.h"
 
+#include "database/ServerTarget.h"
+
 namespace tolvane::cli {
 
 RunValues ResolveRunValues(const Options& options, const std::string& catalogueDatabase,
@@ -12,9 +14,11 @@ RunValues ResolveRunValues(const Options& options, const std::string& catalogueD
     run.outputsInputOutput = options.outputsInputOutput;
     run.stripPrefixes = options.stripPrefixes;
     run.database = options.databaseGiven ? options.database : catalogueDatabase;
-    // A trusted Connect logs in as whoever runs the wrapper: it gets no login or password.
-    run.login = options.trusted ? std::string() : options.loginGiven ? options.login : catalogueLogin;
-    run.password = options.trusted ? std::string() : password;
+    // A trusted or Entra Connect logs in as whoever runs the wrapper: it gets no login or
+    // password, so that no secret is ever written into a file.
+    const bool noLogin = options.trusted || IsEntraAuthentication(options.authentication);
+    run.login = noLogin ? std::string() : options.loginGiven ? options.login : catalogueLogin;
+    run.password = noLogin ? std::string() : password;
     run.force = options.force;
     return run;
 }

@@ -44,8 +44,30 @@ void DeclareOptions(CLI::App& app, Options& o)
                      ->group("Source");
     auto* dsn = app.add_option("--dsn", o.dsn, "ODBC data source of the database, as in the Data Base box")
                     ->group("Source");
+    auto* server = app.add_option("--server", o.server,
+                                  "SQL Server by name: HOST, HOST\\INSTANCE or HOST,PORT (no data source needed)")
+                       ->group("Source");
     from->excludes(dsn);
     dsn->excludes(from);
+    server->excludes(dsn)->excludes(from);
+    app.add_option("--driver", o.driver,
+                   "ODBC driver for --server (default: the newest installed, see --drivers)")
+        ->group("Connection")->needs(server);
+    app.add_option("--encrypt", o.encrypt,
+                   "Encryption with --server: optional, mandatory (the default) or strict")
+        ->check(CLI::IsMember({"optional", "mandatory", "strict"}))->group("Connection");
+    app.add_flag("--trust-server-certificate", o.trustServerCertificate,
+                 "Accept the server's certificate unchecked (anyone in between could pose as the server)")
+        ->group("Connection");
+    app.add_option("--ca-file", o.caFile,
+                   "Check the server's certificate against this CA file (PEM), or the system's CAs (system)")
+        ->group("Connection");
+    app.add_option("--authentication", o.authentication,
+                   "Login mode of Microsoft's driver (SqlPassword, ActiveDirectoryPassword, ...); "
+                   "the password or secret comes from --password-env")
+        ->group("Login");
+    app.add_flag("--drivers", o.drivers, "List the installed ODBC drivers for SQL Server, newest first")
+        ->group("Live");
     app.add_option("--project", o.projectFile,
                    "Project file (JSON) with the source, folder and filters; command-line options override it "
                    "(default: tolvane.json in the current folder when no source is given)")
@@ -79,7 +101,7 @@ void DeclareOptions(CLI::App& app, Options& o)
         ->check(CLI::IsMember({"output", "inputOutput"}))->group("Generation");
     app.add_option_function<std::string>(
            "--database", [&o](const std::string& v) { o.database = v; o.databaseGiven = true; },
-           "Database written into Connect (default: the file's)")
+           "With --server the database connected to; the database written into Connect (default: the file's)")
         ->group("Generation")->excludes(dsn);
     app.add_flag("--force", o.force, "Replace existing files")->group("Generation");
     auto* check = app.add_flag("--check", o.check,
@@ -102,7 +124,7 @@ void DeclareOptions(CLI::App& app, Options& o)
     auto* list = app.add_flag("--list", o.list, "List the procedures (with --include, --exclude, --owner: those they let through)")->group("Live");
     auto* snapshot = app.add_option("--snapshot", o.snapshotFile,
                                     "Write the procedures' descriptions to a catalogue description file")
-                         ->group("Live")->needs(dsn);
+                         ->group("Live");
     app.add_flag("--data-sources", o.dataSources, "List the configured ODBC data sources")->group("Live");
     app.add_option("--jobs", o.jobs, "Connections that describe procedures at once (default 4)")
         ->check(CLI::Range(1, 64))->group("Live");
@@ -135,7 +157,9 @@ int Dispatch(const Options& options, const std::string& password)
 {
     if (options.dataSources)
         return tolvane::cli::ListDataSources();
-    if (!options.dsn.empty())
+    if (options.drivers)
+        return tolvane::cli::ListDrivers();
+    if (!options.dsn.empty() || !options.server.empty())
         return tolvane::cli::RunLive(options, password);
     if (options.list)
         return tolvane::cli::ListFromFile(options);
@@ -206,8 +230,11 @@ int Run(const std::vector<std::string>& arguments)
             return tolvane::cli::kExitUsage;
         }
         ApplyProjectFile(app, options);
-        if (!options.dataSources && options.fromFile.empty() && options.dsn.empty())
-            throw CLI::RequiredError("--from, --dsn or --project");
+        if (!options.snapshotFile.empty() && options.dsn.empty() && options.server.empty())
+            throw CLI::ValidationError("--snapshot", "needs --dsn or --server");
+        if (!options.dataSources && !options.drivers && options.fromFile.empty() && options.dsn.empty() &&
+            options.server.empty())
+            throw CLI::RequiredError("--from, --dsn, --server or --project");
     } catch (const CLI::ParseError& e) {
         // The parser's message may echo a value: printed as every message is.
         std::ostringstream message;
@@ -218,7 +245,7 @@ int Run(const std::vector<std::string>& arguments)
         tolvane::cli::PrintError(e.what());
         return tolvane::cli::kExitUsage;
     }
-    if (!options.dsn.empty() || !options.passwordEnv.empty())
+    if (!options.dsn.empty() || !options.server.empty() || !options.passwordEnv.empty())
         tolvane::KeepPasswordsOutOfCoreFiles();
     // Before anything is read: standard input may keep the run waiting.
     tolvane::cli::InstallStopHandlers();

@@ -3,10 +3,12 @@
 #include "database/AdoStatus.h"
 #include "database/ConnectionLoss.h"
 #include "database/ConnectionString.h"
+#include "database/FreeTdsConfiguration.h"
 #include "database/MessageHandler.h"
 #include "database/OdbcError.h"
 #include "database/OdbcInstallation.h"
 #include "database/OdbcSession.h"
+#include "database/ServerTarget.h"
 #include "platform/AsciiCase.h"
 
 #include <utility>
@@ -71,16 +73,21 @@ void CADODatabase::ShowOpenError(const std::string& connectionString, const std:
 
 bool CADODatabase::IsOpen() { return m_pConnection && m_pConnection->Connected(); }
 
+Connection& CADODatabase::ClosedConnection()
+{
+    if (!m_pConnection)
+        throw OdbcError(kE_POINTER, {"HY000", 0, "There is no connection object."});
+    if (m_pConnection->Connected())
+        throw OdbcError(kAdErrObjectOpen, {"08002", 0, "The connection is already open."});
+    return *m_pConnection;
+}
+
 bool CADODatabase::Open(const std::string& connectionString, const std::string& userId,
                         const std::string& password, const std::string& provider,
                         int cursorLocation)
 {
     try {
-        if (!m_pConnection)
-            throw OdbcError(kE_POINTER, {"HY000", 0, "There is no connection object."});
-        Connection& connection = *m_pConnection;
-        if (connection.Connected())
-            throw OdbcError(kAdErrObjectOpen, {"08002", 0, "The connection is already open."});
+        Connection& connection = ClosedConnection();
         if (!IsOdbcProvider(provider))
             throw OdbcError(kAdErrProviderNotFound,
                             {"IM002", 0, "Provider cannot be found: \"" + provider + "\"."});
@@ -135,6 +142,33 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
     } catch (...) {
     }
     ShowOpenError(connectionString, userId, provider);
+    return false;
+}
+
+bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& server,
+                              const std::string& userId, const std::string& password)
+{
+    try {
+        Connection& connection = ClosedConnection();
+        if (!request.freetdsSection.empty()) {
+            if (const auto failure = UseFreeTdsSection(request.freetdsSection))
+                throw OdbcError(kE_FAIL, {"HY000", 0, *failure});
+        }
+        connection.ConnectWithString(request.connectString, {m_nLoginTimeout, m_nCommandTimeout});
+        return true;
+    } catch (const OdbcError& error) {
+        SetDiagnostic(WithBuiltTextMasked(error.Diagnostic(), "PWD=" + OdbcAttributeValue(password),
+                                          std::string("PWD=") + kPasswordMask));
+    } catch (...) {
+    }
+    ShowOpenError("Server=" + server, userId, "MSDASQL");
+    return false;
+}
+
+bool CADODatabase::RefuseServer(const std::string& server, const std::string& userId, const std::string& reason)
+{
+    SetDiagnostic({"HY000", 0, reason});
+    ShowOpenError("Server=" + server, userId, "MSDASQL");
     return false;
 }
 

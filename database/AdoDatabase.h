@@ -11,6 +11,7 @@ namespace tolvane {
 
 // The connection object (ODBC environment and connection handles).
 class Connection;
+struct DriverRequest;
 // Frees a connection where its type is complete, so that any holder may reset it.
 struct ConnectionDeleter {
     void operator()(Connection* connection) const;
@@ -35,6 +36,14 @@ public:
     bool Open(const std::string& connectionString, const std::string& userId,
               const std::string& password, const std::string& provider, int cursorLocation);
     bool DoAction(int action);
+    // Connects by server name with what BuildDriverRequest made (a FreeTDS
+    // request's section is written first); `server` names the target in the
+    // error box. True when open; false after the error box.
+    bool OpenServer(const DriverRequest& request, const std::string& server,
+                    const std::string& userId, const std::string& password);
+    // The same error box for a server the request could not be made for, with
+    // the reason as the driver's diagnostic; always false.
+    bool RefuseServer(const std::string& server, const std::string& userId, const std::string& reason);
 
     // Safe from another thread while a call runs on this connection: the
     // call stops with the driver's cancel, and so does every later command
@@ -61,6 +70,8 @@ private:
     int m_nCommandTimeout = 30;
     friend class CADORecordset;
     void SetDiagnostic(DriverDiagnostic diagnostic);
+    // The connection object, closed, to open; raises the error an open gives otherwise.
+    Connection& ClosedConnection();
     // The open-error box, as Msg shows it, with the cause the last
     // diagnostic tells and that diagnostic behind Show Details.
     void ShowOpenError(const std::string& connectionString, const std::string& userId,

@@ -3,8 +3,12 @@
 #include "catalogue/ConnectionValues.h"
 #include "catalogue/NamePattern.h"
 #include "database/ComError.h"
+#include "database/ConnectionString.h"
+#include "database/ServerTarget.h"
+#include "platform/AsciiCase.h"
 #include "output/WrapperFiles.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -251,7 +255,50 @@ void MainWindowController::OnInitDialog()
     ShowStatus();
 }
 
-void MainWindowController::FillDatabaseCombo() { m_pCatalogue->ListDataSources(m_databaseNames); }
+namespace {
+
+constexpr std::size_t kRecentServers = 5;
+
+std::vector<std::string> RecentServers(const std::string& saved)
+{
+    std::vector<std::string> servers;
+    std::size_t start = 0;
+    while (start <= saved.size() && servers.size() < kRecentServers) {
+        const std::size_t end = std::min(saved.find(';', start), saved.size());
+        const std::string name = saved.substr(start, end - start);
+        // What the profile holds is read, not trusted: only what reads as a server name.
+        if (!name.empty() && std::holds_alternative<ServerName>(ParseServerName(name)))
+            servers.push_back(name);
+        start = end + 1;
+    }
+    return servers;
+}
+
+}  // namespace
+
+void MainWindowController::FillDatabaseCombo()
+{
+    m_pCatalogue->ListDataSources(m_databaseNames);
+    for (const std::string& server : RecentServers(m_settings.m_strRecentServers)) {
+        if (!FindDataSource(m_databaseNames.Items(), server))
+            m_databaseNames.AddString(server);
+    }
+}
+
+void MainWindowController::RememberServer(const std::string& server)
+{
+    std::vector<std::string> servers = {server};
+    for (const std::string& known : RecentServers(m_settings.m_strRecentServers)) {
+        if (!EqualNoCase(known, server) && servers.size() < kRecentServers)
+            servers.push_back(known);
+    }
+    std::string saved;
+    for (const std::string& name : servers)
+        saved += (saved.empty() ? "" : ";") + name;
+    m_settings.m_strRecentServers = saved;
+    if (!FindDataSource(m_databaseNames.Items(), server))
+        m_databaseNames.AddString(server);
+}
 
 void MainWindowController::OnConnectToDb()
 {
@@ -323,6 +370,8 @@ void MainWindowController::FinishConnect(ConnectCall* call)
         return;
     }
     m_pDatabase = std::move(call->opened);
+    if (m_pDatabase->ReachedServerByName())
+        RememberServer(call->dataSource);
     m_strConnectedTo = call->dataSource;
     m_strListsFrom = call->dataSource;
     m_strConnectedLogin = m_strLogin;

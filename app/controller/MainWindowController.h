@@ -10,6 +10,7 @@
 #include "generator/settings/WrapperSettings.h"
 
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -103,6 +104,8 @@ private:
     void PostCallStatus(const std::weak_ptr<Call>& call, std::string text);
 
     void FinishConnect(ConnectCall* call);
+    // The server goes first in the profile's recent servers and into the database box.
+    void RememberServer(const std::string& server);
     void FinishDescribe(DescribeCall* call);
     void DescribeListedProcedure(int item, bool thenCreate);
     void PickFirstFound();

@@ -4,11 +4,18 @@
 #include "catalogue/DataSources.h"
 #include "catalogue/DescriptionLoader.h"
 #include "database/AdoDatabase.h"
+#include "database/ConnectionString.h"
+#include "database/EncryptionProbe.h"
 #include "database/MessageHandler.h"
+#include "database/OdbcInstallation.h"
+#include "database/ServerTarget.h"
 
+#include <atomic>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <variant>
 
 namespace tolvane {
 
@@ -70,17 +77,46 @@ public:
     bool Open(const std::string& connection, const std::string& login,
               const std::string& password) override
     {
-        return Captured([&] {
-            return m_pDatabase->Open(connection, login, password, kProvider, kCursorLocationServer);
+        const std::optional<ServerTarget> server = TypedServer(connection);
+        m_bByName = false;
+        if (!server) {
+            return Captured([&] {
+                return m_pDatabase->Open(connection, login, password, kProvider, kCursorLocationServer);
+            });
+        }
+        const std::size_t before = m_messages.size();
+        const bool open = Captured([&] {
+            auto built = BuildDriverRequest(*server, server->driver, login, password);
+            if (const auto* refusal = std::get_if<std::string>(&built))
+                return m_pDatabase->RefuseServer(server->server, login, *refusal);
+            return m_pDatabase->OpenServer(std::get<DriverRequest>(built), server->server, login, password);
         });
+        m_bByName = open;
+        if (!open && !m_bCancelled && m_messages.size() > before) {
+            // The driver says the same for both; the server itself tells them apart.
+            const std::string advice = EncryptionFailureAdvice(*server, m_pDatabase->LastDiagnostic().sqlState);
+            std::string& detail = m_messages.back().detail;
+            if (!advice.empty())
+                detail += (detail.empty() ? "" : "\n") + advice;
+        }
+        return open;
     }
+    bool ReachedServerByName() const override { return m_bByName; }
     bool IsOpen() override { return m_pDatabase->IsOpen(); }
     void Close() override
     {
         Captured([&] { return m_pDatabase->DoAction(dbClose); });
     }
-    void Cancel() override { m_pDatabase->Cancel(); }
-    void ClearCancel() override { m_pDatabase->ClearCancel(); }
+    void Cancel() override
+    {
+        m_bCancelled = true;
+        m_pDatabase->Cancel();
+    }
+    void ClearCancel() override
+    {
+        m_bCancelled = false;
+        m_pDatabase->ClearCancel();
+    }
     bool ConnectionLost() override { return m_pDatabase->ConnectionLost(); }
 
     ProcedureListResult ListProcedures(SortedNameList& procedureBox,
@@ -99,8 +135,30 @@ public:
     std::vector<UserMessage> TakeMessages() override { return std::exchange(m_messages, {}); }
 
 private:
+    // A text that is no configured data source and reads as a server name is
+    // one: reached by name, encrypted, the certificate checked against the
+    // system's CAs.
+    static std::optional<ServerTarget> TypedServer(const std::string& connection)
+    {
+        const auto target = ReadConnectionTarget(connection);
+        if (!target || FindDataSource(ListOdbcDataSources(), target->dataSource) ||
+            !std::holds_alternative<ServerName>(ParseServerName(target->dataSource)))
+            return std::nullopt;
+        const std::vector<std::string> drivers = SqlServerDrivers(ListOdbcDrivers());
+        if (drivers.empty())
+            return std::nullopt;  // the data-source road says that no driver is installed
+        ServerTarget server;
+        server.driver = drivers.front();
+        server.server = target->dataSource;
+        server.caFile = "system";
+        server.trusted = target->trusted;
+        return server;
+    }
+
     std::unique_ptr<CADODatabase> m_pDatabase;
     std::vector<UserMessage> m_messages;
+    bool m_bByName = false;
+    std::atomic<bool> m_bCancelled = false;
 };
 
 class OdbcCatalogue : public WindowCatalogue {

@@ -25,6 +25,9 @@ public:
     // password is passed apart and never shown.
     virtual bool Open(const std::string& connection, const std::string& login,
                       const std::string& password) = 0;
+    // After an Open that succeeded: the data source's text was a server's
+    // name, reached by that name, and worth remembering.
+    virtual bool ReachedServerByName() const = 0;
     // May raise ComError when the state cannot be read.
     virtual bool IsOpen() = 0;
     virtual void Close() = 0;

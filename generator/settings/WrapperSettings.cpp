@@ -19,6 +19,7 @@ const struct {
     {"SelectedDB", [](WrapperSettings& s) -> std::string& { return s.connection.m_strSelectedDB; }},
 };
 constexpr const char* kCallByNameKey = "CallByName";
+constexpr const char* kRecentServersKey = "RecentServers";
 
 }  // namespace
 
@@ -29,6 +30,7 @@ void WrapperSettings::LoadProfile()
     for (const auto& entry : kTextKeys)
         entry.text(*this) = m_pProfile->GetProfileString(entry.key, "");
     request.m_bCallByName = m_pProfile->GetProfileInt(kCallByNameKey, 1) == 1;
+    m_strRecentServers = m_pProfile->GetProfileString(kRecentServersKey, "");
 }
 
 void WrapperSettings::SaveProfile()
@@ -39,6 +41,9 @@ void WrapperSettings::SaveProfile()
     for (const auto& entry : kTextKeys)
         m_pProfile->WriteProfileString(entry.key, entry.text(*this));
     m_pProfile->WriteProfileInt(kCallByNameKey, request.m_bCallByName ? 1 : 0);
+    // Only once a server was reached by name: a profile of data sources keeps its five keys.
+    if (!m_strRecentServers.empty())
+        m_pProfile->WriteProfileString(kRecentServersKey, m_strRecentServers);
 }
 
 }  // namespace tolvane

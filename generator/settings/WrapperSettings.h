@@ -38,14 +38,18 @@ public:
     WrapperSettings(const WrapperSettings&) = delete;
     WrapperSettings& operator=(const WrapperSettings&) = delete;
 
-    // Loads the five profile keys, and saves the same five (never the
-    // password); without a profile nothing is loaded or saved. The window
-    // calls them at its start and at its exit.
+    // Loads the five profile keys and the recent servers, and saves the same
+    // (never the password; the recent servers only once there are any);
+    // without a profile nothing is loaded or saved. The window calls them at
+    // its start and at its exit.
     void LoadProfile();
     void SaveProfile();
 
     ConnectionSettings connection;
     WrapperRequest request;
+    // The servers last reached by name in the window, most recent first,
+    // separated by ";" (which no server name holds).
+    std::string m_strRecentServers;
 
 private:
     Profile* m_pProfile;

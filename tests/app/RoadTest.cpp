@@ -309,9 +309,11 @@ void Road::failedConnectShowsTheMaskAndTheDriversReason()
     const std::string name = database.toStdString();
     QCOMPARE(box.caption, std::string("CADODatabase"));
     QCOMPARE(box.style, 0x10u);
-    QCOMPARE(box.text, "Error opening DB: " + cause.toStdString() + "\nDB       = Server=(local); Data Source=" + name +
-                           "; Catalog=" + name + ";, \nUID       = app, \nPWD      = *****, "
-                           "\nProvider = MSDASQL");
+    // A text that is no data source is a server name, reached by that name.
+    const std::string target = name == "Sales" ? "Server=(local); Data Source=" + name + "; Catalog=" + name + ";"
+                                               : "Server=" + name;
+    QCOMPARE(box.text, "Error opening DB: " + cause.toStdString() + "\nDB       = " + target +
+                           ", \nUID       = app, \nPWD      = *****, \nProvider = MSDASQL");
     QVERIFY(!box.owned);
     QVERIFY2(!box.detail.empty(), "the driver's reason is shown as the detailed text");
     QCOMPARE(box.detail, reason);

@@ -58,6 +58,22 @@ TEST_F(ProjectFile, EveryKeyIsReadAndPathsAreRelativeToTheFile)
 
 using test::Utf16;
 
+TEST_F(ProjectFile, AServerByNameWithItsConnectionKeys)
+{
+    const ProjectSettings s = Read(R"({"server": "sql01\\SALES", "database": "Sales", "driver": "FreeTDS",
+        "encrypt": "optional", "trustServerCertificate": false, "caFile": "certs/ca.pem",
+        "authentication": "SqlPassword"})");
+    EXPECT_EQ(s.server, "sql01\\SALES");
+    EXPECT_EQ(s.database, "Sales");
+    EXPECT_EQ(s.driver, "FreeTDS");
+    EXPECT_EQ(s.encrypt, "optional");
+    EXPECT_EQ(s.trustServerCertificate, false);
+    EXPECT_EQ(s.caFile, FolderPart(m_file.string()) + "certs/ca.pem");  // relative to the file
+    EXPECT_EQ(s.authentication, "SqlPassword");
+    EXPECT_FALSE(s.trusted);
+    EXPECT_EQ(Read(R"({"server": "sql01", "caFile": "system"})").caFile, "system");
+}
+
 TEST_F(ProjectFile, Utf16WithItsMarkIsReadInBothByteOrders)
 {
     for (const bool bigEndian : {false, true}) {
@@ -147,6 +163,12 @@ TEST_F(ProjectFile, ErrorsNameTheFileAndThePlace)
         {"list item", R"({"exclude": ["a", 2]})", "exclude[1] must be a text"},
         {"call style", R"({"callStyle": "Name"})", "callStyle must be \"name\" or \"index\""},
         {"two sources", R"({"dsn": "Sales", "catalogue": "c.json"})", "give either dsn or catalogue, not both"},
+        {"server and dsn", R"({"server": "sql01", "dsn": "Sales"})", "give one of server, dsn and catalogue"},
+        {"database with dsn", R"({"dsn": "Sales", "database": "Other"})",
+         "database goes with server or catalogue: a data source names its own"},
+        {"encrypt", R"({"server": "sql01", "encrypt": "yes"})",
+         "encrypt must be \"optional\", \"mandatory\" or \"strict\""},
+        {"trust as text", R"({"trustServerCertificate": "yes"})", "trustServerCertificate must be true or false"},
         {"password", R"({"password": "s3cret"})",
          "password is not kept in a project file; name its environment variable with passwordEnv"},
         {"repeated key", "{\"out\": \"gen\",\n \"out\": \"/elsewhere\"}",

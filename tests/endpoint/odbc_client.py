@@ -25,6 +25,9 @@ _odbc.SQLSetConnectAttr.argtypes = [_handle, ctypes.c_int, ctypes.c_void_p, ctyp
 _odbc.SQLSetStmtAttr.argtypes = [_handle, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 _odbc.SQLConnect.argtypes = [_handle, ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p,
                              ctypes.c_short, ctypes.c_char_p, ctypes.c_short]
+_odbc.SQLDriverConnect.argtypes = [_handle, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_short,
+                                   ctypes.c_char_p, ctypes.c_short,
+                                   ctypes.POINTER(ctypes.c_short), ctypes.c_ushort]
 _odbc.SQLDisconnect.argtypes = [_handle]
 _odbc.SQLExecDirect.argtypes = [_handle, ctypes.c_char_p, ctypes.c_int]
 _odbc.SQLExecDirectW.argtypes = [_handle, ctypes.c_char_p, ctypes.c_int]
@@ -135,14 +138,24 @@ class Result:
 
 
 class Connection:
-    def __init__(self, dsn, user, password, login_timeout=None, wide=False):
+    """Connects to a data source with a user and password (SQLConnect), or with a whole
+    connection string (SQLDriverConnect) when dsn is None. info: the connection's diagnostics
+    when it succeeded with information."""
+
+    def __init__(self, dsn, user=None, password=None, login_timeout=None, wide=False,
+                 connection_string=None):
         self.text = WIDE if wide else NARROW
         self.env, self.dbc = _environment(), _handle()
         _odbc.SQLAllocHandle(HANDLE_DBC, self.env, ctypes.byref(self.dbc))
         if login_timeout is not None:
             _odbc.SQLSetConnectAttr(self.dbc, ATTR_LOGIN_TIMEOUT, ctypes.c_void_p(login_timeout), 0)
-        result = _odbc.SQLConnect(self.dbc, dsn.encode(), NTS, user.encode(), NTS,
-                                  password.encode(), NTS)
+        if connection_string is None:
+            result = _odbc.SQLConnect(self.dbc, dsn.encode(), NTS, user.encode(), NTS,
+                                      password.encode(), NTS)
+        else:
+            result = _odbc.SQLDriverConnect(self.dbc, None, connection_string.encode(), NTS,
+                                            None, 0, None, 0)
+        self.info = _diagnostics(HANDLE_DBC, self.dbc) if result == SUCCESS_WITH_INFO else []
         if result not in (SUCCESS, SUCCESS_WITH_INFO):
             records = _diagnostics(HANDLE_DBC, self.dbc)
             self._free()

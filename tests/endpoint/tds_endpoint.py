@@ -8,6 +8,8 @@
                     [--session-limit N [--close-extra-sessions]] [--break-listing-after N]
                     [--hold-descriptions-until-sessions N] [--hold-requests FILE]
                     [--fall-silent-at TEXT]
+                    [--certificate PEM --key PEM [--force-encryption]] [--record DIR]
+                    [--instance NAME]
 
 Listens on 127.0.0.1 only, on a port the system picks, and prints "PORT <n>" once it listens.
 It ends on SIGTERM or SIGINT, and when its standard input closes, so that it never outlives the
@@ -120,6 +122,17 @@ Every packet of a client's message must have the type of its first: an attention
 packet) before a request's last packet breaks the framing, which SQL Server answers by closing
 the connection; the log then gets {"conn": <id>, "fault": "<what>"}. A request whose last packet
 has the ignore bit is given up by the client and answered with a DONE alone.
+
+Encryption (tds_tls.py): with --certificate and --key the endpoint encrypts as SQL Server with
+a certificate does, by PRELOGIN's ENCRYPTION option: a client that offers OFF gets its LOGIN7
+encrypted and the rest in the clear, one that offers ON the whole session; one that cannot
+(NOT_SUP) gets none, or with --force-encryption its connection ends after the PRELOGIN answer.
+The TLS handshake travels in PRELOGIN packets, TLS 1.2 as SQL Server in TDS 7.x; then the
+records go on the socket as they are. Without a certificate the answer is NOT_SUP.
+--record DIR writes every byte each connection receives, as received, to DIR/conn-<n>.bin.
+--instance NAME answers for that instance on UDP 127.0.0.1:1434 as SQL Server Browser does
+(sql_browser.py), waiting while another endpoint holds that port; a PRELOGIN that names
+another instance is refused.
 """
 
 import argparse
@@ -144,7 +157,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import batches  # noqa: E402
 import catalogue as cat  # noqa: E402
 import shipped  # noqa: E402
+import sql_browser  # noqa: E402
 import tds_protocol as tds  # noqa: E402
+import tds_tls  # noqa: E402
 
 LIBC = ctypes.CDLL(None, use_errno=True)
 PR_SET_PDEATHSIG = 1
@@ -447,11 +462,16 @@ class Connection(socketserver.BaseRequestHandler):
         self.number = self.server.connections
         self.packet_size = 4096
         self.counted = False
+        record = self.server.options.record
+        self.raw = tds_tls.RecordedSocket(
+            self.request, os.path.join(record, f"conn-{self.number}.bin") if record else None)
+        self.request = self.raw
         self.silent = False
 
     def finish(self):
         if self.counted:
             self.server.counts.close_session()
+        self.raw.close_record()
         if self.server.options.hold_requests:
             self.server.log_event(self.number, ended=True)
 
@@ -535,9 +555,26 @@ class Connection(socketserver.BaseRequestHandler):
 
     def login(self):
         kind, payload = tds.read_message(self.request)
+        encryption = tds_tls.NONE
         if kind == tds.PRELOGIN:
-            self.send(Reply(tds.prelogin_reply()))
+            encryption = self.prelogin(payload)
+            if encryption == tds_tls.REFUSE:
+                return None
+            if encryption != tds_tls.NONE:
+                channel = tds_tls.TlsChannel(self.raw, self.server.tls_context)
+                try:
+                    channel.handshake(self.packet_size)
+                except tds_tls.HandshakeFailed as failure:
+                    print(f"connection {self.number}: TLS handshake failed: {failure}",
+                          file=sys.stderr, flush=True)
+                    return None
+                self.request = channel
             kind, payload = tds.read_message(self.request)
+        if encryption == tds_tls.LOGIN_ONLY:
+            # The client sends the login record alone in TLS and goes on in the clear.
+            if not self.request.idle():
+                return None
+            self.request = self.raw
         if kind != tds.LOGIN7:
             return None
         login = tds.parse_login7(payload)
@@ -560,6 +597,22 @@ class Connection(socketserver.BaseRequestHandler):
         schema = self.server.catalogue.logins[login["user"]]["defaultSchema"]
         return Session(self.server, database, schema)
 
+    def prelogin(self, payload):
+        """Answers the client's PRELOGIN; what is to be encrypted (tds_tls's modes)."""
+        try:
+            options = tds.parse_prelogin(payload)
+        except ValueError:
+            return tds_tls.REFUSE
+        offered = options.get(tds.PL_ENCRYPTION, bytes([tds.ENCRYPT_OFF]))[:1] or b"\0"
+        server_options = self.server.options
+        answer, mode = tds_tls.negotiate(offered[0], self.server.tls_context is not None,
+                                         server_options.force_encryption)
+        asked = options.get(tds.PL_INSTOPT, b"").split(b"\0", 1)[0].decode("latin-1")
+        ours = server_options.instance or "MSSQLServer"
+        mismatch = bool(asked) and asked.upper() != ours.upper()
+        self.send(Reply(tds.prelogin_reply(answer, mismatch)))
+        return tds_tls.REFUSE if mismatch else mode
+
     def wait_for_sessions(self):
         deadline = time.monotonic() + 60
         wanted = self.server.options.hold_descriptions_until_sessions
@@ -573,7 +626,7 @@ class Connection(socketserver.BaseRequestHandler):
         SQL Server answers at once, in place of the results of the cancelled batch."""
         deadline = time.monotonic() + milliseconds / 1000
         while (left := deadline - time.monotonic()) > 0:
-            if select.select([self.request], [], [], left)[0]:
+            if self.request.pending() or select.select([self.request], [], [], left)[0]:
                 kind, _ = tds.read_message(self.request)
                 if kind == tds.ATTENTION:
                     return True
@@ -612,6 +665,8 @@ class Endpoint(socketserver.TCPServer):
 
     def __init__(self, options):
         self.options = options
+        self.tls_context = tds_tls.server_context(options.certificate, options.key) \
+            if options.certificate else None
         self.catalogue = cat.Catalogue(options.fixture)
         for database in self.catalogue.databases:
             cat.stored_procedures_rows(database)  # large listings cost no time when asked for
@@ -627,6 +682,10 @@ class Endpoint(socketserver.TCPServer):
         self.log = os.open(options.log, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o600) \
             if options.log else None
         super().__init__(("127.0.0.1", 0), Connection)
+        # SQL Server Browser's answers come from this process; connection processes close
+        # their copy of its socket, so that the port is free as soon as the endpoint ends.
+        self.browser = sql_browser.Browser({options.instance: self.server_address[1]}) \
+            if options.instance else None
         self.spare = self.fork_spare()
 
     @staticmethod
@@ -650,6 +709,8 @@ class Endpoint(socketserver.TCPServer):
         try:
             ours.close()
             self.socket.close()
+            if self.browser is not None:
+                self.browser.socket.close()
             signal.signal(signal.SIGTERM, signal.SIG_DFL)
             signal.signal(signal.SIGINT, signal.SIG_DFL)
             LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)  # it ends with the endpoint
@@ -751,7 +812,17 @@ def parse_options(argv):
     parser.add_argument("--hold-descriptions-until-sessions", type=int, default=0)
     parser.add_argument("--hold-requests")
     parser.add_argument("--fall-silent-at")
-    return parser.parse_args(argv)
+    parser.add_argument("--certificate")
+    parser.add_argument("--key")
+    parser.add_argument("--force-encryption", action="store_true")
+    parser.add_argument("--record")
+    parser.add_argument("--instance")
+    options = parser.parse_args(argv)
+    if bool(options.certificate) != bool(options.key):
+        parser.error("--certificate and --key go together")
+    if options.force_encryption and not options.certificate:
+        parser.error("--force-encryption needs --certificate")
+    return options
 
 
 def main(argv=None):
@@ -769,6 +840,8 @@ def main(argv=None):
     print(f"PORT {port}", flush=True)
     # Connections are forked from this thread: their death signal follows its end.
     server.serve_forever()
+    if server.browser is not None:
+        server.browser.close()
     server.server_close()
     server.close_log()
     os._exit(0)

@@ -54,6 +54,8 @@ def read_exact(sock, count):
 def read_packet(sock):
     """One packet: (type, status, payload)."""
     kind, status, length = struct.unpack(">BBH", read_exact(sock, 4))
+    if length < 8:
+        raise ConnectionClosed()  # not TDS: a server drops such a client
     read_exact(sock, 4)  # spid, packet id, window
     return kind, status, read_exact(sock, length - 8)
 
@@ -78,14 +80,14 @@ def read_message(sock, after_first_packet=None):
     return kind, bytes(payload)
 
 
-def packets(payload, packet_size, final=True, spid=0):
+def packets(payload, packet_size, final=True, spid=0, kind=REPLY):
     """Splits a reply into packets; the last one ends the message only when final."""
     room = packet_size - 8
     chunks = [payload[i:i + room] for i in range(0, len(payload), room)] or [b""]
     out = bytearray()
     for number, chunk in enumerate(chunks, 1):
         status = STATUS_EOM if final and number == len(chunks) else 0
-        out += struct.pack(">BBHHBB", REPLY, status, len(chunk) + 8, spid, number % 256, 0)
+        out += struct.pack(">BBHHBB", kind, status, len(chunk) + 8, spid, number % 256, 0)
         out += chunk
     return bytes(out)
 
@@ -106,12 +108,36 @@ def us_varchar(text):
 
 # ---- client records ---------------------------------------------------------
 
-def prelogin_reply():
-    # VERSION, ENCRYPTION (not supported), INSTOPT, THREADID (empty), MARS (off)
+# PRELOGIN option tokens and the ENCRYPTION option's values
+PL_VERSION, PL_ENCRYPTION, PL_INSTOPT, PL_THREADID, PL_MARS, PL_TERMINATOR = 0, 1, 2, 3, 4, 0xFF
+ENCRYPT_OFF, ENCRYPT_ON, ENCRYPT_NOT_SUP, ENCRYPT_REQ = 0, 1, 2, 3
+
+
+def parse_prelogin(payload):
+    """A client's PRELOGIN options: {token: data}. Raises ValueError when malformed."""
+    options, position = {}, 0
+    while True:
+        if position >= len(payload):
+            raise ValueError("PRELOGIN without its terminator")
+        token = payload[position]
+        if token == PL_TERMINATOR:
+            return options
+        if position + 5 > len(payload):
+            raise ValueError("PRELOGIN option cut short")
+        offset, length = struct.unpack_from(">HH", payload, position + 1)
+        if offset + length > len(payload):
+            raise ValueError("PRELOGIN option beyond the record")
+        options[token] = payload[offset:offset + length]
+        position += 5
+
+
+def prelogin_reply(encryption=ENCRYPT_NOT_SUP, instance_mismatch=False):
+    # VERSION, ENCRYPTION, INSTOPT (1: the client asked for another instance), THREADID
+    # (empty), MARS (off)
     options = [
         (0x00, struct.pack(">BBHH", SERVER_VERSION[0], SERVER_VERSION[1], SERVER_VERSION[2], 0)),
-        (0x01, b"\x02"),
-        (0x02, b"\x00"),
+        (0x01, bytes([encryption])),
+        (0x02, b"\x01" if instance_mismatch else b"\x00"),
         (0x03, b""),
         (0x04, b"\x00"),
     ]

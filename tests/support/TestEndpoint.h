@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,12 @@ struct EndpointOptions {
     int holdDescriptionsUntilSessions = 0;  // sp_sproc_columns waits until N sessions logged in
     std::string holdRequests;         // a longer request is read no further than its first packet until this file exists
     std::string fallSilentAt;         // from the first batch beginning so, a connection answers nothing, not even a cancel
+    // A server certificate of TestCertificates ("server", "wronghost", "expired"); empty: the
+    // endpoint cannot encrypt.
+    std::string certificate;
+    bool forceEncryption = false;  // every session encrypted; a client that cannot is refused
+    bool record = false;           // every byte received kept, per connection (Received())
+    std::string instance;          // answered for on UDP 127.0.0.1:1434 as SQL Server Browser
 };
 
 namespace detail {
@@ -162,6 +169,37 @@ private:
 
 }  // namespace detail
 
+// The test CA and server certificates (tests/endpoint/make_certificates.py), made once per
+// process into a folder that goes when the process ends.
+class TestCertificates {
+public:
+    static const TestCertificates& Get() {
+        static TestCertificates made;
+        return made;
+    }
+    std::string Ca() const { return (m_folder / "ca.pem").string(); }
+    std::string OtherCa() const { return (m_folder / "other-ca.pem").string(); }
+    std::string Certificate(const std::string& name) const { return (m_folder / (name + ".pem")).string(); }
+    std::string Key(const std::string& name) const { return (m_folder / (name + ".key")).string(); }
+    ~TestCertificates() {
+        std::error_code ignored;
+        if (getpid() == m_owner) std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    TestCertificates() : m_owner(getpid()) {
+        std::string folder = (std::filesystem::temp_directory_path() / "tolvane-certificates-XXXXXX").string();
+        if (!mkdtemp(folder.data())) throw std::runtime_error("TestCertificates: mkdtemp failed");
+        m_folder = folder;
+        const std::string command = detail::Python() + " '" +
+                                    (detail::SourceDir() / "tests" / "endpoint" / "make_certificates.py").string() +
+                                    "' '" + folder + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("TestCertificates: openssl failed");
+    }
+    std::filesystem::path m_folder;
+    pid_t m_owner;
+};
+
 inline std::string FixturePath(const std::string& name) {
     return (detail::SourceDir() / "tests" / "endpoint" / "fixtures" / name).string();
 }
@@ -203,6 +241,17 @@ public:
     }
 
     int Port() const { return m_port; }
+    // With EndpointOptions::record: the bytes each connection sent, in the order they came.
+    std::vector<std::string> Received() const {
+        std::vector<std::string> connections;
+        for (int number = 1;; ++number) {
+            std::ifstream file(m_folder / "record" / ("conn-" + std::to_string(number) + ".bin"), std::ios::binary);
+            if (!file) return connections;
+            std::stringstream bytes;
+            bytes << file.rdbuf();
+            connections.push_back(bytes.str());
+        }
+    }
     std::string ConfigDir() const { return m_folder.string(); }
 
     // The SQL batch texts received so far over all connections, in order.
@@ -274,6 +323,17 @@ private:
             args.push_back("--hold-descriptions-until-sessions");
             args.push_back(std::to_string(options.holdDescriptionsUntilSessions));
         }
+        if (!options.certificate.empty()) {
+            const TestCertificates& made = TestCertificates::Get();
+            args.insert(args.end(), {"--certificate", made.Certificate(options.certificate), "--key",
+                                     made.Key(options.certificate)});
+            if (options.forceEncryption) args.push_back("--force-encryption");
+        }
+        if (options.record) {
+            std::filesystem::create_directory(m_folder / "record");
+            args.insert(args.end(), {"--record", (m_folder / "record").string()});
+        }
+        if (!options.instance.empty()) args.insert(args.end(), {"--instance", options.instance});
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);

@@ -23,6 +23,7 @@ struct FakeServer {
         std::vector<ProcedureName> procedures;
         // By procedure name; a procedure missing here describes as failed.
         std::map<std::string, ProcedureDescription> descriptions;
+        bool byName = false;  // a server reached by its name, not a data source
     };
     std::map<std::string, Source> sources;
     // What a login says when it is refused; a source not listed refuses.
@@ -59,6 +60,11 @@ public:
         }
         m_messages.push_back(m_server->refusal);
         return false;
+    }
+    bool ReachedServerByName() const override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_source && m_source->byName;
     }
     bool IsOpen() override
     {
@@ -142,7 +148,7 @@ private:
 
     std::shared_ptr<FakeServer> m_server;
     const FakeServer::Source* m_source = nullptr;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_cancel;
     bool m_cancelled = false;
     std::vector<UserMessage> m_messages;

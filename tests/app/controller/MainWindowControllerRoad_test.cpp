@@ -310,5 +310,69 @@ TEST(MainWindowControllerRoadTest, TheSuccessBoxNamesTheDescriptionsRemarks)
     EXPECT_EQ(face.messages[0].caption, "Wrapper Class created");
 }
 
+// A text of the Data Base box that is no configured data source is a server name: reached by
+// name, the whole session encrypted and the certificate checked against the system's CAs
+// (which do not know the test CA), so both cases end with the reason in the error box.
+TEST(MainWindowControllerTest, ATypedServerNameIsReachedEncryptedAndChecked)
+{
+    test::TempDir dir;
+    const std::string fixture = (dir / "fixture.json").string();
+    test::WriteFile(fixture, R"({"logins": [{"login": "app", "password": "Pa55;word"}],
+        "databases": [{"name": "Sales", "procedures": [{"name": "usp_Ping"}]}]})");
+    struct Case {
+        const char* certificate;
+        const char* reason;
+    };
+    for (const Case c : {Case{"server", "the server's certificate failed the check"},
+                         Case{"", "the server cannot encrypt"}}) {
+        test::EndpointOptions options;
+        options.certificate = c.certificate;
+        options.record = true;
+        test::TestEndpoint endpoint(fixture, options);
+        Window window;
+        FakeFace& face = window.face;
+        const std::string server = "localhost," + std::to_string(endpoint.Port());
+        face.Type(kDatabase, server);
+        face.Type(kLogin, kUser);
+        face.Type(kPassword, "Pa55;word");
+        window.controller->OnConnectToDb();
+        ASSERT_TRUE(face.Settle());
+        ASSERT_FALSE(face.messages.empty()) << c.certificate;
+        const UserMessage& box = face.messages.back();
+        EXPECT_NE(box.detail.find(c.reason), std::string::npos) << box.text << "\n" << box.detail;
+        EXPECT_NE(box.text.find("Server=" + server), std::string::npos) << box.text;
+        for (const UserMessage& message : face.messages)
+            EXPECT_EQ((message.text + message.detail).find("Pa55;word"), std::string::npos);
+        for (const std::string& bytes : endpoint.Received())
+            EXPECT_NE(static_cast<unsigned char>(bytes.at(0)), 0x10u) << "a LOGIN7 in the clear";
+        EXPECT_FALSE(face.enabled[kProcedure]);
+        EXPECT_EQ(window.controller->Settings().connection.m_strSelectedDB, server);
+        EXPECT_TRUE(window.controller->Settings().m_strRecentServers.empty()) << "only reached servers are kept";
+    }
+}
+
+
+TEST(MainWindowControllerTest, TheProfilesRecentServersAreOfferedBesideTheDataSources)
+{
+    test::TestEndpoint endpoint(test::FixturePath("sales.json"));
+    FakeFace face;
+    test::MemoryProfile profile;
+    profile.values["RecentServers"] = "sql01\\SALES;bad name;;sql02,1444;sales";
+    {
+        MainWindowController controller(face, &profile);
+        face.controller = &controller;
+        controller.OnInitDialog();
+        const std::vector<std::string>& items = controller.DatabaseNames().Items();
+        EXPECT_TRUE(Contains(items, "sql01\\SALES"));
+        EXPECT_TRUE(Contains(items, "sql02,1444"));
+        EXPECT_FALSE(Contains(items, "bad name"));  // not a server name: not offered
+        // "sales" names the configured data source Sales: it is listed once.
+        EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const std::string& item) {
+                      return item == "Sales" || item == "sales";
+                  }), 1);
+    }
+    EXPECT_EQ(profile.values["RecentServers"], "sql01\\SALES;bad name;;sql02,1444;sales");  // kept as it was
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tolvane {
@@ -214,6 +215,28 @@ TEST(MainWindowControllerTest, CreateRefusesWhatItCannotDescribe)
         EXPECT_EQ(window.face.messages[0].text, c.text);
         EXPECT_EQ(window.face.messages[0].detail, c.detail);
     }
+}
+
+// A server reached by its name goes first in the profile's recent servers
+// (once, whatever its spelling; five at most) and into the Data Base box; a
+// data source is never kept there.
+TEST(MainWindowControllerTest, AServerReachedByNameIsRememberedFirst)
+{
+    auto server = SalesServer();
+    server->sources["sql01,1444"] = server->sources["Sales"];
+    server->sources["sql01,1444"].byName = true;
+    FakeWindow window(server);
+    window.controller->Settings().m_strRecentServers = "a;SQL01,1444;b;c;d;e";
+    window.Connect();
+    EXPECT_EQ(window.controller->Settings().m_strRecentServers, "a;SQL01,1444;b;c;d;e") << "a data source is not kept";
+
+    window.face.Type(kDatabase, "sql01,1444");
+    window.controller->OnConnectToDb();
+    ASSERT_TRUE(window.face.Settle());
+    ASSERT_TRUE(window.controller->Connected());
+    EXPECT_EQ(window.controller->Settings().m_strRecentServers, "sql01,1444;a;b;c;d");
+    const std::vector<std::string>& items = window.controller->DatabaseNames().Items();
+    EXPECT_EQ(std::count(items.begin(), items.end(), "sql01,1444"), 1);
 }
 
 }  // namespace

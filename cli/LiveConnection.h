@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cli/Options.h"
+#include "database/ServerTarget.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tolvane {
+class CADODatabase;
+}
+
+namespace tolvane::cli {
+
+// How a live run opens each of its connections: through the data source
+// (--dsn), or by server name (--server) with the driver's own settings.
+class LiveConnection {
+public:
+    // The connection, or why the options cannot make one (a usage error).
+    static std::variant<LiveConnection, std::string> For(const Options& options,
+                                                         const std::string& password);
+
+    // Opens one connection; false after the error box.
+    bool Open(CADODatabase& database) const;
+    // The database each Connect carries: the data source's name, or --database.
+    const std::string& DatabaseForConnect() const { return m_connectDatabase; }
+    // A line for the user before connecting (trusting any certificate), or empty.
+    const std::string& Warning() const { return m_request.warning; }
+    // After a failed Open by server name with encryption on, when the driver
+    // could not connect (not a refused login): whether the server cannot
+    // encrypt, or else which option would accept its certificate and the risk;
+    // empty when the server could not be asked.
+    std::string FailureAdvice(const CADODatabase& database) const;
+
+private:
+    LiveConnection(const Options& options, const std::string& password)
+        : m_options(&options), m_password(&password) {}
+    const Options* m_options;
+    const std::string* m_password;
+    std::string m_connectDatabase;
+    ServerTarget m_target;
+    DriverRequest m_request;
+    bool m_byServer = false;
+};
+
+// The target the options name (--server and its connection options).
+ServerTarget ServerTargetFor(const Options& options);
+
+}  // namespace tolvane::cli
