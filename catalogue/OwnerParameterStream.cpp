@@ -27,6 +27,7 @@ OwnerParameterStream::OwnerParameterStream(const std::vector<ProcedureName>& pro
     : m_ownerList(std::move(owners)),
       m_owners(m_ownerList.begin(), m_ownerList.end()),
       m_limit(heldLimit),
+      m_hardLimit(4 * heldLimit),
       m_pendingConsumers(consumers)
 {
     m_keys.reserve(procedures.size());
@@ -116,15 +117,14 @@ bool OwnerParameterStream::Hold(std::size_t index, Held held, const std::functio
     m_heldBytes += held.bytes;
     m_held.emplace(index, std::move(held));
     m_arrived.notify_all();
-    while (m_heldBytes > m_limit && MayConsume() && !m_stopped) {
-        m_waitingForRoom = true;
-        // Those waiting for a procedure not read yet ask their own now.
+    // While a describer waits for a procedure not read yet, the reader goes on up to the
+    // hard limit; there, those waiting ask their own.
+    while (m_heldBytes > m_limit && MayConsume() && !m_stopped && (m_waiting == 0 || m_heldBytes > m_hardLimit)) {
         m_arrived.notify_all();
         m_room.wait_for(lock, kStopLook);
         if (stopRequested())
             m_stopped = true;
     }
-    m_waitingForRoom = false;
     return !m_stopped;
 }
 
@@ -143,8 +143,6 @@ bool OwnerParameterStream::Take(const ProcedureName& procedure, std::vector<Para
             m_heldBytes -= found->second.bytes;
             m_held.erase(found);
             m_settled[index] = true;
-            if (m_heldBytes <= m_limit)
-                m_waitingForRoom = false;
             m_room.notify_all();
             return true;
         }
@@ -154,11 +152,14 @@ bool OwnerParameterStream::Take(const ProcedureName& procedure, std::vector<Para
             m_settled[index] = true;
             return true;
         }
-        if (m_ended || m_stopped || m_waitingForRoom) {
+        if (m_ended || m_stopped || (m_heldBytes > m_hardLimit && MayConsume())) {
             m_settled[index] = true;
             return false;
         }
+        ++m_waiting;
+        m_room.notify_all();
         m_arrived.wait(lock);
+        --m_waiting;
     }
 }
 

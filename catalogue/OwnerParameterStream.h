@@ -22,8 +22,9 @@ class CADORecordset;
 // that asks about each of those owners whole, read on a connection of its
 // own while the batches that need the rows are described. The server answers
 // in the order of owner and name; what is read ahead of the batches is held
-// up to `heldLimit` bytes (and one procedure more), so memory does not grow
-// with the number of procedures.
+// up to `heldLimit` bytes, and up to four times as much while a describer
+// waits for a procedure further on (the chosen ones in another order), so
+// memory does not grow with the number of procedures.
 class OwnerParameterStream {
 public:
     // `procedures` (the chosen ones) outlive the stream. `consumers`: the
@@ -62,6 +63,7 @@ private:
     const std::vector<std::string> m_ownerList;
     const std::set<std::string> m_owners;
     const std::size_t m_limit;
+    const std::size_t m_hardLimit;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
@@ -70,7 +72,7 @@ private:
     std::map<std::size_t, Held> m_held;
     std::size_t m_heldBytes = 0;
     std::set<std::string> m_ownersDone;  // read to the end of their answer
-    bool m_waitingForRoom = false;
+    unsigned m_waiting = 0;  // describers waiting for a procedure not read yet
     bool m_ended = false;
     bool m_stopped = false;
     unsigned m_pendingConsumers = 0;

@@ -55,9 +55,10 @@ void InstallCapturingHandler(const std::function<void(const std::string&)>& show
     });
 }
 
-// What the owners' parameters read ahead of the batches may hold. The rows of
-// 50,000 procedures of 11 parameters came to about 130 MiB when all were held.
-constexpr std::size_t kParametersAhead = 16u << 20;
+// What the owners' parameters read ahead of the batches may hold (four times
+// as much at most while the order differs). The rows of 50,000 procedures of
+// 11 parameters came to about 125 MiB when all were held.
+constexpr std::size_t kParametersAhead = 8u << 20;
 
 constexpr int kReopensInARow = 2;
 constexpr std::chrono::milliseconds kReopenPause{500};
@@ -188,6 +189,11 @@ private:
             const ProcedureName& procedure = described.procedure;
             std::vector<ParameterRow>& rows = described.description.parameters;
             if (m_runs.parameters && m_runs.parameters->Take(procedure, rows)) {
+            } else if (m_queue.StopRequested()) {
+                // After a stop nothing more is asked: left alone, it is not delivered.
+                rows.clear();
+                batch.alone.push_back(at - batch.begin);
+                continue;
             } else if (batch.lost ||
                        !LoadParameterRows(*m_database, procedure, described.description, described.result)) {
                 if (!batch.lost && m_database->ConnectionLost()) {

@@ -53,10 +53,16 @@ class Endpoint(StandIn):
         """(commands, connections) logged since the last call."""
         if not os.path.exists(self.log):
             return 0, 0
+        # Line by line: a list of the whole log would grow this process, and the peak
+        # memory of the next command started from it (a fork of it) with it.
+        commands, connections = 0, set()
         with open(self.log, encoding="utf-8") as log:
-            lines = [json.loads(line) for line in log if line.strip()][self.seen:]
-        self.seen += len(lines)
-        return len(lines), len({line["conn"] for line in lines})
+            for number, line in enumerate(line for line in log if line.strip()):
+                if number >= self.seen:
+                    commands += 1
+                    connections.add(json.loads(line)["conn"])
+        self.seen += commands
+        return commands, len(connections)
 
 
 def compare_paths(args, work):
