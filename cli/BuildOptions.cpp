@@ -137,7 +137,8 @@ int PrepareRun(const Options& options, std::string& password)
             return kExitUsage;
         }
     }
-    if (!options.passwordEnv.empty()) {
+    // Listing the outputs renders nothing: the password is not needed.
+    if (!options.passwordEnv.empty() && !options.listOutputs) {
         const std::optional<std::string> value = Utf8Environment(options.passwordEnv);
         if (!value) {
             PrintError("the environment variable " + options.passwordEnv +
@@ -146,8 +147,8 @@ int PrepareRun(const Options& options, std::string& password)
         }
         password = *value;
     }
-    const bool writesWrappers = !options.check && !options.list && options.snapshotFile.empty() &&
-                                !options.dataSources;
+    const bool writesWrappers = !options.check && !options.list && !options.listOutputs &&
+                                options.snapshotFile.empty() && !options.dataSources;
     if (writesWrappers && !options.outDir.empty()) {
         if (const std::error_code error = platform::CreateFolders(options.outDir)) {
             PrintError("the output folder " + options.outDir + " cannot be created: " + platform::ReasonText(error));

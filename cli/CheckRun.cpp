@@ -1,6 +1,11 @@
 #include "cli/CheckRun.h"
 
 #include "cli/ErrorOutput.h"
+#include "cli/Interruption.h"
+#include "cli/UnifiedDiff.h"
+#include "generator/text/ByteOrderMark.h"
+#include "platform/Console.h"
+#include "platform/FilePlacement.h"
 #include "generator/render/RenderWrapper.h"
 #include "platform/FileNames.h"
 
@@ -77,8 +82,50 @@ CheckRun::Outcome CheckRun::Compare(const ProcedureDescription& description, con
         LineEndTolerantComparison comparison(files[i].second);
         file.match = CompareFile(file.path, comparison);
         file.lineEndsOnly = file.match == FileMatch::Same && comparison.LineEndsDiffer();
+        if (m_bDiff)
+            AddDiff(file, files[i].first, files[i].second);
     }
     return outcome;
+}
+
+void CheckRun::AddDiff(Outcome::File& file, const std::string& name, const std::string& rendered) const
+{
+    // Names as every message prints them; the catalogue's control characters never reach the terminal.
+    const std::string shown = Printable(name);
+    if (file.lineEndsOnly) {
+        file.note = "only the line ends differ: " + file.path + " (LF in the folder; the run writes CR LF)";
+        return;
+    }
+    if (file.match == FileMatch::Same)
+        return;
+    if (file.match == FileMatch::Unreadable) {
+        if (EntryKindAt(file.path) == EntryKind::None)
+            file.diff = UnifiedDiff({}, rendered, shown, false);
+        else
+            file.note = "no diff for " + file.path + ": it cannot be read as a file";
+        return;
+    }
+    std::string before;
+    if (!ReadWholeFile(file.path, before)) {
+        file.note = "no diff for " + file.path + ": it cannot be read as a file";
+        return;
+    }
+    const std::string_view mark = kUtf8ByteOrderMark;
+    const bool markBefore = before.starts_with(mark);
+    const bool markAfter = rendered.starts_with(mark);
+    if (markBefore != markAfter) {
+        std::string_view restBefore(before), restAfter(rendered);
+        if (markBefore)
+            restBefore.remove_prefix(mark.size());
+        if (markAfter)
+            restAfter.remove_prefix(mark.size());
+        LineEndTolerantComparison rest(restAfter);
+        if (rest.Take(restBefore) && rest.Complete())
+            file.note = "only the byte-order mark differs: " + file.path +
+                        (markAfter ? " (the run writes one; MSVC reads the file as UTF-8 with it)"
+                                   : " (the run writes none: the file is ASCII)");
+    }
+    file.diff = UnifiedDiff(before, rendered, shown);
 }
 
 void CheckRun::Failed(const ProcedureDescription&, const std::string& message)
@@ -123,6 +170,11 @@ bool CheckRun::ReportNext(bool wait)
             PrintLine("would change: " + file.path);
             m_bDiffers = true;
         }
+        if (!file.note.empty())
+            PrintLine(file.note);
+        // The diff's lines are the files' bytes, carriage returns and all, as a patch must hold them.
+        if (!file.diff.empty() && !OutputClosed() && !WriteText(stdout, file.diff))
+            StopForClosedOutput();
     }
     return true;
 }

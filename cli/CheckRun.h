@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/FileClaims.h"
-#include "cli/FileComparison.h"
+#include "output/FileComparison.h"
 #include "cli/Options.h"
 #include "cli/ProcedureSink.h"
 #include "cli/RunValues.h"
@@ -23,8 +23,11 @@ namespace tolvane::cli {
 // compared by `workers` threads (or on the calling thread, without).
 class CheckRun : public ProcedureSink {
 public:
-    CheckRun(const RunValues& values, unsigned workers)
-        : m_values(values), m_work(workers), m_claims(m_values.stripPrefixes)
+    // With `diff`, each file that would change is followed by a unified diff
+    // to what would be written (see UnifiedDiff.h), and each that differs
+    // only in its line ends or its byte-order mark by a note saying so.
+    CheckRun(const RunValues& values, unsigned workers, bool diff = false)
+        : m_values(values), m_bDiff(diff), m_work(workers), m_claims(m_values.stripPrefixes)
     {
     }
 
@@ -43,6 +46,8 @@ private:
             std::string path;
             FileMatch match = FileMatch::Same;
             bool lineEndsOnly = false;
+            std::string note;  // with --diff: what differs, when the diff alone would not say
+            std::string diff;
         } files[2];
         std::exception_ptr thrown;  // rethrown on the calling thread in its turn
     };
@@ -51,7 +56,10 @@ private:
     void Add(std::function<Outcome()> job, std::size_t weight = 0);
     bool ReportNext(bool wait);
 
+    void AddDiff(Outcome::File& file, const std::string& name, const std::string& rendered) const;
+
     const RunValues m_values;
+    const bool m_bDiff;
     OrderedPool<Outcome> m_work;
     std::set<std::string> m_generated;  // by FileNameKey
     std::size_t m_lineEndsOnly = 0;

@@ -7,7 +7,9 @@
 #include "cli/GenerationRun.h"
 #include "cli/Interruption.h"
 #include "cli/ListedChoice.h"
+#include "cli/OutputList.h"
 #include "cli/ProcedureChoice.h"
+#include "cli/Pruning.h"
 
 #include <functional>
 #include <map>
@@ -47,11 +49,10 @@ void DeliverInFileOrder(CatalogueInput& input, const Taken& taken, ProcedureSink
     throw std::runtime_error(std::string(e.what()) + " (the file changed while it was read)");
 }
 
-// --check: the chosen procedures in file order, the order --all reports in.
-int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIndex& index, const RunValues& values,
+// --check and --list-outputs: the chosen procedures in file order, the order --all reports in.
+int CheckChosen(const Options& options, CatalogueInput& input, const CatalogueIndex& index, ProcedureSink& check,
                 const DeclaredColumns& declared)
 {
-    CheckRun check(values, DefaultWorkers());
     const std::vector<std::size_t> chosen = ChooseProcedures(index.ProcedureTexts(), options, index.Procedures());
     std::vector<bool> wanted(index.procedureNames.size(), false);
     for (const std::size_t at : chosen)
@@ -125,7 +126,7 @@ int GenerateNamed(const Options& options, CatalogueInput& input, const Catalogue
 
 int RunFromFile(const Options& options, const std::string& password)
 {
-    if (!options.check && !options.all && options.procedures.empty() && options.includes.empty())
+    if (!options.check && !options.listOutputs && !options.all && options.procedures.empty() && options.includes.empty())
         throw UsageError("choose the procedures with --procedure NAME, --include PATTERN or --all");
     CatalogueInput input(options.fromFile);
     const CatalogueIndex index = input.Check();
@@ -140,10 +141,21 @@ int RunFromFile(const Options& options, const std::string& password)
     if (!options.declaredResultSets.empty())
         declared = ResolveDeclaredColumns(options, index.ProcedureTexts(), index.Procedures(),
                                           ChooseProcedures(index.ProcedureTexts(), options, index.Procedures()));
-    if (options.check)
-        return CheckChosen(options, input, index, values, declared);
-    return ChoosesByPatternsOnly(options) ? GenerateByPatterns(options, input, index, values, declared)
-                                          : GenerateNamed(options, input, index, values, declared);
+    int exitCode = kExitOk;
+    if (options.listOutputs) {
+        OutputList list(values);
+        return CheckChosen(options, input, index, list, declared);
+    }
+    if (options.check) {
+        CheckRun check(values, DefaultWorkers(), options.diff);
+        exitCode = CheckChosen(options, input, index, check, declared);
+    } else {
+        exitCode = ChoosesByPatternsOnly(options) ? GenerateByPatterns(options, input, index, values, declared)
+                                                  : GenerateNamed(options, input, index, values, declared);
+    }
+    if (options.prune && !StopRequested())
+        exitCode = Prune(values, index.Procedures(), options.check, exitCode);
+    return exitCode;
 }
 
 int ListFromFile(const Options& options)

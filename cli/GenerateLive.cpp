@@ -14,8 +14,10 @@
 #include "cli/LearnedResultSets.h"
 #include "cli/LiveConnection.h"
 #include "cli/ListedChoice.h"
+#include "cli/OutputList.h"
 #include "cli/ProcedureChoice.h"
 #include "cli/Progress.h"
+#include "cli/Pruning.h"
 #include "cli/RunValues.h"
 #include "cli/SnapshotSink.h"
 #include "database/AdoDatabase.h"
@@ -156,8 +158,10 @@ int RunLive(const Options& options, const std::string& password)
             return kExitNotCreated;
         snapshot = recording.get();
         sink = std::move(recording);
+    } else if (options.listOutputs) {
+        sink = std::make_unique<OutputList>(values);
     } else if (options.check) {
-        sink = std::make_unique<CheckRun>(values, 0);
+        sink = std::make_unique<CheckRun>(values, 0, options.diff);
     } else {
         sink = std::make_unique<GenerationRun>(values, 0);
     }
@@ -219,7 +223,16 @@ int RunLive(const Options& options, const std::string& password)
             snapshot->Abandon();
     }
     const int finished = sink->Finish();
-    return exitCode != kExitOk ? exitCode : finished;
+    exitCode = exitCode != kExitOk ? exitCode : finished;
+    // The run's hold on the folder ends before pruning takes it.
+    sink.reset();
+    if (options.prune && StopSignal() == 0 && !end.serverAway) {
+        std::vector<ProcedureName> listed;
+        for (int i = 0; i < procedures.GetCount(); ++i)
+            listed.push_back(procedures.GetItemData(i));
+        exitCode = Prune(values, listed, options.check, exitCode);
+    }
+    return exitCode;
 }
 
 }  // namespace tolvane::cli

@@ -1,6 +1,7 @@
 #include "cli/GenerationRun.h"
 
 #include "cli/ErrorOutput.h"
+#include "output/FileComparison.h"
 #include "cli/Interruption.h"
 #include "output/WrapperFiles.h"
 #include "generator/render/RenderWrapper.h"
@@ -29,7 +30,7 @@ struct GenerationRun::Job {
     ProcedureDescription description;
     GenerationOptions options;
     WrapperFileNames names;
-    ExistingFiles replace;  // existing files that --force replaces
+    ExistingFiles existing;  // found when the procedure came up: replaced with --force, unless unchanged
     std::string report;
     bool success = false;
     bool outOfRoom = false;  // the disk took no more (report.reason says why)
@@ -108,16 +109,12 @@ void GenerationRun::Take(ProcedureDescription& description)
     const ExistingFiles existing =
         m_bListed ? ExistingFiles{m_existingAtStart.count(header) > 0, m_existingAtStart.count(source) > 0}
                   : FindExistingFiles(destPath, header, source);
-    if (existing.Any() && !m_values.force) {
-        Refuse(ExistingFilesList(destPath, header, source, existing));
-        return;
-    }
     auto job = std::make_shared<Job>();
     const std::size_t weight = HeldBytes(description);
     job->description = std::move(description);
     job->names = claim.names;
     job->options = GenerationOptionsFor(m_values, procedure, claim.names);
-    job->replace = existing;
+    job->existing = existing;
     Add([this, job] {
         {
             const std::lock_guard lock(m_runningLock);
@@ -167,8 +164,21 @@ void GenerationRun::Run(Job& job)
     // Nothing may leave a worker thread: a failure is this procedure's report.
     try {
         const RenderedWrapper rendered = RenderWrapper(job.description, job.options);
-        const CreationReport report = PlaceWrapperFiles(m_values.destPath, job.names.headerFile,
-                                                        job.names.sourceFile, rendered, job.replace, m_pLock.get());
+        const std::string& destPath = m_values.destPath;
+        const std::string& header = job.names.headerFile;
+        const std::string& source = job.names.sourceFile;
+        // A file that already holds what would be written is left alone, as --check judges it.
+        const ExistingFiles unchanged{job.existing.header && HoldsRendered(destPath + header, rendered.header),
+                                      job.existing.source && HoldsRendered(destPath + source, rendered.source)};
+        const ExistingFiles differing{job.existing.header && !unchanged.header,
+                                      job.existing.source && !unchanged.source};
+        if (differing.Any() && !m_values.force) {
+            job.report = ExistingFilesList(destPath, header, source, differing);
+            return;
+        }
+        const ExistingFiles replace = m_values.force ? job.existing : ExistingFiles{};
+        const CreationReport report =
+            PlaceWrapperFiles(destPath, header, source, rendered, replace, m_pLock.get(), unchanged);
         job.report = report.text;
         job.success = report.success;
         // A stop that cut the wait for the folder short: its message says
@@ -222,6 +232,8 @@ int GenerationRun::Finish()
 {
     while (PrintNext(true)) {
     }
+    // A run that found every file up to date never took the folder.
+    m_pLock->RemoveIfLeft();
     if (OutOfRoom() && !m_bSummaryPrinted) {
         m_bSummaryPrinted = true;
         m_bFailed = true;

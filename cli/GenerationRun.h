@@ -28,10 +28,11 @@ namespace tolvane::cli {
 // steps as the window's creation command. The decisions (names, existing
 // files, --force) are taken in order on the calling thread; the files are
 // rendered and written by worker threads (or on the calling thread, without
-// workers), and the reports are printed in order. Every file is created
-// exclusively, except that --force replaces the files found when its
-// procedure came up; no procedure of the run writes over the files of an
-// earlier one. When the disk can take no more, no further file is started
+// workers), and the reports are printed in order. A file found when its
+// procedure came up that already holds what would be written is left alone;
+// every other file is created exclusively, except that --force replaces the
+// files found; no procedure of the run writes over the files of an earlier
+// one. When the disk can take no more, no further file is started
 // and the run ends with one summary instead of a message per procedure.
 class GenerationRun : public ProcedureSink {
 public:

@@ -54,6 +54,9 @@ struct Options {
     std::vector<std::string> excludes;
     std::vector<std::string> owners;
     bool check = false;
+    bool diff = false;  // with --check: a unified diff of each file that would change
+    bool listOutputs = false;  // print the files the run would write, writing nothing
+    bool prune = false;  // remove the wrappers of procedures the source no longer lists
     unsigned jobs = 4;
     // Describing: procedures per command, or each with its own commands.
     unsigned batchSize = 100;

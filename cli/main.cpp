@@ -8,6 +8,7 @@
 #include "cli/Interruption.h"
 #include "cli/Options.h"
 #include "cli/ProcedureChoice.h"
+#include "cli/Pruning.h"
 #include "database/CommandCancel.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
@@ -108,6 +109,18 @@ void DeclareOptions(CLI::App& app, Options& o)
                                "Write nothing: list the files that would be created or would change "
                                "(exit 1 when any would)")
                       ->group("Generation");
+    app.add_flag("--diff", o.diff,
+                 "With --check: print a unified diff of each file that would change, to apply with "
+                 "git apply -p0 or patch -p0 in the destination folder")
+        ->needs(check)->group("Generation");
+    auto* listOutputs =
+        app.add_flag("--list-outputs", o.listOutputs,
+                     "Write nothing: print the paths of the files the run would write, a line each (for builds)")
+            ->group("Generation");
+    auto* prune = app.add_flag("--prune", o.prune,
+                               "After a successful run, remove the wrappers of procedures the source no longer "
+                               "lists (with --check: list them); only with --all or a project file's filters")
+                      ->group("Generation");
 
     auto* login = app.add_option_function<std::string>(
                          "--login", [&o](const std::string& v) { o.login = v; o.loginGiven = true; },
@@ -143,6 +156,12 @@ void DeclareOptions(CLI::App& app, Options& o)
     run->excludes(check);
     run->excludes(list);
     list->excludes(snapshot);
+    listOutputs->excludes(list);
+    listOutputs->excludes(snapshot);
+    listOutputs->excludes(check);
+    listOutputs->excludes(prune);
+    prune->excludes(list);
+    prune->excludes(snapshot);
     check->excludes(list);
     check->excludes(snapshot);
 
@@ -250,6 +269,11 @@ int Run(const std::vector<std::string>& arguments)
         if (!options.dataSources && !options.drivers && options.fromFile.empty() && options.dsn.empty() &&
             options.server.empty())
             throw CLI::RequiredError("--from, --dsn, --server or --project");
+        if (options.prune && !tolvane::cli::PruneAllowed(options)) {
+            tolvane::cli::PrintError("--prune needs --all or a project file's filters, so that it never removes the "
+                                     "wrappers of procedures the run merely did not choose");
+            return tolvane::cli::kExitUsage;
+        }
     } catch (const CLI::ParseError& e) {
         // The parser's message may echo a value: printed as every message is.
         std::ostringstream message;

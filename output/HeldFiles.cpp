@@ -10,8 +10,10 @@ bool HeldFiles::Add(const std::string& path, std::string_view bytes, Placement p
         return false;
     }
     file->Write(bytes);
-    // Every byte reaches the file now, so that placing can fail only at the rename or link.
-    if (!file->Finish()) {
+    // Every byte reaches the file now, under the name it is placed from, so
+    // that placing can fail only at the rename or link, and the folder is
+    // not held while it is named (another run may hold it for long).
+    if (!file->Prepare(placement)) {
         m_error = file->Error();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "generator/naming/Identifiers.h"
 #include "generator/settings/WrapperSettings.h"
 #include "generator/text/TextSafety.h"
+#include "output/FileComparison.h"
 #include "output/HeldFiles.h"
 #include "platform/FileNames.h"
 #include "platform/FilePlacement.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tolvane {
 
@@ -121,7 +123,7 @@ CreationReport NotCreated(const std::string& path, PlaceOutcome outcome, const s
 
 CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
                                  const std::string& sourceFile, const RenderedWrapper& rendered, ExistingFiles replace,
-                                 platform::FolderLock* lock)
+                                 platform::FolderLock* lock, ExistingFiles unchanged)
 {
     const std::string header = destPath + headerFile;
     const std::string source = destPath + sourceFile;
@@ -129,19 +131,68 @@ CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string&
     std::unique_ptr<platform::FolderRunLock> living;
     if (!lock)
         living = std::make_unique<platform::FolderRunLock>(destPath);
+    struct File {
+        const std::string& path;
+        const std::string& bytes;
+        bool replace;
+        bool unchanged;
+    } files[] = {{header, rendered.header, replace.header, unchanged.header},
+                 {source, rendered.source, replace.source, unchanged.source}};
     // The header first: the source is not attempted when it cannot be written.
-    HeldFiles files;
-    if (!files.Add(header, rendered.header, replace.header ? Placement::Replace : Placement::Exclusive))
-        return NotCreated(header, PlaceOutcome::Failed, files.Error());
-    if (!files.Add(source, rendered.source, replace.source ? Placement::Replace : Placement::Exclusive))
-        return NotCreated(source, PlaceOutcome::Failed, files.Error());
-    std::unique_ptr<platform::FolderLock> own;
-    if (!lock)
-        lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
-    const GroupOutcome placed = files.Place(*lock);
-    if (placed.outcome != PlaceOutcome::Placed)
-        return NotCreated(placed.failed == 0 ? header : source, placed.outcome, placed.error);
-    return Report(true, "Following files has been created:\n\n" + header + "\n" + source + "\n", kStyleInformation);
+    HeldFiles held;
+    std::vector<const std::string*> added;  // in the order they are placed
+    auto add = [&held, &added](const File& file) {
+        added.push_back(&file.path);
+        return held.Add(file.path, file.bytes, file.replace ? Placement::Replace : Placement::Exclusive);
+    };
+    bool anyWritten = false;
+    for (const File& file : files) {
+        if (!file.unchanged) {
+            if (!add(file))
+                return NotCreated(file.path, PlaceOutcome::Failed, held.Error());
+            anyWritten = true;
+        }
+    }
+    // Files left as they are need neither the folder's lock nor a placement.
+    if (anyWritten) {
+        std::unique_ptr<platform::FolderLock> own;
+        if (!lock)
+            lock = (own = std::make_unique<platform::FolderLock>(destPath)).get();
+        std::error_code error;
+        if (!lock->Lock(error))
+            return NotCreated(files[unchanged.header ? 1 : 0].path, PlaceOutcome::Failed, error);
+        // Another run may have placed its pair since the unchanged file was
+        // compared: looked at again while the folder is held, so that the
+        // pair never ends up half this run's, half the other's.
+        const File* failed = nullptr;
+        for (File& file : files) {
+            if (file.unchanged && !HoldsRendered(file.path, file.bytes)) {
+                file.unchanged = false;
+                if (!add(file)) {
+                    failed = &file;
+                    break;
+                }
+            }
+        }
+        GroupOutcome placed;
+        if (!failed)
+            placed = held.Place(*lock);
+        lock->Unlock();
+        if (failed)
+            return NotCreated(failed->path, PlaceOutcome::Failed, held.Error());
+        if (placed.outcome != PlaceOutcome::Placed)
+            return NotCreated(*added[placed.failed], placed.outcome, placed.error);
+    }
+    std::string created;
+    std::string upToDate;
+    for (const File& file : files)
+        (file.unchanged ? upToDate : created) += file.path + "\n";
+    std::string text;
+    if (!created.empty())
+        text += "Following files has been created:\n\n" + created;
+    if (!upToDate.empty())
+        text += "Following files are up to date:\n\n" + upToDate;
+    return Report(true, text, kStyleInformation);
 }
 
 CreationReport WriteWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description,

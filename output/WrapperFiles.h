@@ -91,9 +91,15 @@ CreationReport WriteWrapperFiles(const WrapperSettings& settings, const Procedur
 RenderedWrapper RenderWrapperFiles(const WrapperSettings& settings, const ProcedureDescription& description);
 
 // Puts a rendering's two files in the folder `destPath` (a prefix of the
-// paths), as WriteWrapperFiles does, and gives its report.
+// paths), as WriteWrapperFiles does, and gives its report. The files marked
+// in `unchanged` already hold what would be written: they are not touched
+// (same inode, same time) and the report lists them as up to date; only the
+// others are placed. One of them that differs once the folder is held for
+// the others (another run placed its pair meanwhile) is written with them,
+// as `replace` says.
 CreationReport PlaceWrapperFiles(const std::string& destPath, const std::string& headerFile,
                                  const std::string& sourceFile, const RenderedWrapper& rendered,
-                                 ExistingFiles replace, platform::FolderLock* lock = nullptr);
+                                 ExistingFiles replace, platform::FolderLock* lock = nullptr,
+                                 ExistingFiles unchanged = {});
 
 }  // namespace tolvane

@@ -30,7 +30,7 @@ _tolvane_gen()
     esac
 
     COMPREPLY=($(compgen -W "--from --dsn --project --procedure --all --include --exclude --owner
-        --out --call-style --database --force --check --login --password-env --list --snapshot
-        --jobs --data-sources --help --version" -- "$cur"))
+        --out --call-style --database --force --check --diff --prune --list-outputs --login --password-env
+        --list --snapshot --jobs --data-sources --help --version" -- "$cur"))
 }
 complete -o filenames -F _tolvane_gen tolvane-gen

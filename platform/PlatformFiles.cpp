@@ -126,6 +126,9 @@ void FolderLock::Close(bool)
         ::CloseHandle(static_cast<HANDLE>(std::exchange(m_handle, nullptr)));
 }
 
+// Removed when closed: nothing is ever left.
+void FolderLock::RemoveIfLeft() {}
+
 bool FolderLock::Lock(std::error_code& error)
 {
     const std::lock_guard guard(m_mutex);
@@ -264,6 +267,22 @@ void FolderLock::Close(bool waitForOthers)
     if (::flock(m_fd, waitForOthers ? LOCK_EX : LOCK_EX | LOCK_NB) == 0 && StillNamed(m_strPath, m_identity))
         ::unlink(m_strPath.c_str());
     ::close(std::exchange(m_fd, -1));
+}
+
+void FolderLock::RemoveIfLeft()
+{
+    const std::lock_guard guard(m_mutex);
+    if (m_fd >= 0)
+        return;
+    const int fd = ::open(m_strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    Identity identity;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && Identify(fd, identity) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(m_strPath, identity))
+        ::unlink(m_strPath.c_str());
+    ::close(fd);
 }
 
 bool FolderLock::Lock(std::error_code& error)

@@ -85,6 +85,9 @@ public:
     // unless another run uses it. A run that ends at once does not wait
     // for another run that places files just then: that one removes it.
     void Close(bool waitForOthers = true);
+    // For a run that never needed the folder: a lock file left by a killed
+    // run goes all the same, when no run holds it just then (never waited for).
+    void RemoveIfLeft();
 
     using Identity = FileIdentity;
 

@@ -3,7 +3,9 @@
 
 Prints, per catalogue size: generation time, copy time, their ratio, the
 output's size and file count, and tolvane-gen's peak resident memory; then
-the time and peak memory of --check against the output just written.
+the time and peak memory of --check against the output just written, and the
+time of generating again into that unchanged folder (which must write no file:
+the script fails if any file's inode or modification time changed).
 """
 import argparse
 import json
@@ -59,6 +61,11 @@ def folder_size(path):
     return total, files
 
 
+def folder_identities(path):
+    """Each entry's inode and modification time: a file written again changes both."""
+    return {entry.name: (entry.inode(), entry.stat().st_mtime_ns) for entry in os.scandir(path)}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tolvane-gen", required=True)
@@ -71,7 +78,7 @@ def main():
 
     work = args.work or tempfile.mkdtemp(prefix="tolvane-bench-")
     print(f"{'procedures':>10} {'generate s':>11} {'cp -r s':>8} {'ratio':>6} {'output MB':>10} "
-          f"{'files':>7} {'peak MiB':>9} {'check s':>8} {'check MiB':>10}")
+          f"{'files':>7} {'peak MiB':>9} {'check s':>8} {'check MiB':>10} {'again s':>8}")
     try:
         for size in (int(s) for s in args.sizes.split(",")):
             catalogue = os.path.join(work, f"catalogue-{size}.json")
@@ -90,12 +97,16 @@ def main():
                 size_bytes, files = folder_size(out)
                 check_s, check_peak = run([args.tolvane_gen, "--from", catalogue, "--all", "--out", out,
                                            "--check"])
-                figures.append((gen_s, cp_s, gen_s / cp_s, peak, check_s, check_peak))
+                before = folder_identities(out)
+                again_s, _ = run([args.tolvane_gen, "--from", catalogue, "--all", "--out", out, "--force"])
+                if folder_identities(out) != before:
+                    raise SystemExit("generating into the unchanged folder wrote files")
+                figures.append((gen_s, cp_s, gen_s / cp_s, peak, check_s, check_peak, again_s))
             span = lambda i, digits: (f"{min(f[i] for f in figures):.{digits}f}" if len(figures) == 1 else
                                       f"{min(f[i] for f in figures):.{digits}f}-"
                                       f"{max(f[i] for f in figures):.{digits}f}")
             print(f"{size:>10} {span(0, 2):>11} {span(1, 2):>8} {span(2, 2):>6} {size_bytes / 1e6:>10.1f} "
-                  f"{files:>7} {span(3, 1):>9} {span(4, 2):>8} {span(5, 1):>10}", flush=True)
+                  f"{files:>7} {span(3, 1):>9} {span(4, 2):>8} {span(5, 1):>10} {span(6, 2):>8}", flush=True)
             for folder in (out, copy):
                 shutil.rmtree(folder, ignore_errors=True)
             os.remove(catalogue)

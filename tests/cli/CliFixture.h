@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ inline bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// The bytes as a checkout that converts line ends has them: LF for CR LF.
+inline std::string WithLfEnds(std::string bytes)
+{
+    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
+        bytes.erase(at, 1);
+    return bytes;
+}
+
 // The lines of a generated file, without their CR LF ends.
 inline std::vector<std::string> GeneratedLines(const std::string& bytes)
 {
@@ -93,6 +102,15 @@ protected:
     std::string OutPath(const std::string& name) const { return m_out.string() + "/" + name; }
 
     std::string ReadOut(const std::string& name) const { return ReadFile(m_out / name); }
+
+    // Every file of the output folder by its name, with its bytes.
+    std::map<std::string, std::string> OutFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : ListTree(m_out))
+            files[name] = ReadOut(name);
+        return files;
+    }
 
     TempDir m_root;
     std::filesystem::path m_catalogue = m_root / "catalogue.json";

@@ -13,13 +13,6 @@ namespace {
 const std::string kLineEndAdvice =
     " (the generated files use CR LF; mark the folder -text in .gitattributes to keep them byte for byte)\n";
 
-std::string WithLfEnds(std::string bytes)
-{
-    for (size_t at; (at = bytes.find("\r\n")) != std::string::npos;)
-        bytes.erase(at, 1);
-    return bytes;
-}
-
 class Check : public CliTest {
 protected:
     void SetUp() override
@@ -28,15 +21,7 @@ protected:
         WriteCatalogue(kTwoProcedures);
         const ProcessResult generated = Generate({"--all"});
         ASSERT_EQ(generated.exitCode, 0) << generated.Describe();
-        m_before = Snapshot();
-    }
-
-    std::map<std::string, std::string> Snapshot() const
-    {
-        std::map<std::string, std::string> files;
-        for (const std::string& name : ListTree(m_out))
-            files[name] = ReadOut(name);
-        return files;
+        m_before = OutFiles();
     }
 
     std::map<std::string, std::string> m_before;
@@ -135,7 +120,7 @@ TEST_F(Check, ListsEachDifferenceAndTouchesNothing)
         for (const auto& [name, bytes] : m_before)
             WriteFile(m_out / name, bytes);
         c.change(m_out);
-        const auto changed = Snapshot();
+        const auto changed = OutFiles();
 
         const ProcessResult run = Generate({"--all", "--check"});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.Describe();
@@ -143,7 +128,7 @@ TEST_F(Check, ListsEachDifferenceAndTouchesNothing)
         for (size_t at; (at = expected.find("{out}")) != std::string::npos;)
             expected.replace(at, 5, m_out.string());
         EXPECT_EQ(run.out, expected);
-        EXPECT_EQ(Snapshot(), changed) << "--check wrote into the folder";
+        EXPECT_EQ(OutFiles(), changed) << "--check wrote into the folder";
     }
 }
 

@@ -265,6 +265,45 @@ TEST_F(CreationFiles, ASourceThatCannotBePlacedPutsTheHeaderBack)
     }
 }
 
+// A file the caller found unchanged is looked at again while the folder is
+// held for its partner: one that another run changed meanwhile is written
+// with the pair (replaced when the caller may replace it, else refused and
+// nothing placed), so that the pair never ends up half of each run.
+TEST_F(CreationFiles, AnUnchangedFileThatChangedMeanwhileIsWrittenWithItsPair)
+{
+    const RenderedWrapper rendered = RenderWrapperFiles(m_settings, m_description);
+    const std::string d = m_settings.request.m_strDestPath;
+    const struct {
+        const char* label;
+        bool replace;
+        bool success;
+        const char* header;  // afterwards
+    } cases[] = {
+        {"may replace", true, true, nullptr},
+        {"may not replace", false, false, "another run's"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
+        std::ofstream(m_dir / "usp_Ping.h", std::ios::binary) << "another run's";
+        const CreationReport report = PlaceWrapperFiles(d, "usp_Ping.h", "usp_Ping.cpp", rendered,
+                                                        {c.replace, false}, nullptr, {true, false});
+        EXPECT_EQ(report.success, c.success) << report.text;
+        EXPECT_EQ(ReadBytes(m_dir / "usp_Ping.h"), c.header ? std::string(c.header) : rendered.header);
+        EXPECT_EQ(fs::exists(m_dir / "usp_Ping.cpp"), c.success);
+    }
+    // Still unchanged: only the partner is written, and the report says which is which.
+    fs::remove_all(m_dir);
+    fs::create_directory(m_dir);
+    std::ofstream(m_dir / "usp_Ping.h", std::ios::binary) << rendered.header;
+    const CreationReport report =
+        PlaceWrapperFiles(d, "usp_Ping.h", "usp_Ping.cpp", rendered, {}, nullptr, {true, false});
+    EXPECT_TRUE(report.success);
+    EXPECT_EQ(report.text, "Following files has been created:\n\n" + d + "usp_Ping.cpp\n" +
+                               "Following files are up to date:\n\n" + d + "usp_Ping.h\n");
+}
+
 TEST_F(CreationFiles, ABlankProcedureNameWritesNothing)
 {
     for (const char* name : {"", "   "}) {

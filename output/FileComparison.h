@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolvane::cli {
+namespace tolvane {
 
 // Compares the pieces of a file, as they are read, with the expected text.
 // A comparison with other rules (one that takes CR LF for LF, say) is
@@ -41,4 +41,11 @@ enum class FileMatch { Unreadable, Same, Different };
 // Unreadable: missing, not a file, no rights, or a read that failed.
 FileMatch CompareFile(const std::string& path, PieceComparison& comparison);
 
-}  // namespace tolvane::cli
+// Whether the file at `path` is up to date with `rendered` as --check judges
+// it: the same bytes, but that its lines may end in LF.
+bool HoldsRendered(const std::string& path, std::string_view rendered);
+
+// The whole file at `path` into `bytes`; false when it is not a file that can be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace tolvane

@@ -1,4 +1,4 @@
-#include "cli/FileComparison.h"
+#include "output/FileComparison.h"
 
 #include "platform/FileNames.h"
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace tolvane::cli {
+namespace tolvane {
 
 bool LineEndTolerantComparison::Take(std::string_view piece)
 {
@@ -50,4 +50,29 @@ FileMatch CompareFile(const std::string& path, PieceComparison& comparison)
     }
 }
 
-}  // namespace tolvane::cli
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    class Collect : public PieceComparison {
+    public:
+        explicit Collect(std::string& bytes) : m_bytes(bytes) {}
+        bool Take(std::string_view piece) override
+        {
+            m_bytes.append(piece);
+            return true;
+        }
+        bool Complete() const override { return true; }
+
+    private:
+        std::string& m_bytes;
+    } collect(bytes);
+    bytes.clear();
+    return CompareFile(path, collect) == FileMatch::Same;
+}
+
+bool HoldsRendered(const std::string& path, std::string_view rendered)
+{
+    LineEndTolerantComparison comparison(rendered);
+    return CompareFile(path, comparison) == FileMatch::Same;
+}
+
+}  // namespace tolvane

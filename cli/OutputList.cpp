@@ -1,0 +1,32 @@
+#include "cli/OutputList.h"
+
+#include "cli/ErrorOutput.h"
+
+namespace tolvane::cli {
+
+void OutputList::Take(ProcedureDescription& description)
+{
+    const FileClaims::Claim claim = m_claims.ClaimFor(description.procedure);
+    if (claim.kind == FileClaims::Claim::EmptyName) {
+        Failed(description, "a procedure with an empty name (\"" + description.procedure.Text() +
+                                "\") would get no files");
+        return;
+    }
+    if (claim.kind == FileClaims::Claim::Taken) {
+        Failed(description, "\"" + description.procedure.Text() + "\" would not be written: its files are those of \"" +
+                                claim.earlier + "\"");
+        return;
+    }
+    PrintLine(m_values.destPath + claim.names.headerFile);
+    PrintLine(m_values.destPath + claim.names.sourceFile);
+}
+
+void OutputList::Failed(const ProcedureDescription&, const std::string& message)
+{
+    PrintError(message);
+    m_bFailed = true;
+}
+
+int OutputList::Finish() { return m_bFailed ? kExitNotCreated : kExitOk; }
+
+}  // namespace tolvane::cli
