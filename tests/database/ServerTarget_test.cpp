@@ -1,4 +1,5 @@
 #include "database/ServerTarget.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -84,16 +85,14 @@ DriverRequest Built(const ServerTarget& target, const std::string& driver, const
 
 class FreeTdsRequestTest : public ::testing::Test {
 protected:
+    // A folder of this test's own: tests of other processes run at the same moment.
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("server-target-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(m_folder);
         m_ca = (m_folder / "ca.pem").string();
         std::ofstream(m_ca) << "-----BEGIN CERTIFICATE-----\n";
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-    std::filesystem::path m_folder;
+    tolvane::test::TempDir m_dir;
+    std::filesystem::path m_folder = m_dir.path();
     std::string m_ca;
 };
 
@@ -244,12 +243,12 @@ TEST(ServerTargetTest, ADriverNameThatCouldEndItsBracesIsRefused)
 
 TEST(MicrosoftRequestTest, ACaFileIsRefusedAsTheDriverHasNoSuchKey)
 {
-    const std::string file = (std::filesystem::temp_directory_path() / "server-target-test-ca.pem").string();
+    const tolvane::test::TempDir dir;
+    const std::string file = (dir.path() / "ca.pem").string();
     std::ofstream(file) << "x";
     ServerTarget target = Target("sql01");
     target.caFile = file;
     const auto built = BuildDriverRequest(target, kDriver18, "app", "pw");
-    std::filesystem::remove(file);
     ASSERT_TRUE(std::holds_alternative<std::string>(built));
     EXPECT_NE(std::get<std::string>(built).find("--ca-file system"), std::string::npos);
 }
