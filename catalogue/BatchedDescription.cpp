@@ -1,5 +1,6 @@
 #include "catalogue/BatchedDescription.h"
 
+#include "catalogue/CatalogueError.h"
 #include "catalogue/ProcedureList.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
@@ -74,7 +75,7 @@ std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const st
         }
         BatchedDescribe& answer = answers[next];
         if (step == CADORecordset::NextResult::Failed) {
-            const DriverDiagnostic& diagnostic = database.LastDiagnostic();
+            const DriverDiagnostic diagnostic = LastErrorOf(database).diagnostic;
             // A lost connection, a timeout or a cancel is no answer about the procedure, nor
             // is being chosen as a deadlock's victim: asked alone, it may well be answered.
             if (ClassifyFailure(diagnostic) != FailureKind::Refused || diagnostic.sqlState == "HY008" ||

@@ -1,5 +1,6 @@
 #include "catalogue/DescriptionLoader.h"
 
+#include "catalogue/CatalogueError.h"
 #include "catalogue/ProcedureList.h"
 #include "catalogue/RecordsetReading.h"
 #include "catalogue/ResultSetDescription.h"
@@ -37,7 +38,7 @@ int ReadParameters(CADORecordset& recordset, const ProcedureName& procedure, Pro
             description.parameters.push_back(ParameterRowAt(recordset));
             ++n;
             // A failed move would read the same row again.
-            if (!recordset.DoAction(rsMoveNext)) {
+            if (!recordset.MoveNext()) {
                 FailDescription(description, recordset, "sp_sproc_columns");
                 return n;
             }
@@ -122,7 +123,7 @@ ParameterRow ParameterRowAt(CADORecordset& recordset)
 
 void FailDescription(ProcedureDescription& description, const CADORecordset& recordset, const std::string& command)
 {
-    FailDescription(description, recordset.m_pDatabase ? recordset.m_pDatabase->LastDiagnostic() : DriverDiagnostic{},
+    FailDescription(description, recordset.m_pDatabase ? LastErrorOf(*recordset.m_pDatabase).diagnostic : DriverDiagnostic{},
                     command);
 }
 

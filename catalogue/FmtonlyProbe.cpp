@@ -1,5 +1,6 @@
 #include "catalogue/FmtonlyProbe.h"
 
+#include "catalogue/CatalogueError.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
@@ -91,7 +92,7 @@ std::vector<ProcedureDefinition> ReadDefinitions(CADODatabase& database, const s
                 recordset.GetFieldTextAt(1, name);
                 entry.references.push_back({schema.empty() ? name : schema + "." + name,
                                             OptionalText(recordset, "tolvane_definition")});
-                if (!recordset.DoAction(rsMoveNext))
+                if (!recordset.MoveNext())
                     throw ComError(kE_FAIL);
             }
             entry.answered = true;
@@ -126,7 +127,7 @@ std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::v
                     if (step == CADORecordset::NextResult::None)
                         break;
                     if (step == CADORecordset::NextResult::Failed) {
-                        const DriverDiagnostic& diagnostic = database.LastDiagnostic();
+                        const DriverDiagnostic diagnostic = LastErrorOf(database).diagnostic;
                         if (EndsBatch(database, diagnostic))
                             break;
                         if (current < answers.size() && !answers[current].error)

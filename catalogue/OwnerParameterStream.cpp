@@ -98,7 +98,7 @@ bool OwnerParameterStream::ReadOwner(CADORecordset& recordset, const std::functi
                 held.rows.push_back(ParameterRowAt(recordset));
                 held.bytes += RowBytes(held.rows.back());
             }
-            if (!recordset.DoAction(rsMoveNext))
+            if (!recordset.MoveNext())
                 return false;
         }
     } catch (const ComError&) {

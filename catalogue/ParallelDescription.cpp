@@ -4,7 +4,7 @@
 #include "catalogue/DescriptionQueue.h"
 #include "catalogue/OwnerParameterStream.h"
 #include "database/AdoDatabase.h"
-#include "database/MessageHandler.h"
+#include "catalogue/CatalogueError.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,41 +19,6 @@
 namespace tolvane {
 
 namespace {
-
-// Where the database layer's messages go on this thread; null: the caller's printer.
-thread_local std::vector<std::string>* t_messages = nullptr;
-
-// Messages of a thread that no description holds, shown on the caller's thread in its next turn.
-struct LaterMessages {
-    std::mutex mutex;
-    std::vector<std::string> texts;
-
-    void Show(const std::function<void(const std::string&)>& showMessage)
-    {
-        std::vector<std::string> now;
-        {
-            std::lock_guard lock(mutex);
-            now.swap(texts);
-        }
-        for (const std::string& text : now)
-            showMessage(text);
-    }
-};
-thread_local LaterMessages* t_later = nullptr;
-
-void InstallCapturingHandler(const std::function<void(const std::string&)>& showMessage)
-{
-    SetMessageHandler([showMessage](const DatabaseMessage& message) {
-        if (t_messages) {
-            t_messages->push_back(message.text);
-        } else if (t_later) {
-            std::lock_guard lock(t_later->mutex);
-            t_later->texts.push_back(message.text);
-        } else {
-            showMessage(message.text);
-        }
-    });
-}
 
 // What the owners' parameters read ahead of the batches may hold (four times
 // as much at most while the order differs). The rows of 50,000 procedures of
@@ -117,20 +82,18 @@ private:
     std::unique_ptr<DescribedProcedure> DescribeOnce(std::size_t position)
     {
         std::unique_ptr<DescribedProcedure> described = Start(position);
-        t_messages = &described->messages;
         try {
             described->result = LoadProcedureDescription(*m_database, described->procedure, described->description);
         } catch (const std::exception& e) {
             // On a worker thread nothing may escape: the procedure's description failed.
             FailWith(*described, e.what());
         }
-        t_messages = nullptr;
         return described;
     }
 
     void Lose()
     {
-        m_failure = m_database->LastDiagnostic().ToString();
+        m_failure = LastErrorOf(*m_database).diagnostic.ToString();
         m_database = nullptr;
         m_owned.reset();
     }
@@ -263,8 +226,6 @@ private:
             const int cutOff = (offset == batch.cutAt && batch.cutCounts) ? 1 : 0;
             if (!DescribeAlone(batch.begin + offset, cutOff, single))
                 return false;
-            const std::vector<std::string>& before = batch.described[offset]->messages;
-            single.front()->messages.insert(single.front()->messages.begin(), before.begin(), before.end());
             batch.described[offset] = std::move(single.front());
         }
         return true;
@@ -281,8 +242,6 @@ private:
         batch.begin = begin;
         batch.size = end - begin;
         batch.cutAt = batch.size;
-        std::vector<std::string> messages;
-        t_messages = &messages;
         try {
             ReadBatchParameters(batch);
             DescribeBatchResultSets(batch);
@@ -292,9 +251,6 @@ private:
             for (std::size_t i = 0; i < batch.described.size(); ++i)
                 batch.alone.push_back(i);
         }
-        t_messages = nullptr;
-        if (!batch.described.empty())
-            batch.described.front()->messages = std::move(messages);
         if (batch.lost)
             Lose();
         else
@@ -312,11 +268,8 @@ private:
             if (!m_queue.Pause(kReopenPause))
                 return false;
             // The reason is shown once, if the run ends for it, not per attempt.
-            std::vector<std::string> ignored;
-            t_messages = &ignored;
             std::string failure;
             m_owned = m_open(failure);
-            t_messages = nullptr;
             if (m_owned) {
                 m_database = m_owned.get();
                 m_established = false;
@@ -362,7 +315,6 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
                                   const DescriptionPlan& plan, const DescriptionHooks& hooks,
                                   const std::function<void(DescribedProcedure&)>& deliver)
 {
-    InstallCapturingHandler(hooks.showMessage);
     const unsigned count = std::max(1u, std::min<unsigned>(connections, static_cast<unsigned>(procedures.size())));
 
     // Runs of about an equal share per connection, at most a batch each.
@@ -382,7 +334,6 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
                                                         kParametersAhead, count - 1);
         runs.parameters = stream.get();
     }
-    LaterMessages later;
 
     // The finished runs that may wait for their turn: as many procedures as before, or a few batches.
     const std::size_t window = plan.batched ? 2 * static_cast<std::size_t>(count) + 1 : 8 * static_cast<std::size_t>(count) + 16;
@@ -390,22 +341,16 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
 
     std::vector<std::thread> workers;
     workers.emplace_back([&] {
-        if (stream) {
-            t_later = &later;
+        if (stream)
             stream->Read(first, hooks.stopRequested);
-            t_later = nullptr;
-        }
         Describer(queue, open, procedures, runs).Run(&first, true);
     });
     for (unsigned i = 1; i < count; ++i) {
         workers.emplace_back([&] {
             // A connection that cannot be opened leaves its share to the others, silently:
-            // the first connection's messages have been shown already.
-            std::vector<std::string> ignored;
-            t_messages = &ignored;
+            // the first connection's failures have been shown already.
             std::string failure;
             std::unique_ptr<CADODatabase> database = open(failure);
-            t_messages = nullptr;
             if (stream)
                 stream->ConsumerStarted(database != nullptr);
             if (database) {
@@ -424,7 +369,6 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     };
     try {
         while (std::unique_ptr<DescribedProcedure> described = queue.Take()) {
-            later.Show(hooks.showMessage);
             deliver(*described);
             if (hooks.stopRequested())
                 stop();
@@ -439,7 +383,6 @@ DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& o
     stop();
     for (std::thread& worker : workers)
         worker.join();
-    later.Show(hooks.showMessage);
     return queue.End();
 }
 

@@ -13,13 +13,11 @@ namespace tolvane {
 
 class CADODatabase;
 
-// One procedure as a connection described it, with the database layer's
-// messages shown meanwhile, so that they can be printed in their turn.
+// One procedure as a connection described it.
 struct DescribedProcedure {
     ProcedureName procedure;
     DescriptionResult result;
     ProcedureDescription description;
-    std::vector<std::string> messages;
 };
 
 // A new connection, or null with the driver's reason in `failure`.
@@ -70,11 +68,9 @@ inline constexpr std::size_t kOwnerQueryShare = 16;
 // procedure to the others. A stop request ends the run after the
 // descriptions under way.
 // What describing asks of its caller: whether to stop (checked while
-// waiting and between descriptions), and where a message of the database
-// layer goes that no description holds (the first connection's own).
+// waiting and between descriptions).
 struct DescriptionHooks {
     std::function<bool()> stopRequested = [] { return false; };
-    std::function<void(const std::string&)> showMessage = [](const std::string&) {};
 };
 
 DescriptionEnd DescribeProcedures(CADODatabase& first, const ConnectionOpener& open,

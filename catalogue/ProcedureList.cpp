@@ -16,7 +16,9 @@ std::string ProcedureItemText(const std::string& procedureNameField)
     return semicolon == std::string::npos ? std::string() : procedureNameField.substr(0, semicolon);
 }
 
-ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
+namespace {
+
+ProcedureListResult ReadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
                                       const std::function<void(std::size_t)>& onRow,
                                       const ShippedProcedures* shipped)
 {
@@ -47,7 +49,7 @@ ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& pr
             if (onRow)
                 onRow(result.rows);
             // A failed move would read the same row again: the listing ends here.
-            if (!recordset.DoAction(rsMoveNext))
+            if (!recordset.MoveNext())
                 return result;
         }
         CloseIfOpen(recordset);
@@ -55,6 +57,18 @@ ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& pr
     } catch (const ComError&) {
         // The names read so far stay; the box is not enabled.
     }
+    return result;
+}
+
+}  // namespace
+
+ProcedureListResult LoadProcedureList(CADODatabase& database, SortedNameList& procedureBox,
+                                      const std::function<void(std::size_t)>& onRow,
+                                      const ShippedProcedures* shipped)
+{
+    ProcedureListResult result = ReadProcedureList(database, procedureBox, onRow, shipped);
+    if (!result.reachedEnd)
+        result.failure = LastErrorOf(database);
     return result;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "catalogue/CatalogueError.h"
+
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -14,6 +17,7 @@ struct ProcedureListResult {
     bool opened = false;      // "sp_stored_procedures" could be opened
     bool reachedEnd = false;  // the listing ran to the end of the rows: enable the box
     std::size_t rows = 0;
+    std::optional<CatalogueError> failure;  // why the listing did not reach its end
 };
 
 // The item of a PROCEDURE_NAME field: the text before its last semicolon.

@@ -1,5 +1,6 @@
 #include "catalogue/ProcedureRun.h"
 
+#include "catalogue/CatalogueError.h"
 #include "catalogue/DefinitionReading.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/RecordsetReading.h"
@@ -215,7 +216,7 @@ RunOutcome RunToDescribe(CADODatabase& connection, const ProcedureDescription& d
     {
         CADORecordset recordset(&connection, 500);
         if (!recordset.Open(RunBatchText(*call))) {
-            failure = connection.LastDiagnostic();
+            failure = LastErrorOf(connection).diagnostic;
         } else {
             try {
                 before = ReadState(recordset);
@@ -225,7 +226,7 @@ RunOutcome RunToDescribe(CADODatabase& connection, const ProcedureDescription& d
                     if (step == CADORecordset::NextResult::None)
                         break;
                     if (step == CADORecordset::NextResult::Failed) {
-                        const DriverDiagnostic& diagnostic = connection.LastDiagnostic();
+                        const DriverDiagnostic diagnostic = LastErrorOf(connection).diagnostic;
                         if (diagnostic.nativeError == kTransactionCountMismatch) {
                             mismatch = true;
                             continue;
@@ -249,7 +250,7 @@ RunOutcome RunToDescribe(CADODatabase& connection, const ProcedureDescription& d
                 CloseIfOpen(recordset);
             } catch (const ComError&) {
                 if (!failure)
-                    failure = connection.LastDiagnostic();
+                    failure = LastErrorOf(connection).diagnostic;
             }
         }
     }

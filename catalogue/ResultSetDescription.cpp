@@ -1,5 +1,6 @@
 #include "catalogue/ResultSetDescription.h"
 
+#include "catalogue/CatalogueError.h"
 #include "catalogue/DescribeFailure.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/RecordsetReading.h"
@@ -103,7 +104,7 @@ DescribeOutcome ReadDescribedColumns(CADORecordset& recordset, std::vector<Resul
                 columns.push_back(DescribedColumn(FieldText(recordset, "name"),
                                                   FieldText(recordset, "system_type_name"),
                                                   static_cast<long>(FieldNumberNamed(recordset, "max_length"))));
-            if (!recordset.DoAction(rsMoveNext))
+            if (!recordset.MoveNext())
                 throw ComError(kE_FAIL);
         }
     } catch (const ComError&) {
@@ -118,7 +119,7 @@ DescribeOutcome DescribeFirstResultSet(CADORecordset& recordset, const std::stri
                                        std::vector<ResultColumnRow>& columns, std::string& reason)
 {
     if (!recordset.Open(DescribeFirstResultSetText(probe)))
-        return DescribeOutcomeOfFailure(recordset.m_pDatabase->LastDiagnostic(), reason);
+        return DescribeOutcomeOfFailure(LastErrorOf(*recordset.m_pDatabase).diagnostic, reason);
     const DescribeOutcome outcome = ReadDescribedColumns(recordset, columns);
     try {
         CloseIfOpen(recordset);

@@ -23,7 +23,7 @@ ShippedProcedures LoadShippedProcedures(CADODatabase& database)
             std::string owner, name;
             if (recordset.GetFieldText("owner", owner) && recordset.GetFieldText("name", name))
                 shipped.names.insert({owner, name});
-            if (!recordset.DoAction(rsMoveNext))
+            if (!recordset.MoveNext())
                 return shipped;
         }
         CloseIfOpen(recordset);

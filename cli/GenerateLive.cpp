@@ -21,7 +21,6 @@
 #include "cli/RunValues.h"
 #include "cli/SnapshotSink.h"
 #include "database/AdoDatabase.h"
-#include "database/MessageHandler.h"
 #include "database/OdbcInstallation.h"
 #include "database/ServerTarget.h"
 #include "platform/Console.h"
@@ -34,20 +33,16 @@ namespace tolvane::cli {
 
 namespace {
 
-// A message of the database layer on stderr, printable.
-void PrintDatabaseMessage(const std::string& text)
+// A failure of the database on stderr, printable: the layer's text for the
+// user, then the driver's reason. After a stop the failures are those of the cancel.
+void PrintFailure(const CatalogueError& failure)
 {
-    // After a stop the database's messages are those of the cancel.
     if (StopSignal() != 0)
         return;
-    WriteText(stderr, Printable(text, true) + "\n");
-}
-
-void PrintDiagnostic(const CADODatabase& database)
-{
-    const std::string diagnostic = database.LastDiagnostic().ToString();
-    if (!diagnostic.empty())
-        WriteText(stderr, Printable(diagnostic, true) + "\n");
+    for (const std::string& text : {failure.text, failure.diagnostic.ToString()}) {
+        if (!text.empty())
+            WriteText(stderr, Printable(text, true) + "\n");
+    }
 }
 
 // The chosen items: each --procedure once, in the order given; for --all
@@ -99,13 +94,14 @@ int RunLive(const Options& options, const std::string& password)
     if (!live.Warning().empty())
         WriteText(stderr, live.Warning() + "\n");
 
-    SetMessageHandler([](const DatabaseMessage& message) { PrintDatabaseMessage(message.text); });
-
-    CADODatabase database;
-    if (!live.Open(database)) {
+    std::optional<std::string> unmade;
+    CADODatabase database(unmade);
+    if (unmade)
+        PrintFailure({*unmade, {}});
+    if (const auto failure = live.Open(database)) {
+        PrintFailure(*failure);
         if (StopSignal() == 0) {
-            PrintDiagnostic(database);
-            if (const std::string advice = live.FailureAdvice(database); !advice.empty())
+            if (const std::string advice = live.FailureAdvice(*failure); !advice.empty())
                 WriteText(stderr, advice + "\n");
         }
         return kExitNotCreated;
@@ -129,7 +125,8 @@ int RunLive(const Options& options, const std::string& password)
     // snapshot of it as a smaller database): nothing is taken from it.
     if (!listing.reachedEnd) {
         PrintError("the procedure list could not be read to its end");
-        PrintDiagnostic(database);
+        if (listing.failure)
+            PrintFailure(*listing.failure);
         return kExitNotCreated;
     }
 
@@ -167,9 +164,10 @@ int RunLive(const Options& options, const std::string& password)
     }
     sink->Expect(chosen.size());
     const ConnectionOpener openAnother = [&](std::string& failure) -> std::unique_ptr<CADODatabase> {
-        auto another = std::make_unique<CADODatabase>();
-        if (!live.Open(*another)) {
-            failure = another->LastDiagnostic().ToString();
+        std::optional<std::string> unmade;
+        auto another = std::make_unique<CADODatabase>(unmade);
+        if (const auto failed = live.Open(*another)) {
+            failure = failed->diagnostic.ToString();
             return nullptr;
         }
         return another;
@@ -194,13 +192,10 @@ int RunLive(const Options& options, const std::string& password)
             ++plan.listedPerOwner[procedures.GetItemData(i).owner];
         DescriptionHooks hooks;
         hooks.stopRequested = StopRequested;
-        hooks.showMessage = PrintDatabaseMessage;
         end = DescribeProcedures(database, openAnother, chosen, options.jobs, plan, hooks, [&](DescribedProcedure& described) {
             // A description the stop cancelled is no failure of its own.
             if (StopSignal() != 0)
                 return;
-            for (const std::string& message : described.messages)
-                PrintDatabaseMessage(message);
             if (learning.Holds())
                 learning.Hold(std::move(described.description));
             else

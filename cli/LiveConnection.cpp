@@ -2,7 +2,6 @@
 
 #include "catalogue/ConnectionValues.h"
 #include "database/AdoDatabase.h"
-#include "database/EncryptionProbe.h"
 #include "database/OdbcInstallation.h"
 
 namespace tolvane::cli {
@@ -30,10 +29,10 @@ std::variant<LiveConnection, std::string> LiveConnection::For(const Options& opt
             return std::string("--trust-server-certificate, --ca-file and --authentication go with --server; "
                                "a data source keeps its own settings");
         connection.m_connectDatabase = options.dsn;
+        connection.m_route.connectionString = ConnectionStringFor(options.dsn, options.trusted);
         return connection;
     }
-    connection.m_byServer = true;
-    connection.m_target = ServerTargetFor(options);
+    connection.m_route.server = ServerTargetFor(options);
     connection.m_connectDatabase = options.database;
     std::string driver = options.driver;
     if (driver.empty()) {
@@ -43,26 +42,17 @@ std::variant<LiveConnection, std::string> LiveConnection::For(const Options& opt
                                "or FreeTDS: Debian's package tdsodbc)");
         driver = drivers.front();
     }
-    auto built = BuildDriverRequest(connection.m_target, driver, options.login, password);
+    auto built = BuildDriverRequest(*connection.m_route.server, driver, options.login, password);
     if (auto* refusal = std::get_if<std::string>(&built))
         return *refusal;
-    connection.m_request = std::get<DriverRequest>(std::move(built));
+    connection.m_warning = std::get<DriverRequest>(built).warning;
+    connection.m_route.request = std::move(built);
     return connection;
 }
 
-bool LiveConnection::Open(CADODatabase& database) const
+std::optional<CatalogueError> LiveConnection::Open(CADODatabase& database) const
 {
-    if (!m_byServer)
-        return database.Open(ConnectionStringFor(m_options->dsn, m_options->trusted), m_options->login,
-                             *m_password, kProvider, kCursorLocationServer);
-    return database.OpenServer(m_request, m_options->server, m_options->login, *m_password);
-}
-
-std::string LiveConnection::FailureAdvice(const CADODatabase& database) const
-{
-    if (!m_byServer)
-        return {};
-    return EncryptionFailureAdvice(m_target, database.LastDiagnostic().sqlState);
+    return OpenConnection(database, m_route, m_options->login, *m_password);
 }
 
 }  // namespace tolvane::cli

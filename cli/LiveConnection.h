@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Connecting.h"
 #include "cli/Options.h"
 #include "database/ServerTarget.h"
 
@@ -21,17 +22,14 @@ public:
     static std::variant<LiveConnection, std::string> For(const Options& options,
                                                          const std::string& password);
 
-    // Opens one connection; false after the error box.
-    bool Open(CADODatabase& database) const;
+    // Opens one connection; the failure as a value.
+    std::optional<CatalogueError> Open(CADODatabase& database) const;
     // The database each Connect carries: the data source's name, or --database.
     const std::string& DatabaseForConnect() const { return m_connectDatabase; }
     // A line for the user before connecting (trusting any certificate), or empty.
-    const std::string& Warning() const { return m_request.warning; }
-    // After a failed Open by server name with encryption on, when the driver
-    // could not connect (not a refused login): whether the server cannot
-    // encrypt, or else which option would accept its certificate and the risk;
-    // empty when the server could not be asked.
-    std::string FailureAdvice(const CADODatabase& database) const;
+    const std::string& Warning() const { return m_warning; }
+    // After a failed Open: see OpenFailureAdvice.
+    std::string FailureAdvice(const CatalogueError& failure) const { return OpenFailureAdvice(m_route, failure); }
 
 private:
     LiveConnection(const Options& options, const std::string& password)
@@ -39,9 +37,8 @@ private:
     const Options* m_options;
     const std::string* m_password;
     std::string m_connectDatabase;
-    ServerTarget m_target;
-    DriverRequest m_request;
-    bool m_byServer = false;
+    ConnectionRoute m_route;
+    std::string m_warning;
 };
 
 // The target the options name (--server and its connection options).

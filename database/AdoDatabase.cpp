@@ -36,16 +36,30 @@ bool IsCursorLocation(int value) { return value >= 1 && value <= 3; }
 
 void ConnectionDeleter::operator()(Connection* connection) const { delete connection; }
 
-CADODatabase::CADODatabase()
+namespace {
+
+// The text of a failed construction, shown by the constructor that shows it.
+std::optional<std::string> MakeConnection(std::unique_ptr<Connection, ConnectionDeleter>& connection)
 {
     try {
-        m_pConnection.reset(new Connection());
+        connection.reset(new Connection());
+        return std::nullopt;
     } catch (const ComError& error) {
-        Msg(error.ErrorMessage());
+        return error.ErrorMessage();
     } catch (...) {
-        Msg("Unable to initialize database connection.");
+        return std::string("Unable to initialize database connection.");
     }
 }
+
+}  // namespace
+
+CADODatabase::CADODatabase()
+{
+    if (const auto failure = MakeConnection(m_pConnection))
+        Msg(*failure);
+}
+
+CADODatabase::CADODatabase(std::optional<std::string>& failure) { failure = MakeConnection(m_pConnection); }
 
 CADODatabase::~CADODatabase()
 {
@@ -63,13 +77,24 @@ void CADODatabase::Msg(const std::string& text)
     ShowMessage("CADODatabase", text, kMessageStyleError);
 }
 
-void CADODatabase::ShowOpenError(const std::string& connectionString, const std::string& userId,
-                                 const std::string& provider) const
+OpenFailure CADODatabase::OpenError(const std::string& connectionString, const std::string& userId,
+                                    const std::string& provider) const
 {
-    const std::string text =
-        OpenErrorMessage(connectionString, userId, provider, LoginFailureCause(m_diagnostic));
-    ShowMessage({DatabaseMessage::Kind::OpenError, "CADODatabase", text, kMessageStyleError, m_diagnostic.ToString()});
+    return {OpenErrorMessage(connectionString, userId, provider, LoginFailureCause(m_diagnostic)), m_diagnostic};
 }
+
+namespace {
+
+bool ShownIfFailed(const std::optional<OpenFailure>& failure)
+{
+    if (!failure)
+        return true;
+    ShowMessage({DatabaseMessage::Kind::OpenError, "CADODatabase", failure->text, kMessageStyleError,
+                 failure->diagnostic.ToString()});
+    return false;
+}
+
+}  // namespace
 
 bool CADODatabase::IsOpen() { return m_pConnection && m_pConnection->Connected(); }
 
@@ -85,6 +110,19 @@ Connection& CADODatabase::ClosedConnection()
 bool CADODatabase::Open(const std::string& connectionString, const std::string& userId,
                         const std::string& password, const std::string& provider,
                         int cursorLocation)
+{
+    return ShownIfFailed(Connect(connectionString, userId, password, provider, cursorLocation));
+}
+
+bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& server,
+                              const std::string& userId, const std::string& password)
+{
+    return ShownIfFailed(ConnectServer(request, server, userId, password));
+}
+
+std::optional<OpenFailure> CADODatabase::Connect(const std::string& connectionString, const std::string& userId,
+                                                 const std::string& password, const std::string& provider,
+                                                 int cursorLocation)
 {
     try {
         Connection& connection = ClosedConnection();
@@ -104,8 +142,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
                 // SQLConnect takes no attributes: the data source goes by name in a string.
                 if (const auto refusal = TrustedDataSourceRefusal(*dataSource)) {
                     SetDiagnostic({"HY000", 0, *refusal});
-                    ShowOpenError(connectionString, userId, provider);
-                    return false;
+                    return OpenError(connectionString, userId, provider);
                 }
                 connection.ConnectWithString(TrustedDataSourceConnectString(*dataSource), timeouts,
                                              target->database);
@@ -123,8 +160,7 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
             // Said as it stands: masking the password inside this text could garble it.
             if (const auto refusal = DriverConnectRefusal(*target, userId, password)) {
                 SetDiagnostic({"HY000", 0, *refusal});
-                ShowOpenError(connectionString, userId, provider);
-                return false;
+                return OpenError(connectionString, userId, provider);
             }
             connection.ConnectWithString(DriverConnectString(*driver, *target, userId, password),
                                          timeouts);
@@ -134,19 +170,18 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
         if (!IsCursorLocation(cursorLocation))
             throw OdbcError(kAdErrInvalidArgument,
                             {"HY024", 0, "The cursor location is not one of ADO's."});
-        return true;
+        return std::nullopt;
     } catch (const OdbcError& error) {
         // A driver may echo the connection string it was given; only that is masked.
         SetDiagnostic(WithBuiltTextMasked(error.Diagnostic(), "PWD=" + OdbcAttributeValue(password),
                                           std::string("PWD=") + kPasswordMask));
     } catch (...) {
     }
-    ShowOpenError(connectionString, userId, provider);
-    return false;
+    return OpenError(connectionString, userId, provider);
 }
 
-bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& server,
-                              const std::string& userId, const std::string& password)
+std::optional<OpenFailure> CADODatabase::ConnectServer(const DriverRequest& request, const std::string& server,
+                                                       const std::string& userId, const std::string& password)
 {
     try {
         Connection& connection = ClosedConnection();
@@ -155,21 +190,19 @@ bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& s
                 throw OdbcError(kE_FAIL, {"HY000", 0, *failure});
         }
         connection.ConnectWithString(request.connectString, {m_nLoginTimeout, m_nCommandTimeout});
-        return true;
+        return std::nullopt;
     } catch (const OdbcError& error) {
         SetDiagnostic(WithBuiltTextMasked(error.Diagnostic(), "PWD=" + OdbcAttributeValue(password),
                                           std::string("PWD=") + kPasswordMask));
     } catch (...) {
     }
-    ShowOpenError("Server=" + server, userId, "MSDASQL");
-    return false;
+    return OpenError("Server=" + server, userId, "MSDASQL");
 }
 
-bool CADODatabase::RefuseServer(const std::string& server, const std::string& userId, const std::string& reason)
+OpenFailure CADODatabase::RefuseServer(const std::string& server, const std::string& userId, const std::string& reason)
 {
     SetDiagnostic({"HY000", 0, reason});
-    ShowOpenError("Server=" + server, userId, "MSDASQL");
-    return false;
+    return OpenError("Server=" + server, userId, "MSDASQL");
 }
 
 bool CADODatabase::DoAction(int action)

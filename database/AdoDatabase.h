@@ -4,6 +4,7 @@
 #include "database/DriverDiagnostic.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,22 @@ struct ConnectionDeleter {
     void operator()(Connection* connection) const;
 };
 
+// A failed open, as a value: the open-error box's text and the driver's
+// reason behind it (the password masked in both).
+struct OpenFailure {
+    std::string text;
+    DriverDiagnostic diagnostic;
+};
+
 enum DatabaseAction { dbClose = 0, dbBeginTrans = 1, dbCommitTrans = 2, dbRollbackTrans = 3 };
 
 // The program's one database connection.
 class CADODatabase {
 public:
     CADODatabase();
+    // For a caller that takes failures as values: a failed construction is
+    // kept in `failure`, shown nowhere.
+    explicit CADODatabase(std::optional<std::string>& failure);
     virtual ~CADODatabase();
 
     CADODatabase(const CADODatabase&) = delete;
@@ -41,9 +52,16 @@ public:
     // error box. True when open; false after the error box.
     bool OpenServer(const DriverRequest& request, const std::string& server,
                     const std::string& userId, const std::string& password);
-    // The same error box for a server the request could not be made for, with
-    // the reason as the driver's diagnostic; always false.
-    bool RefuseServer(const std::string& server, const std::string& userId, const std::string& reason);
+
+    // Open and OpenServer with the failure returned instead of shown.
+    std::optional<OpenFailure> Connect(const std::string& connectionString, const std::string& userId,
+                                       const std::string& password, const std::string& provider,
+                                       int cursorLocation);
+    std::optional<OpenFailure> ConnectServer(const DriverRequest& request, const std::string& server,
+                                             const std::string& userId, const std::string& password);
+    // The failure of a server the request could not be made for, with the
+    // reason as the driver's diagnostic.
+    OpenFailure RefuseServer(const std::string& server, const std::string& userId, const std::string& reason);
 
     // Safe from another thread while a call runs on this connection: the
     // call stops with the driver's cancel, and so does every later command
@@ -72,10 +90,9 @@ private:
     void SetDiagnostic(DriverDiagnostic diagnostic);
     // The connection object, closed, to open; raises the error an open gives otherwise.
     Connection& ClosedConnection();
-    // The open-error box, as Msg shows it, with the cause the last
-    // diagnostic tells and that diagnostic behind Show Details.
-    void ShowOpenError(const std::string& connectionString, const std::string& userId,
-                       const std::string& provider) const;
+    // The open error with the cause the last diagnostic tells.
+    OpenFailure OpenError(const std::string& connectionString, const std::string& userId,
+                          const std::string& provider) const;
 };
 
 // The configured ODBC data sources (user and system), as the driver

@@ -47,6 +47,35 @@ bool CADORecordset::Open(std::string commandText)
     }
 }
 
+namespace {
+
+constexpr const char* kUnknownMoveFailure = "Unable to open database connection.";
+
+}  // namespace
+
+CADORecordset::Moved CADORecordset::Move(int action)
+{
+    try {
+        if (!m_pRecordset)
+            throw ComError(kE_POINTER);
+        if (action == rsMoveNext)
+            m_pRecordset->MoveNext();
+        else if (action == rsMoveFirst)
+            m_pRecordset->MoveFirst();
+        else
+            m_pRecordset->RefuseMove();
+        return Moved::Yes;
+    } catch (const OdbcError& error) {
+        if (m_pDatabase)
+            m_pDatabase->SetDiagnostic(error.Diagnostic());
+        return Moved::Failed;
+    } catch (const ComError&) {
+        return Moved::Failed;
+    } catch (...) {
+        return Moved::FailedUnknown;
+    }
+}
+
 bool CADORecordset::DoAction(int action)
 {
     switch (action) {
@@ -57,26 +86,18 @@ bool CADORecordset::DoAction(int action)
     case rsDelete: break;
     default: return true;  // names no action
     }
-    try {
-        if (!m_pRecordset)
-            throw ComError(kE_POINTER);
-        if (action == rsMoveNext)
-            m_pRecordset->MoveNext();
-        else if (action == rsMoveFirst)
-            m_pRecordset->MoveFirst();
-        else
-            m_pRecordset->RefuseMove();
-        return true;
-    } catch (const OdbcError& error) {
-        if (m_pDatabase)
-            m_pDatabase->SetDiagnostic(error.Diagnostic());
-        return false;
-    } catch (const ComError&) {
-        return false;
-    } catch (...) {
-        ShowMessage("CADORecordset", "Unable to open database connection.", kMessageStyleError);
-        return false;
-    }
+    const Moved moved = Move(action);
+    if (moved == Moved::FailedUnknown)
+        ShowMessage("CADORecordset", kUnknownMoveFailure, kMessageStyleError);
+    return moved == Moved::Yes;
+}
+
+bool CADORecordset::MoveNext()
+{
+    const Moved moved = Move(rsMoveNext);
+    if (moved == Moved::FailedUnknown && m_pDatabase)
+        m_pDatabase->SetDiagnostic({"HY000", 0, kUnknownMoveFailure});
+    return moved == Moved::Yes;
 }
 
 CADORecordset::NextResult CADORecordset::NextRecordset()

@@ -81,6 +81,9 @@ public:
 
     bool Open(std::string commandText);
     bool DoAction(int action);
+    // DoAction(rsMoveNext) with no box: a failure of any kind is the
+    // connection's diagnostic.
+    bool MoveNext();
     // After an Open of a batch: on to its next result set.
     enum class NextResult { Opened, Failed, None };
     NextResult NextRecordset();
@@ -96,6 +99,8 @@ public:
     std::unique_ptr<Recordset> m_pRecordset;
 
 private:
+    enum class Moved { Yes, Failed, FailedUnknown };
+    Moved Move(int action);
     int m_nCacheSize = 1;  // accepted; the rows come forward one by one anyway
 };
 

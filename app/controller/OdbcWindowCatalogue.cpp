@@ -1,17 +1,15 @@
 #include "app/controller/WindowCatalogue.h"
 
-#include "catalogue/ConnectionValues.h"
+#include "catalogue/Connecting.h"
 #include "catalogue/DataSources.h"
 #include "catalogue/DescriptionLoader.h"
 #include "database/AdoDatabase.h"
 #include "database/ConnectionString.h"
-#include "database/EncryptionProbe.h"
-#include "database/MessageHandler.h"
+#include "database/DatabaseMessage.h"
 #include "database/OdbcInstallation.h"
 #include "database/ServerTarget.h"
 
 #include <atomic>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,92 +19,49 @@ namespace tolvane {
 
 namespace {
 
-// The boxes the database layer raises on this thread while one lives.
-class CapturedMessages;
-thread_local CapturedMessages* t_pCapture = nullptr;
+// The layer's boxes have no owner window: they can come before the main
+// window exists.
+UserMessage Unowned(std::string text, std::string detail = {})
+{
+    return {"CADODatabase", std::move(text), kMessageStyleError, std::move(detail), false};
+}
 
-class CapturedMessages {
-public:
-    CapturedMessages() : m_pOuter(t_pCapture) { t_pCapture = this; }
-    ~CapturedMessages() { t_pCapture = m_pOuter; }
-    CapturedMessages(const CapturedMessages&) = delete;
-    CapturedMessages& operator=(const CapturedMessages&) = delete;
-
-    void Add(const DatabaseMessage& shown)
-    {
-        // The layer's boxes have no owner window: they can come before the
-        // main window exists. The open-error box carries the driver's
-        // diagnostic as its detailed text.
-        m_messages.push_back({shown.caption, shown.text, shown.style,
-                              shown.kind == DatabaseMessage::Kind::OpenError ? shown.diagnostic
-                                                                             : std::string(),
-                              false});
-    }
-    void MoveTo(std::vector<UserMessage>& messages)
-    {
-        for (UserMessage& message : m_messages)
-            messages.push_back(std::move(message));
-        m_messages.clear();
-    }
-
-private:
-    std::vector<UserMessage> m_messages;
-    CapturedMessages* m_pOuter;
-};
-
-// Every call into the layer runs inside a capture, so what it raises comes
-// back as the connection's messages, on whichever thread it ran.
+// The layer's failures come back as values; each becomes the box it was.
 class OdbcConnection : public CatalogueConnection {
-    // Runs one call of the layer; what it raised is kept.
-    template <typename Work>
-    auto Captured(Work work)
-    {
-        CapturedMessages capture;
-        auto result = work();
-        capture.MoveTo(m_messages);
-        return result;
-    }
-
 public:
     OdbcConnection()
     {
-        CapturedMessages capture;
-        m_pDatabase = std::make_unique<CADODatabase>();
-        capture.MoveTo(m_messages);
+        std::optional<std::string> unmade;
+        m_pDatabase = std::make_unique<CADODatabase>(unmade);
+        if (unmade)
+            m_messages.push_back(Unowned(*unmade));
     }
     bool Open(const std::string& connection, const std::string& login,
               const std::string& password) override
     {
-        const std::optional<ServerTarget> server = TypedServer(connection);
-        m_bByName = false;
-        if (!server) {
-            return Captured([&] {
-                return m_pDatabase->Open(connection, login, password, kProvider, kCursorLocationServer);
-            });
-        }
-        const std::size_t before = m_messages.size();
-        const bool open = Captured([&] {
-            auto built = BuildDriverRequest(*server, server->driver, login, password);
-            if (const auto* refusal = std::get_if<std::string>(&built))
-                return m_pDatabase->RefuseServer(server->server, login, *refusal);
-            return m_pDatabase->OpenServer(std::get<DriverRequest>(built), server->server, login, password);
-        });
-        m_bByName = open;
-        if (!open && !m_bCancelled && m_messages.size() > before) {
+        ConnectionRoute route;
+        route.server = TypedServer(connection);
+        if (route.server)
+            route.request = BuildDriverRequest(*route.server, route.server->driver, login, password);
+        else
+            route.connectionString = connection;
+        const std::optional<CatalogueError> failure = OpenConnection(*m_pDatabase, route, login, password);
+        m_bByName = !failure && route.server;
+        if (!failure)
+            return true;
+        // The open-error box carries the driver's reason as its detailed text.
+        std::string detail = failure->diagnostic.ToString();
+        if (!m_bCancelled) {
             // The driver says the same for both; the server itself tells them apart.
-            const std::string advice = EncryptionFailureAdvice(*server, m_pDatabase->LastDiagnostic().sqlState);
-            std::string& detail = m_messages.back().detail;
-            if (!advice.empty())
+            if (const std::string advice = OpenFailureAdvice(route, *failure); !advice.empty())
                 detail += (detail.empty() ? "" : "\n") + advice;
         }
-        return open;
+        m_messages.push_back(Unowned(failure->text, std::move(detail)));
+        return false;
     }
     bool ReachedServerByName() const override { return m_bByName; }
     bool IsOpen() override { return m_pDatabase->IsOpen(); }
-    void Close() override
-    {
-        Captured([&] { return m_pDatabase->DoAction(dbClose); });
-    }
+    void Close() override { m_pDatabase->DoAction(dbClose); }
     void Cancel() override
     {
         m_bCancelled = true;
@@ -122,15 +77,13 @@ public:
     ProcedureListResult ListProcedures(SortedNameList& procedureBox,
                                        const std::function<void(std::size_t)>& onRow) override
     {
-        return Captured([&] { return LoadProcedureList(*m_pDatabase, procedureBox, onRow); });
+        return LoadProcedureList(*m_pDatabase, procedureBox, onRow);
     }
     ProcedureDescription Describe(const ProcedureName& procedure) override
     {
-        return Captured([&] {
-            ProcedureDescription description;
-            LoadProcedureDescription(*m_pDatabase, procedure, description);
-            return description;
-        });
+        ProcedureDescription description;
+        LoadProcedureDescription(*m_pDatabase, procedure, description);
+        return description;
     }
     std::vector<UserMessage> TakeMessages() override { return std::exchange(m_messages, {}); }
 
@@ -163,19 +116,6 @@ private:
 
 class OdbcCatalogue : public WindowCatalogue {
 public:
-    // For as long as the window lives, the layer's boxes are captured by
-    // the call that raised them.
-    OdbcCatalogue()
-    {
-        SetMessageHandler([](const DatabaseMessage& shown) {
-            if (t_pCapture)
-                t_pCapture->Add(shown);
-            else
-                std::cerr << shown.caption << ": " << shown.text << std::endl;
-        });
-    }
-    ~OdbcCatalogue() override { SetMessageHandler({}); }
-
     void ListDataSources(SortedNameList& databaseBox) override { FillDatabaseCombo(databaseBox); }
     std::unique_ptr<CatalogueConnection> NewConnection() override
     {

@@ -1,5 +1,6 @@
 #include "LiveCatalogue.h"
 
+#include "catalogue/Connecting.h"
 #include "catalogue/ProcedureList.h"
 #include "catalogue/SortedNameList.h"
 
@@ -90,6 +91,55 @@ TEST(ConnectionFaults, ACommandThatTakesTooLongFailsAndTheListStaysDisabled)
     EXPECT_FALSE(result.opened);
     EXPECT_FALSE(result.reachedEnd);
     EXPECT_EQ(database.LastDiagnostic().sqlState, "HYT00") << database.LastDiagnostic().ToString();
+    // The caller gets the reason with the result.
+    ASSERT_TRUE(result.failure.has_value());
+    EXPECT_EQ(result.failure->diagnostic.sqlState, "HYT00");
+}
+
+// Above the database layer a failed open is a value: its text and reason,
+// the password in neither, and no box raised anywhere.
+TEST(ConnectionFaults, TheCatalogueGetsEachFailedOpenAsAValueAndNoBox)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    ConnectionRoute byDataSource;
+    byDataSource.connectionString = ConnectionStringFor("Sales");
+    ConnectionRoute refused;
+    refused.server = ServerTarget{};
+    refused.server->server = "db.example;{x}";
+    refused.request = std::string("the certificate authority file is missing");
+    struct Case {
+        const char* name;
+        const ConnectionRoute& route;
+        const char* password;
+        const char* inText;
+        const char* inDiagnostic;
+    } cases[] = {
+        {"a wrong password", byDataSource, "wrong;pw}x", "UID       = app, ", "18456"},
+        {"a request that could not be made", refused, "wrong;pw}x", "DB       = Server=db.example;{x}, ",
+         "the certificate authority file is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder recorder;
+        CADODatabase database;
+        const std::optional<CatalogueError> failure = OpenConnection(database, c.route, kLogin, c.password);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_FALSE(database.IsOpen());
+        EXPECT_TRUE(recorder.messages.empty());
+        EXPECT_EQ(failure->text.rfind("Error opening DB: ", 0), 0u) << failure->text;
+        EXPECT_NE(failure->text.find(c.inText), std::string::npos) << failure->text;
+        EXPECT_NE(failure->diagnostic.ToString().find(c.inDiagnostic), std::string::npos)
+            << failure->diagnostic.ToString();
+        for (const std::string& said : {failure->text, failure->diagnostic.ToString()})
+            EXPECT_EQ(said.find(c.password), std::string::npos) << said;
+        // No advice by a data source, nor for a request never sent.
+        EXPECT_EQ(OpenFailureAdvice(c.route, *failure), "");
+    }
+    MessageRecorder recorder;
+    CADODatabase database;
+    EXPECT_FALSE(OpenConnection(database, byDataSource, kLogin, kPassword).has_value());
+    EXPECT_TRUE(database.IsOpen());
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -183,6 +184,38 @@ TEST_F(AdoDatabaseTest, MissingDataSourceShowsTheOpenErrorWithTheMaskAndStaysClo
     EXPECT_TRUE(
         database.Open(MainWindowConnectionString(test::kSystemDataSource), "", "", "MSDASQL", 2));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AdoDatabaseTest, ConnectGivesTheFailureOpenWouldShowAndShowsNothing)
+{
+    const std::string connection = MainWindowConnectionString("/nonexistent-tolvane-folder/NoSuchDb");
+    CADODatabase database;
+    const std::optional<OpenFailure> failure = database.Connect(connection, "bob", "Sup3r}Secret=x", "MSDASQL", 2);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(failure->text, OpenErrorText(connection, "bob", "MSDASQL"));
+    EXPECT_FALSE(failure->diagnostic.Empty());
+    EXPECT_EQ(failure->diagnostic.ToString().find("Sup3r}Secret=x"), std::string::npos);
+
+    // Open shows that very failure, as its box.
+    EXPECT_FALSE(database.Open(connection, "bob", "Sup3r}Secret=x", "MSDASQL", 2));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, failure->text);
+    EXPECT_EQ(messages.shown[0].diagnostic, failure->diagnostic.ToString());
+
+    messages.shown.clear();
+    EXPECT_FALSE(database.Connect(MainWindowConnectionString(test::kSystemDataSource), "", "", "MSDASQL", 2));
+    EXPECT_TRUE(database.IsOpen());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(AdoDatabaseTest, AConstructionThatTakesItsFailureShowsNothing)
+{
+    std::optional<std::string> failure = "not cleared";
+    CADODatabase database(failure);
+    EXPECT_FALSE(failure.has_value());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(database.Connect(MainWindowConnectionString(test::kSystemDataSource), "", "", "MSDASQL", 2));
 }
 
 TEST_F(AdoDatabaseTest, ClosingBraceWithoutADataSourceIsRefusedBeforeConnecting)
