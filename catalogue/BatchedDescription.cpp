@@ -117,7 +117,7 @@ void CompleteFromBatch(ProcedureDescription& description, DescriptionResult& res
     if (answer.outcome == DescribeOutcome::ColumnsUnknown)
         description.resultSetNote = {true, answer.reason};
     else if (answer.outcome == DescribeOutcome::Failed)
-        FailDescription(description, answer.diagnostic, "sp_describe_first_result_set");
+        FailResultSetDescription(description, answer.diagnostic);
 }
 
 }  // namespace tolvane

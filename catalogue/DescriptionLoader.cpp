@@ -5,6 +5,7 @@
 #include "catalogue/RecordsetReading.h"
 #include "catalogue/ResultSetDescription.h"
 #include "database/AdoRecordset.h"
+#include "database/ConnectionLoss.h"
 #include "generator/text/TextSafety.h"
 #include "platform/AsciiCase.h"
 #include "vocabulary/TypeCodes.h"
@@ -134,6 +135,15 @@ void FailDescription(ProcedureDescription& description, const DriverDiagnostic& 
     description.Fail(command + " failed" + (text.empty() ? "" : ": " + text));
 }
 
+void FailResultSetDescription(ProcedureDescription& description, const DriverDiagnostic& diagnostic)
+{
+    const bool first = !description.Failed();
+    FailDescription(description, diagnostic, "sp_describe_first_result_set");
+    // A lost connection, a timeout or a cancel is no answer about the procedure.
+    description.resultSetsRefused =
+        first && ClassifyFailure(diagnostic) == FailureKind::Refused && diagnostic.sqlState != "HY008";
+}
+
 std::string ParameterQueryText(const ProcedureName& procedure)
 {
     return "sp_sproc_columns " + NationalLiteral(procedure.name) + ", " + NationalLiteral(procedure.owner) +
@@ -238,7 +248,7 @@ void DescribeInto(CADODatabase& database, const ProcedureName& procedure, Proced
         if (outcome == DescribeOutcome::ColumnsUnknown)
             description.resultSetNote = {true, reason};
         else if (outcome == DescribeOutcome::Failed)
-            FailDescription(description, recordset, "sp_describe_first_result_set");
+            FailResultSetDescription(description, LastErrorOf(database).diagnostic);
     }
 }
 

@@ -23,6 +23,9 @@ struct DescriptionResult {
 void FailDescription(ProcedureDescription& description, const CADORecordset& recordset, const std::string& command);
 void FailDescription(ProcedureDescription& description, const DriverDiagnostic& diagnostic,
                      const std::string& command);
+// A failed sp_describe_first_result_set, marked as the server's refusal
+// when it is the description's first failure and the server answered.
+void FailResultSetDescription(ProcedureDescription& description, const DriverDiagnostic& diagnostic);
 
 // One row of sp_sproc_columns, as the current row of its answer gives it.
 ParameterRow ParameterRowAt(CADORecordset& recordset);

@@ -34,10 +34,17 @@ DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector
 
 void PrepareDescription(const DeclaredColumns& declared, ProcedureDescription& description)
 {
-    if (description.Failed())
-        return;
     const std::string text = description.procedure.Text();
     const auto found = declared.find(text);
+    if (description.Failed()) {
+        if (found == declared.end() || !description.resultSetsRefused)
+            return;
+        // The user's word stands in for what the server would not describe; the refusal is still said.
+        WriteText(stderr, Printable(text + ": " + description.error +
+                                    "; the result sets declared in the project file stand in for them") + "\n");
+        description.error.clear();
+        description.resultSetsRefused = false;
+    }
     if (found != declared.end()) {
         const std::vector<std::vector<ResultColumnRow>>& sets = found->second.sets;
         description.resultColumns = sets.empty() ? std::vector<ResultColumnRow>{} : sets.front();

@@ -27,7 +27,9 @@ DeclaredColumns ResolveDeclaredColumns(const Options& options, const std::vector
 // note that they were unknown goes; resultColumns replaces the first set
 // only), then each remark goes to stderr as "<procedure>: <remark>", and a
 // procedure whose sets all came from resultSets is named there too. A failed
-// description is left as it is.
+// description is left as it is, unless the server refused to describe its
+// result sets and the project file declares them: then they stand in, and
+// the refusal goes to stderr.
 void PrepareDescription(const DeclaredColumns& declared, ProcedureDescription& description);
 
 }  // namespace tolvane::cli

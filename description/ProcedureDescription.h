@@ -63,6 +63,10 @@ struct ProcedureDescription {
         if (error.empty())
             error = reason;
     }
+    // The failure is the server's refusal to describe the result sets (a
+    // permission, a deadlock, a missing object), after the parameters were
+    // read whole: result sets the user declares can stand in for them.
+    bool resultSetsRefused = false;
     // What the result-column list cannot show: the server could not say
     // what the first result set holds (the calls still work), and why.
     struct ResultSetNote {

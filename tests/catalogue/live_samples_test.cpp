@@ -78,6 +78,62 @@ TEST(LiveSamples, UnknownColumnsAreReportedAndOtherDescribeErrorsFail)
     EXPECT_FALSE(Has(r.err, "tolvane-gen: Integration.GetSaleUpdates")) << r.err;
 }
 
+// A describe the server refused (229, 1205, a missing object) is no dead end when the project
+// file declares the sets: they stand in, the refusal is still said, and the wrappers are written.
+// On both describing paths, and into a snapshot as what was used.
+TEST(LiveSamples, DeclaredSetsStandInForADescribeTheServerRefused)
+{
+    TestEndpoint endpoint(FixturePath("samples.json"));
+    for (const std::vector<std::string> path : {std::vector<std::string>{}, std::vector<std::string>{"--per-procedure"}}) {
+        SCOPED_TRACE(path.empty() ? "batched" : "per procedure");
+        TempDir dir;
+        const fs::path project = dir / "tolvane.json";
+        WriteFile(project, R"({"resultSets": {"Sales.GetAuditTrail": [[{"name": "ChangedWhen", "type": "VarWChar", "size": 34}],
+                                                               [{"name": "Who", "type": "VarWChar", "size": 128}]]},
+                             "resultColumns": {"Sales.GetStockHolds": [{"name": "StockItemID", "type": "Integer", "size": 4}],
+                                               "DataLoadSimulation.PopulateDataToCurrentDate": [
+                                                   {"name": "OrdersAdded", "type": "Integer", "size": 4}]}})");
+        const fs::path out = dir / "out";
+        std::vector<std::string> args = {"--project", project.string(), "--all"};
+        args.insert(args.end(), path.begin(), path.end());
+        std::vector<std::string> generate = args;
+        generate.insert(generate.end(), {"--out", out.string()});
+        const ProcessResult r = Live(generate);
+        EXPECT_EQ(r.exitCode, 0) << r.Describe();
+        const char* const stand = "; the result sets declared in the project file stand in for them";
+        EXPECT_TRUE(Has(Line(r.err, "Sales.GetAuditTrail: sp_describe_first_result_set failed: [42000] (229)"), stand))
+            << r.err;
+        EXPECT_TRUE(Has(Line(r.err, "Sales.GetStockHolds: sp_describe_first_result_set failed: [42000] (1205)"), stand))
+            << r.err;
+        EXPECT_TRUE(Has(Line(r.err, "DataLoadSimulation.PopulateDataToCurrentDate: sp_describe_first_result_set failed: "),
+                        "Invalid object name 'DataLoadSimulation.StagingOrders'"))
+            << r.err;
+        EXPECT_TRUE(Has(r.err, "Sales.GetAuditTrail: result sets declared in the project file (2 result sets: 1 and 1 columns)"))
+            << r.err;
+        const std::string audit = ReadFile(out / "Sales.GetAuditTrail.h");
+        EXPECT_TRUE(Has(audit, "vChangedWhen")) << audit;
+        EXPECT_TRUE(Has(audit, "GetNextRecordSet2")) << audit;
+        // The parameters read before the refusal are kept.
+        EXPECT_TRUE(Has(ReadFile(out / "Sales.GetAuditTrail.cpp"), "\"Since\"")) << ReadFile(out / "Sales.GetAuditTrail.cpp");
+        EXPECT_TRUE(Has(ReadFile(out / "Sales.GetStockHolds.h"), "vStockItemID"));
+        EXPECT_TRUE(Has(ReadFile(out / "DataLoadSimulation.PopulateDataToCurrentDate.h"), "vOrdersAdded"));
+        std::vector<std::string> record = args;
+        record.insert(record.end(), {"--snapshot", (dir / "snapshot.json").string()});
+        const ProcessResult recorded = Live(record);
+        EXPECT_EQ(recorded.exitCode, 0) << recorded.Describe();
+        const nlohmann::json snapshot = nlohmann::json::parse(ReadFile(dir / "snapshot.json"));
+        int seen = 0;
+        for (const nlohmann::json& entry : snapshot.at("procedures")) {
+            if (entry.value("name", "") == "GetStockHolds") {
+                ++seen;
+                EXPECT_FALSE(entry.contains("error")) << entry.dump();
+                EXPECT_EQ(entry.at("resultColumns").size(), 1u) << entry.dump();
+            }
+        }
+        EXPECT_EQ(seen, 1);
+    }
+}
+
 // The probe leaves a table-valued parameter to its default: NULL would be refused (206).
 TEST(LiveSamples, TheProbeGivesATableValuedParameterItsDefault)
 {
