@@ -1,19 +1,15 @@
 #include "catalogue/ParallelDescription.h"
 
 #include "catalogue/BatchedDescription.h"
+#include "catalogue/CatalogueError.h"
 #include "catalogue/DescriptionQueue.h"
 #include "catalogue/OwnerParameterStream.h"
 #include "database/AdoDatabase.h"
-#include "catalogue/CatalogueError.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <map>
-#include <mutex>
-#include <set>
 #include <thread>
 
 namespace tolvane {

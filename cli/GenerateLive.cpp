@@ -1,7 +1,6 @@
 #include "cli/GenerateLive.h"
 
 #include "catalogue/CatalogueFile.h"
-#include "catalogue/ConnectionValues.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/ParallelDescription.h"
 #include "catalogue/ProcedureList.h"

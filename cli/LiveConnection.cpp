@@ -45,9 +45,16 @@ std::variant<LiveConnection, std::string> LiveConnection::For(const Options& opt
     auto built = BuildDriverRequest(*connection.m_route.server, driver, options.login, password);
     if (auto* refusal = std::get_if<std::string>(&built))
         return *refusal;
-    connection.m_warning = std::get<DriverRequest>(built).warning;
     connection.m_route.request = std::move(built);
     return connection;
+}
+
+const std::string& LiveConnection::Warning() const
+{
+    // Through a data source the request is an empty one.
+    static const std::string none;
+    const auto* request = std::get_if<DriverRequest>(&m_route.request);
+    return request ? request->warning : none;
 }
 
 std::optional<CatalogueError> LiveConnection::Open(CADODatabase& database) const

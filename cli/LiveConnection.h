@@ -27,7 +27,7 @@ public:
     // The database each Connect carries: the data source's name, or --database.
     const std::string& DatabaseForConnect() const { return m_connectDatabase; }
     // A line for the user before connecting (trusting any certificate), or empty.
-    const std::string& Warning() const { return m_warning; }
+    const std::string& Warning() const;
     // After a failed Open: see OpenFailureAdvice.
     std::string FailureAdvice(const CatalogueError& failure) const { return OpenFailureAdvice(m_route, failure); }
 
@@ -38,7 +38,6 @@ private:
     const std::string* m_password;
     std::string m_connectDatabase;
     ConnectionRoute m_route;
-    std::string m_warning;
 };
 
 // The target the options name (--server and its connection options).
