@@ -29,6 +29,12 @@ bool IsOdbcProvider(const std::string& provider)
     return EqualNoCase(provider, "MSDASQL") || EqualNoCase(provider, "MSDASQL.1");
 }
 
+// A driver may echo the connection string it was given; only that is masked.
+DriverDiagnostic PasswordMasked(const DriverDiagnostic& diagnostic, const std::string& password)
+{
+    return WithBuiltTextMasked(diagnostic, "PWD=" + OdbcAttributeValue(password), std::string("PWD=") + kPasswordMask);
+}
+
 // adUseNone, adUseServer, adUseClient.
 bool IsCursorLocation(int value) { return value >= 1 && value <= 3; }
 
@@ -172,9 +178,7 @@ std::optional<OpenFailure> CADODatabase::Connect(const std::string& connectionSt
                             {"HY024", 0, "The cursor location is not one of ADO's."});
         return std::nullopt;
     } catch (const OdbcError& error) {
-        // A driver may echo the connection string it was given; only that is masked.
-        SetDiagnostic(WithBuiltTextMasked(error.Diagnostic(), "PWD=" + OdbcAttributeValue(password),
-                                          std::string("PWD=") + kPasswordMask));
+        SetDiagnostic(PasswordMasked(error.Diagnostic(), password));
     } catch (...) {
     }
     return OpenError(connectionString, userId, provider);
@@ -192,8 +196,7 @@ std::optional<OpenFailure> CADODatabase::ConnectServer(const DriverRequest& requ
         connection.ConnectWithString(request.connectString, {m_nLoginTimeout, m_nCommandTimeout});
         return std::nullopt;
     } catch (const OdbcError& error) {
-        SetDiagnostic(WithBuiltTextMasked(error.Diagnostic(), "PWD=" + OdbcAttributeValue(password),
-                                          std::string("PWD=") + kPasswordMask));
+        SetDiagnostic(PasswordMasked(error.Diagnostic(), password));
     } catch (...) {
     }
     return OpenError("Server=" + server, userId, "MSDASQL");
