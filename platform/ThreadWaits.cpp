@@ -1,6 +1,7 @@
 #include "platform/ThreadWaits.h"
 
 #if defined(__linux__)
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,17 +31,25 @@ std::string SystemCallLine(ThreadTag thread)
     return line;
 }
 
+enum class PollSetRead { Read, Gone, Refused };
+
 // The descriptors a poll waits on, read from this process's own memory
-// without trusting the address (the call may have returned meanwhile).
-bool ReadPollSet(unsigned long address, unsigned long count, std::vector<pollfd>& set)
+// without trusting the address (the call may have returned meanwhile):
+// Gone when the set is not there (or not a poll set of this kind), Refused
+// when the system will not let the process read its own memory (a seccomp
+// filter), so nothing can be told.
+PollSetRead ReadPollSet(unsigned long address, unsigned long count, std::vector<pollfd>& set)
 {
     if (count == 0 || count > 64)
-        return false;
+        return PollSetRead::Gone;
     set.resize(count);
     iovec local{set.data(), count * sizeof(pollfd)};
     iovec remote{reinterpret_cast<void*>(address), count * sizeof(pollfd)};
-    return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) ==
-           static_cast<ssize_t>(count * sizeof(pollfd));
+    errno = 0;
+    const ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+    if (got == static_cast<ssize_t>(count * sizeof(pollfd)))
+        return PollSetRead::Read;
+    return got < 0 && errno != EFAULT ? PollSetRead::Refused : PollSetRead::Gone;
 }
 
 ThreadWait FromSystemCall(const std::string& line)
@@ -66,8 +75,11 @@ ThreadWait FromSystemCall(const std::string& line)
 #endif
     case SYS_ppoll: {
         std::vector<pollfd> set;
-        if (!ReadPollSet(arguments[0], arguments[1], set))
-            return ThreadWait::Other;
+        switch (ReadPollSet(arguments[0], arguments[1], set)) {
+        case PollSetRead::Read: break;
+        case PollSetRead::Gone: return ThreadWait::Other;
+        case PollSetRead::Refused: return ThreadWait::Unknown;
+        }
         for (const pollfd& entry : set)
             if (entry.fd >= 0 && (entry.events & (POLLOUT | POLLWRNORM | POLLWRBAND)))
                 return ThreadWait::Other;
