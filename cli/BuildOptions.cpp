@@ -39,22 +39,26 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         if (s.server)
             o.server = *s.server;
     }
-    const std::pair<const char*, std::pair<const std::optional<std::string>*, std::string*>> texts[] = {
-        {"--driver", {&s.driver, &o.driver}},
-        {"--encrypt", {&s.encrypt, &o.encrypt}},
-        {"--ca-file", {&s.caFile, &o.caFile}},
-        {"--authentication", {&s.authentication, &o.authentication}},
-    };
-    for (const auto& [option, value] : texts) {
-        if (*value.first && !given(option))
-            *value.second = **value.first;
+    // The keys of a server by name go with the file's server: a data source
+    // given on the command line replaces them with its own settings.
+    if (!given("--dsn")) {
+        const std::pair<const char*, std::pair<const std::optional<std::string>*, std::string*>> texts[] = {
+            {"--driver", {&s.driver, &o.driver}},
+            {"--encrypt", {&s.encrypt, &o.encrypt}},
+            {"--ca-file", {&s.caFile, &o.caFile}},
+            {"--authentication", {&s.authentication, &o.authentication}},
+        };
+        for (const auto& [option, value] : texts) {
+            if (*value.first && !given(option))
+                *value.second = **value.first;
+        }
+        if (s.database && !given("--database")) {
+            o.database = *s.database;
+            o.databaseGiven = true;
+        }
+        if (s.trustServerCertificate && !given("--trust-server-certificate"))
+            o.trustServerCertificate = *s.trustServerCertificate;
     }
-    if (s.database && !given("--database")) {
-        o.database = *s.database;
-        o.databaseGiven = true;
-    }
-    if (s.trustServerCertificate && !given("--trust-server-certificate"))
-        o.trustServerCertificate = *s.trustServerCertificate;
     // Each option replaces its own key; --trusted replaces the file's login and
     // password, and a login or password on the command line the file's trusted.
     const bool trustedGiven = given("--trusted");
@@ -80,7 +84,8 @@ void ApplyProjectSettings(Options& o, const ProjectSettings& s, const std::funct
         o.declaredResultSets.push_back({procedure, {columns}, false});
     for (const auto& [procedure, sets] : s.resultSets)
         o.declaredResultSets.push_back({procedure, sets, true});
-    if (s.fmtonly && !given("--fmtonly"))
+    // A probe asks the server: from a catalogue file the key has nothing to ask.
+    if (s.fmtonly && !given("--fmtonly") && o.fromFile.empty())
         o.fmtonly = *s.fmtonly;
     o.runArguments = s.runToDescribe;
 
@@ -137,8 +142,9 @@ int PrepareRun(const Options& options, std::string& password)
             return kExitUsage;
         }
     }
-    // Listing the outputs renders nothing: the password is not needed.
-    if (!options.passwordEnv.empty() && !options.listOutputs) {
+    // Listing the outputs of a catalogue file renders nothing: the password is
+    // not needed. A live listing still logs in.
+    if (!options.passwordEnv.empty() && !(options.listOutputs && !options.fromFile.empty())) {
         const std::optional<std::string> value = Utf8Environment(options.passwordEnv);
         if (!value) {
             PrintError("the environment variable " + options.passwordEnv +

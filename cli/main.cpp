@@ -192,7 +192,7 @@ int Dispatch(const Options& options, const std::string& password)
     if (options.fmtonly || options.runToDescribe) {
         // A catalogue file holds what was learned already: nothing is asked of a server.
         tolvane::cli::PrintError(std::string(options.fmtonly ? "--fmtonly" : "--run-to-describe") +
-                                 " asks the server: give --dsn (a snapshot keeps what it learned)");
+                                 " asks the server: give --dsn or --server (a snapshot keeps what it learned)");
         return tolvane::cli::kExitUsage;
     }
     if (options.list)

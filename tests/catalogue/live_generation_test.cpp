@@ -157,6 +157,29 @@ TEST(LiveGeneration, AFailedConnectionShowsTheMessageAndTheDiagnosticButNoPasswo
     EXPECT_EQ(r.out, "");
 }
 
+// A --dsn on the command line replaces the project file's server with all of its
+// keys; a live --list-outputs logs in as the run it lists would.
+TEST(LiveGeneration, ADataSourceGivenReplacesTheFilesServerKeysAndALiveListingLogsIn)
+{
+    TestEndpoint endpoint(FixturePath("sales.json"));
+    TempDir dir;
+    const fs::path project = dir / "tolvane.json";
+    WriteFile(project, R"({"server": "db.example", "database": "Other", "caFile": "no-such-ca.pem",
+                           "encrypt": "strict", "out": "gen"})");
+    const ProcessResult run = Gen({"--project", project.string(), "--dsn", "Sales", "--all"});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    const std::vector<std::string> written = FilesIn(dir / "gen");
+    ASSERT_FALSE(written.empty());
+    const std::string source = ReadFile(dir / "gen" / "OrderTotals.cpp");
+    EXPECT_NE(source.find("_T(\"Sales\"), _T(\"app\")"), std::string::npos) << source;
+    EXPECT_EQ(source.find("Other"), std::string::npos) << source;
+
+    const ProcessResult listed = Gen({"--project", project.string(), "--dsn", "Sales", "--all", "--list-outputs"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.Describe();
+    for (const std::string& name : written)
+        EXPECT_NE(listed.out.find(name), std::string::npos) << name << " in " << listed.out;
+}
+
 // Owners, pattern characters and names outside ASCII, live and from the
 // snapshot, with identical bytes; the server's own procedures are left out.
 TEST(LiveOwners, AllAndItsSnapshotWriteTheSameFilesForEveryOwnerAndName)

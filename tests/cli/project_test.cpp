@@ -137,6 +137,23 @@ TEST_F(ProjectRun, ADeclarationThatCannotApplyIsAUsageError)
     }
 }
 
+// One project file serves the live snapshot and the build from it: its "fmtonly"
+// has nothing to ask of a catalogue file and is left unused there.
+TEST_F(ProjectRun, ItsFmtonlyKeyDoesNotStopARunFromACatalogueFile)
+{
+    WriteProject(R"(, "fmtonly": true)");
+    const ProcessResult listed = Run({"--project", (m_project / "tolvane.json").string(), "--list-outputs"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.Describe();
+    EXPECT_TRUE(Contains(listed.out, "usp_Ping.h")) << listed.out;
+    const ProcessResult run = Run({"--project", (m_project / "tolvane.json").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.Describe();
+    EXPECT_TRUE(fs::exists(m_out / "usp_Ping.cpp"));
+    // Asked for on the command line, it is still refused.
+    const ProcessResult asked = Run({"--project", (m_project / "tolvane.json").string(), "--fmtonly"});
+    EXPECT_EQ(asked.exitCode, 2) << asked.Describe();
+    EXPECT_TRUE(Contains(asked.err, "--fmtonly asks the server")) << asked.err;
+}
+
 TEST_F(ProjectRun, ThePasswordVariableItNamesMustBeSet)
 {
     WriteProject(R"(, "passwordEnv": "TOLVANE_PROJECT_PASSWORD")");
