@@ -136,7 +136,8 @@ has the ignore bit is given up by the client and answered with a DONE alone.
 Encryption (tds_tls.py): with --certificate and --key the endpoint encrypts as SQL Server with
 a certificate does, by PRELOGIN's ENCRYPTION option: a client that offers OFF gets its LOGIN7
 encrypted and the rest in the clear, one that offers ON the whole session; one that cannot
-(NOT_SUP) gets none, or with --force-encryption its connection ends after the PRELOGIN answer.
+(NOT_SUP) gets none, or with --force-encryption ENCRYPT_REQ and its connection ends after
+that PRELOGIN answer.
 The TLS handshake travels in PRELOGIN packets, TLS 1.2 as SQL Server in TDS 7.x; then the
 records go on the socket as they are. Without a certificate the answer is NOT_SUP.
 --record DIR writes every byte each connection receives, as received, to DIR/conn-<n>.bin.

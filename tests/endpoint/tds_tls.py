@@ -13,12 +13,13 @@ NONE, LOGIN_ONLY, SESSION, REFUSE = "none", "login only", "session", "refuse"
 def negotiate(client, has_certificate, forced):
     """(the server's ENCRYPTION answer, what is encrypted) for the client's ENCRYPTION value,
     as SQL Server decides: a server without a certificate cannot encrypt (the client then
-    decides whether to go on); one that forces encryption ends a connection whose client
-    cannot; a client that offers nothing more than OFF gets its login encrypted only."""
+    decides whether to go on); one that forces encryption answers a client that cannot with
+    ENCRYPT_REQ and ends the connection; a client that offers nothing more than OFF gets its
+    login encrypted only."""
     if not has_certificate:
         return tds.ENCRYPT_NOT_SUP, NONE
     if client == tds.ENCRYPT_NOT_SUP:
-        return (tds.ENCRYPT_NOT_SUP, REFUSE) if forced else (tds.ENCRYPT_NOT_SUP, NONE)
+        return (tds.ENCRYPT_REQ, REFUSE) if forced else (tds.ENCRYPT_NOT_SUP, NONE)
     if client == tds.ENCRYPT_OFF and not forced:
         return tds.ENCRYPT_OFF, LOGIN_ONLY
     return (tds.ENCRYPT_REQ if forced and client == tds.ENCRYPT_OFF else tds.ENCRYPT_ON), SESSION

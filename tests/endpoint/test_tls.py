@@ -4,6 +4,7 @@ Servername."""
 
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import tempfile
@@ -12,6 +13,7 @@ import unittest
 import make_certificates
 import odbc_client as odbc
 import tds_protocol as tds
+import tds_tls
 from test_endpoint import PASSWORD, SALES, Endpoint
 
 CERTIFICATES = tempfile.mkdtemp(prefix="endpoint-test-certificates-")
@@ -203,6 +205,33 @@ class EncryptionTests(unittest.TestCase):
                 self.assertIn(CONNECTION_FAILED, raised.exception.natives())
                 [data] = endpoint.received()
                 self.assertEqual(shape(split_record(data)), ["PRELOGIN"])
+
+    def test_a_forcing_server_answers_a_client_that_cannot_encrypt_with_encrypt_req(self):
+        with TlsEndpoint("server", "--force-encryption") as endpoint:
+            with socket.create_connection(("127.0.0.1", endpoint.port), timeout=60) as client:
+                offer = tds.prelogin_reply(tds.ENCRYPT_NOT_SUP)  # a client's has the same options
+                client.sendall(tds.packets(offer, 4096, kind=tds.PRELOGIN))
+                kind, answer = tds.read_message(client)
+                self.assertEqual(kind, tds.REPLY)
+                self.assertEqual(tds.parse_prelogin(answer)[tds.PL_ENCRYPTION],
+                                 bytes([tds.ENCRYPT_REQ]))
+                self.assertEqual(client.recv(1), b"")  # and the server ends the connection
+
+    def test_negotiation_follows_the_prelogin_table(self):
+        # (client's value, server forces encryption, the server's answer, what is encrypted)
+        cases = [
+            (tds.ENCRYPT_OFF, False, tds.ENCRYPT_OFF, tds_tls.LOGIN_ONLY),
+            (tds.ENCRYPT_ON, False, tds.ENCRYPT_ON, tds_tls.SESSION),
+            (tds.ENCRYPT_NOT_SUP, False, tds.ENCRYPT_NOT_SUP, tds_tls.NONE),
+            (tds.ENCRYPT_REQ, False, tds.ENCRYPT_ON, tds_tls.SESSION),
+            (tds.ENCRYPT_OFF, True, tds.ENCRYPT_REQ, tds_tls.SESSION),
+            (tds.ENCRYPT_ON, True, tds.ENCRYPT_ON, tds_tls.SESSION),
+            (tds.ENCRYPT_NOT_SUP, True, tds.ENCRYPT_REQ, tds_tls.REFUSE),
+            (tds.ENCRYPT_REQ, True, tds.ENCRYPT_ON, tds_tls.SESSION),
+        ]
+        for client, forced, answer, mode in cases:
+            with self.subTest(client=client, forced=forced):
+                self.assertEqual(tds_tls.negotiate(client, True, forced), (answer, mode))
 
 
 class BrowserTests(unittest.TestCase):
