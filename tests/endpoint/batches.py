@@ -1,5 +1,6 @@
 """Recognises the statements of a SQL batch that the endpoint answers."""
 
+import decimal
 import re
 from dataclasses import dataclass, field
 
@@ -106,7 +107,7 @@ def argument(name, token):
     if not token[0].isdigit() and token[0] not in "+-":
         return Argument(name, "name", token)
     if "." in token:
-        return Argument(name, "numeric", float(token))
+        return Argument(name, "numeric", decimal.Decimal(token))  # exact, as T-SQL reads it
     return Argument(name, "int", int(token))
 
 

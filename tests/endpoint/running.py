@@ -32,7 +32,9 @@ dynamic SQL gives nothing. SET FMTONLY OFF inside the procedure runs the rest fo
 """
 
 import datetime
+import decimal
 import itertools
+import math
 
 import catalogue as cat
 import queries
@@ -69,19 +71,18 @@ class Stop(Exception):
 
 class TransactionState:
     """A session's transaction: @@TRANCOUNT and the id CURRENT_TRANSACTION_ID() gives. Outside
-    an explicit transaction every statement is a transaction of its own, with a new id."""
+    an explicit transaction every statement is a transaction of its own, with a new id.
+    next_id gives the server's next id (shared by all its connections)."""
 
-    _ids = itertools.count(1001)
-
-    def __init__(self):
-        self.count, self.current = 0, None
+    def __init__(self, next_id):
+        self.count, self.current, self.next_id = 0, None, next_id
 
     def statement_id(self):
-        return self.current if self.count else next(self._ids)
+        return self.current if self.count else self.next_id()
 
     def begin(self):
         if self.count == 0:
-            self.current = next(self._ids)
+            self.current = self.next_id()
         self.count += 1
 
     def commit(self):
@@ -312,14 +313,23 @@ def bound_values(session, procedure, arguments):
             values[parameter["name"]] = cat.convert(given, "bit" if base == "bit" else "int")
         elif base in ("decimal", "numeric", "money", "smallmoney", "float", "real") \
                 and given.kind not in ("null",):
-            try:
-                values[parameter["name"]] = float(given.value)
-            except (TypeError, ValueError):
-                source = "nvarchar" if given.kind in ("nvarchar", "name") else "varchar"
-                raise SqlError(8114, 5, 16, f"Error converting data type {source} to {base}.")
+            values[parameter["name"]] = number_argument(given, base)
         else:
             values[parameter["name"]] = None if given.kind == "null" else given.value
     return values
+
+
+def number_argument(given, base):
+    """An argument for a decimal, money or float parameter: exact (a Decimal) for all but
+    float and real; a text that is no finite number fails as SQL Server fails it."""
+    try:
+        value = float(given.value) if base in ("float", "real") else decimal.Decimal(str(given.value).strip())
+        if math.isfinite(value):
+            return value
+    except (TypeError, ValueError, ArithmeticError):
+        pass
+    source = {"nvarchar": "nvarchar", "name": "nvarchar", "numeric": "numeric"}.get(given.kind, "varchar")
+    raise SqlError(8114, 5, 16, f"Error converting data type {source} to {base}.")
 
 
 def row_values(step, values):
@@ -336,11 +346,15 @@ def result_set(procedure, step, rows):
 def convert_value(column, value):
     if value is None or not isinstance(value, str):
         return value
-    if column.wire in (tds.DATETIMN, tds.DATETIME2N):
+    # time, datetime2, datetimeoffset and uniqueidentifier go as their texts: the encoding
+    # reads all seven digits of a fraction, which a datetime cannot hold
+    if column.wire == tds.DATETIMN:
         return datetime.datetime.fromisoformat(value)
     if column.wire == tds.DATEN:
         return datetime.date.fromisoformat(value)
-    if column.wire in (tds.DECIMALN, tds.NUMERICN, tds.MONEYN, tds.FLTN):
+    if column.wire in (tds.DECIMALN, tds.NUMERICN, tds.MONEYN):
+        return decimal.Decimal(value)  # exact: a float keeps 15 to 17 digits
+    if column.wire == tds.FLTN:
         return float(value)
     return value
 

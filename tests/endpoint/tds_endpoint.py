@@ -83,7 +83,11 @@ Answers as SQL Server (collation SQL_Latin1_General_CP1_CI_AS) does:
   OBJECT_DEFINITION, sys.sql_expression_dependencies, literals). A procedure with a script
   runs it inside the caller's transaction: its sets with their rows, its own COMMIT or ROLLBACK
   (266 on return when @@TRANCOUNT changed), errors that end the statement or, under XACT_ABORT,
-  roll back and end the batch, waits a cancel ends (under XACT_ABORT rolling back). Under NOEXEC batches are compiled, not run:
+  roll back and end the batch, waits a cancel ends (under XACT_ABORT rolling back).
+  Transaction ids come from one count for the whole server, so no two connections share one.
+  Rows carry every fixture type: decimal and money exactly (texts keep all 38 digits),
+  time, datetime2 and datetimeoffset as ISO texts with up to seven fractional digits
+  (datetimeoffset with its +hh:mm), uniqueidentifier as its text. Under NOEXEC batches are compiled, not run:
   they give no result set, and an exec of an unknown procedure or with wrong arguments gives
   no error either (deferred name resolution); syntax errors still do.
 Anything else gets SQL Server's error for an unknown procedure (2812) or a syntax error (102).
@@ -202,13 +206,22 @@ class Reply:
 
 class SharedCounts:
     """Counts that all connection processes see: drops left, whether the server went away,
-    sessions open per login. Made before the first fork, so that every process shares them."""
+    sessions open per login, the last transaction id given. Made before the first fork, so
+    that every process shares them."""
 
     def __init__(self, drops):
         self.lock = multiprocessing.Lock()
         self.drops_left = multiprocessing.RawValue("i", drops)
         self.away = multiprocessing.RawValue("b", 0)
         self.sessions = multiprocessing.RawValue("i", 0)
+        self.transaction_id = multiprocessing.RawValue("q", 1000)
+
+    def next_transaction_id(self):
+        """The server's next transaction id: one count for all connections, as SQL Server's
+        ids never repeat across sessions."""
+        with self.lock:
+            self.transaction_id.value += 1
+            return self.transaction_id.value
 
     def take_drop(self, away):
         with self.lock:
@@ -290,7 +303,7 @@ class Session:
         self.options, self.database, self.schema, self.noexec = server.options, database, schema, False
         self.catalogue, self.counts = server.catalogue, server.counts
         self.fmtonly, self.xact_abort = False, False
-        self.transaction = running.TransactionState()
+        self.transaction = running.TransactionState(self.counts.next_transaction_id)
 
     def answer(self, text):
         """A batch: compiled whole, then run statement by statement. An ordinary error ends

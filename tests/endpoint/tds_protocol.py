@@ -1,6 +1,10 @@
 """TDS 7.4 wire format: packets, the login records and the server's tokens."""
 
+import datetime
+import decimal
+import re
 import struct
+import uuid
 
 # Packet types
 SQL_BATCH = 0x01
@@ -289,7 +293,7 @@ class Column:
         return struct.pack("<BB", self.wire, self.length)
 
     def encode(self, value):
-        """A value for a ROW token; None is NULL. Only the types catalogue answers carry."""
+        """A value for a ROW token; None is NULL."""
         plp = self.wire in SIZED_TYPES and self.length == PLP_LENGTH
         if value is None:
             if plp:
@@ -302,6 +306,10 @@ class Column:
             return struct.pack("<BB", 1, 1 if value else 0)
         if self.wire in (DECIMALN, NUMERICN, MONEYN, FLTN, DATETIMN, DATEN):
             return self.encode_number_or_date(value)
+        if self.wire in SCALED_TYPES:
+            return self.encode_scaled(value)
+        if self.wire == GUID:
+            return struct.pack("<B", 16) + uuid.UUID(str(value)).bytes_le
         if self.wire in (NVARCHAR, NCHAR):
             data = ucs2(value if isinstance(value, str) else str(value))
         elif self.wire in (BIGVARCHR, BIGCHAR):
@@ -315,17 +323,15 @@ class Column:
             return struct.pack("<Q", len(data)) + chunk + b"\x00\x00\x00\x00"
         return struct.pack("<H", len(data)) + data
 
-
     def encode_number_or_date(self, value):
-        """Decimals, money and float from a number; datetime and date from a datetime.date."""
-        import datetime
-        import decimal
+        """Decimals and money from a number or its text, exactly; float from a number;
+        datetime and date from a datetime.date."""
         if self.wire in (DECIMALN, NUMERICN):
-            scaled = int(decimal.Decimal(str(value)).scaleb(self.scale).to_integral_value())
+            scaled = exact_units(value, self.scale)
             return (struct.pack("<BB", self.length, 1 if scaled >= 0 else 0)
                     + abs(scaled).to_bytes(self.length - 1, "little"))
         if self.wire == MONEYN:
-            units = int(decimal.Decimal(str(value)).scaleb(4).to_integral_value())
+            units = exact_units(value, 4)
             if self.length == 4:
                 return struct.pack("<Bi", 4, units)
             return struct.pack("<BiI", 8, units >> 32, units & 0xFFFFFFFF)  # high half first
@@ -339,6 +345,64 @@ class Column:
         since = moment - datetime.datetime(1900, 1, 1)
         ticks = round((since.seconds + since.microseconds / 1e6) * 300)
         return struct.pack("<Bii", 8, since.days, ticks)
+
+    def encode_scaled(self, value):
+        """time, datetime2 and datetimeoffset from an ISO text or a datetime object: the time
+        in units of 10^-scale seconds, then for the others days since 0001-01-01, then for
+        datetimeoffset its offset in minutes, the date and time before it being in UTC."""
+        day, seconds, offset = moment_parts(value)
+        per_second = 10 ** self.scale
+        per_day = 86400 * per_second
+        units = int((seconds * per_second).to_integral_value(decimal.ROUND_HALF_UP))
+        size = 3 if self.scale <= 2 else 4 if self.scale <= 4 else 5
+        if self.wire == TIMEN:
+            return struct.pack("<B", size) + (units % per_day).to_bytes(size, "little")
+        # a time that rounds up to midnight is the next day's
+        total = (day - datetime.date(1, 1, 1)).days * per_day + units - offset * 60 * per_second
+        days, units = divmod(total, per_day)
+        data = units.to_bytes(size, "little") + days.to_bytes(3, "little")
+        if self.wire == DATETIMEOFFSETN:
+            return struct.pack("<B", size + 5) + data + struct.pack("<h", offset)
+        return struct.pack("<B", size + 3) + data
+
+
+def exact_units(value, scale):
+    """A decimal or money value, from a number or its text, in units of 10^-scale, rounded
+    half away from zero as SQL Server converts; no float on the way, whatever its digits."""
+    with decimal.localcontext() as context:
+        context.prec = 80  # above decimal(38)'s digits, so that nothing is rounded but the scale
+        return int(decimal.Decimal(str(value)).scaleb(scale).to_integral_value(decimal.ROUND_HALF_UP))
+
+
+MOMENT = re.compile(r"\s*(?:(\d{4})-(\d\d)-(\d\d))?[ T]?(?:(\d\d?):(\d\d)(?::(\d\d)(?:\.(\d{0,7}))?)?)?"
+                    r"\s*(?:([+-])(\d\d):(\d\d)|Z)?\s*")
+
+
+def moment_parts(value):
+    """(date, seconds since midnight as a Decimal, offset in minutes) of an ISO text
+    ('2024-02-29 13:45:30.1234567 +05:30', a date or a time alone) or a datetime.date, .time
+    or .datetime. A time alone is on 1900-01-01, as SQL Server converts it."""
+    if isinstance(value, str):
+        match = MOMENT.fullmatch(value)
+        if not match or not (match.group(1) or match.group(4)):
+            raise ValueError(f"not a date or time: {value!r}")
+        year, month, mday, hour, minute, second, fraction, sign, off_h, off_m = match.groups()
+        day = datetime.date(int(year), int(month), int(mday)) if year else datetime.date(1900, 1, 1)
+        seconds = decimal.Decimal(int(hour or 0) * 3600 + int(minute or 0) * 60 + int(second or 0))
+        if fraction:
+            seconds += decimal.Decimal(f"0.{fraction}")
+        offset = (int(off_h) * 60 + int(off_m)) * (-1 if sign == "-" else 1) if sign else 0
+        return day, seconds, offset
+    if isinstance(value, datetime.datetime):
+        day, clock = value.date(), value.timetz()
+    elif isinstance(value, datetime.time):
+        day, clock = datetime.date(1900, 1, 1), value
+    else:
+        day, clock = value, datetime.time()
+    seconds = (decimal.Decimal(clock.hour * 3600 + clock.minute * 60 + clock.second)
+               + decimal.Decimal(clock.microsecond).scaleb(-6))
+    shift = clock.utcoffset()
+    return day, seconds, int(shift.total_seconds() // 60) if shift else 0
 
 
 def col_metadata(columns):

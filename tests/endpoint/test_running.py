@@ -12,7 +12,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import odbc_client as odbc  # noqa: E402
-from test_endpoint import Endpoint, decode_tokens  # noqa: E402
+import tds_protocol as tds  # noqa: E402
+from test_endpoint import PASSWORD, Endpoint, decode_tokens, write_fixture  # noqa: E402
 
 RUNNING = os.path.join(HERE, "fixtures", "running.json")
 
@@ -258,6 +259,126 @@ class TransactionTests(RunningEndpoint):
     def test_a_wait_that_ends_sends_the_rest(self):
         self.assertEqual(self.steps("EXEC [dbo].[WaitsBriefly]; SELECT @@TRANCOUNT AS n"),
                          [([], ["Done"], [["1"]]), ([], ["n"], [["0"]])])
+
+    def test_transaction_ids_differ_between_connections(self):
+        ask = "SELECT CURRENT_TRANSACTION_ID() AS id"
+        with self.endpoint.connect("Running") as other:
+            ids = [self.connection.execute(ask).rows[0][0], other.execute(ask).rows[0][0]]
+            for connection in (self.connection, other):
+                ids.append(summary(connection, f"BEGIN TRANSACTION; {ask}; ROLLBACK")[0][2][0][0])
+        self.assertEqual(len(set(ids)), 4, ids)
+
+
+def column(name, sql_type):
+    return {"name": name, "type": sql_type}
+
+
+# Values at the edges of their types, as texts in the fixture or as a call's arguments.
+VALUES_FIXTURE = {
+    "logins": [{"login": "app", "password": PASSWORD, "defaultDatabase": "Values"}],
+    "databases": [{"name": "Values", "procedures": [
+        {"name": "Exact", "parameters": [
+            {"name": "@Amount", "type": "decimal(38,10)"}, {"name": "@Cash", "type": "money"},
+            {"name": "@Rounded", "type": "numeric(10,2)"}, {"name": "@Ratio", "type": "float"}],
+         "script": [{"select": "SELECT @Amount AS Amount, @Cash AS Cash, @Rounded AS Rounded, "
+                               "@Ratio AS Ratio",
+                     "columns": [column("Amount", "decimal(38,10)"), column("Cash", "money"),
+                                 column("Rounded", "numeric(10,2)"), column("Ratio", "float")],
+                     "rows": [[{"parameter": "@Amount"}, {"parameter": "@Cash"},
+                               {"parameter": "@Rounded"}, {"parameter": "@Ratio"}]]}]},
+        {"name": "Stored", "script": [{
+            "select": "SELECT Amount, Cash, Small FROM dbo.Ledger",
+            "columns": [column("Amount", "decimal(38,10)"), column("Cash", "money"),
+                        column("Small", "smallmoney")],
+            "rows": [["1234567890123456789012345678.0123456789", "922337203685477.5807",
+                      "-214748.3648"],
+                     ["-0.0000000001", "-922337203685477.5808", "0.0001"]]}]},
+        {"name": "Moments", "script": [{
+            "select": "SELECT * FROM dbo.Moments",
+            "columns": [column("T7", "time"), column("T0", "time(0)"), column("T3", "time(3)"),
+                        column("D7", "datetime2"), column("D2", "datetime2(2)"),
+                        column("O7", "datetimeoffset"), column("O0", "datetimeoffset(0)"),
+                        column("G", "uniqueidentifier")],
+            "rows": [["13:45:30.1234567", "23:59:59", "00:00:00.5", "2024-02-29 13:45:30.1234567",
+                      "1900-01-01 00:00:00.01", "2024-03-01 01:30:00.1234567 +05:30",
+                      "9999-12-31 23:59:59 -08:00", "6F9619FF-8B86-D011-B42D-00C04FC964FF"],
+                     [None] * 8]}]},
+    ]}]}
+
+
+class RowValueTests(unittest.TestCase):
+    """Rows of every fixture type reach the driver with their exact values."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.endpoint = Endpoint(write_fixture(cls, VALUES_FIXTURE)).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.endpoint.__exit__()
+
+    @classmethod
+    def addCleanup(cls, function, *arguments):  # write_fixture's folder goes with the class
+        cls.addClassCleanup(function, *arguments)
+
+    def setUp(self):
+        self.connection = self.endpoint.connect("Values")
+        self.addCleanup(self.connection.close)
+
+    def test_decimal_and_money_rows_keep_every_digit(self):
+        self.assertEqual(self.connection.execute("EXEC [dbo].[Stored]").rows, [
+            ["1234567890123456789012345678.0123456789", "922337203685477.5807", "-214748.3648"],
+            ["-0.0000000001", "-922337203685477.5808", "0.0001"]])
+
+    def test_decimal_and_money_arguments_are_exact_and_rounded_half_away_from_zero(self):
+        cases = [
+            ("numbers", "1234567890123456789012345678.0123456789, 922337203685477.5807, 2.345, 0.5",
+             ["1234567890123456789012345678.0123456789", "922337203685477.5807", "2.35", "0.5"]),
+            ("texts", "N'-1234567890123456789012345678.0123456789', '-922337203685477.5808', "
+                      "N'-2.345', N'1e3'",
+             ["-1234567890123456789012345678.0123456789", "-922337203685477.5808", "-2.35", "1000"]),
+        ]
+        for name, arguments, expected in cases:
+            with self.subTest(name):
+                rows = self.connection.execute(f"EXEC [dbo].[Exact] {arguments}").rows
+                self.assertEqual([rows[0][0], rows[0][1], rows[0][2], str(float(rows[0][3]))
+                                  .removesuffix(".0")], expected)
+        for text in ("N'NaN'", "N'Infinity'", "N'12,5'"):
+            with self.subTest(text):
+                with self.assertRaises(odbc.OdbcError) as raised:
+                    self.connection.execute(f"EXEC [dbo].[Exact] 1, {text}, 1, 1")
+                self.assertEqual(raised.exception.natives(), [8114])
+                self.assertIn("Error converting data type nvarchar to money.", str(raised.exception))
+
+    def test_time_datetime2_datetimeoffset_and_uniqueidentifier_rows(self):
+        rows = self.connection.execute("EXEC [dbo].[Moments]").rows
+        self.assertEqual(rows, [
+            ["13:45:30.1234567", "23:59:59", "00:00:00.500", "2024-02-29 13:45:30.1234567",
+             "1900-01-01 00:00:00.01", "2024-03-01 01:30:00.1234567 +05:30",
+             "9999-12-31 23:59:59 -08:00", "6F9619FF-8B86-D011-B42D-00C04FC964FF"],
+            [None] * 8])
+
+    def test_scaled_and_guid_values_on_the_wire(self):
+        # (type, value, the bytes of the ROW's value: length, then the data)
+        cases = [
+            ("time(7)", "00:00:00.0000001", "05 01 00 00 00 00"),
+            ("time(2)", "00:00:01.005", "03 65 00 00"),  # rounded half up to 1.01
+            ("time(4)", "00:00:01", "04 10 27 00 00"),
+            ("datetime2(7)", "0001-01-02 00:00:00", "08 00 00 00 00 00 01 00 00"),
+            ("datetime2(0)", "0001-01-01 23:59:59.6", "06 00 00 00 01 00 00"),  # the next day
+            ("datetimeoffset(0)", "0001-01-02 01:00:00 +01:00", "08 00 00 00 01 00 00 3c 00"),
+            ("datetimeoffset(0)", "2000-01-01 00:00:00 -00:01", "08 3c 00 00 07 24 0b ff ff"),
+            ("uniqueidentifier", "00112233-4455-6677-8899-aabbccddeeff",
+             "10 33 22 11 00 55 44 77 66 88 99 aa bb cc dd ee ff"),
+            ("datetime2(3)", None, "00"),
+        ]
+        import catalogue
+        for sql_type, value, expected in cases:
+            with self.subTest(sql_type=sql_type, value=value):
+                encoded = catalogue.sql_type(sql_type).column("c").encode(value)
+                self.assertEqual(encoded.hex(" "), expected)
+        self.assertEqual(tds.row([catalogue.sql_type("time(3)").column("c")], ["12:00:00"])[:1],
+                         b"\xd1")
 
 
 if __name__ == "__main__":
