@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/DescriptionLoader.h"
+#include "catalogue/ProcedureRun.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
 #include "generator/text/TextSafety.h"
@@ -111,6 +112,11 @@ std::string FmtonlyBatchText(const std::vector<std::string>& probes)
     return text + MarkerText(probes.size());
 }
 
+std::string FmtonlyTransactionText(const std::vector<std::string>& probes)
+{
+    return "BEGIN TRANSACTION; " + FmtonlyBatchText(probes) + "; " + kRunRollbackText;
+}
+
 std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::vector<std::string>& probes)
 {
     std::vector<FmtonlyAnswer> answers(probes.size());
@@ -119,7 +125,7 @@ std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::v
     bool readToEnd = false;
     {
         CADORecordset recordset(&database, 500);
-        if (recordset.Open(FmtonlyBatchText(probes))) {
+        if (recordset.Open(FmtonlyTransactionText(probes))) {
             try {
                 std::size_t current = 0;  // the probe whose sets come: the last marker's
                 for (;;) {
@@ -152,6 +158,8 @@ std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::v
     if (!readToEnd && !database.ConnectionLost()) {
         CADORecordset off(&database, 1);
         off.Open("SET FMTONLY OFF");
+        // The batch's own rollback was cut off with it.
+        CADORecordset(&database, 1).Open(kRunRollbackText);
     }
     for (FmtonlyAnswer& answer : answers) {
         if (!answer.answered)

@@ -7,6 +7,7 @@
 #include "catalogue/DefinitionReading.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/FmtonlyProbe.h"
+#include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
 
 #include <algorithm>
@@ -150,6 +151,14 @@ TEST_F(FmtonlyLive, EachProcedureGetsItsVerdictInTwoRoundTrips)
     for (const char* refused : {"EncryptedTotals", "FmtOnlyTrick", "CallsTrickHelper"})
         EXPECT_EQ(batches[1].find(refused), std::string::npos) << refused;
     EXPECT_NE(batches[1].find("exec [Sales].[GetOrderWithLines] NULL"), std::string::npos) << batches[1];
+    // Whatever a module the guard could not read might run is undone: the probes run in a
+    // transaction that the batch itself rolls back, and none is left open.
+    EXPECT_EQ(batches[1].rfind("BEGIN TRANSACTION; ", 0), 0u) << batches[1];
+    const std::string rollback = "; IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION";
+    EXPECT_EQ(batches[1].substr(batches[1].size() - rollback.size()), rollback) << batches[1];
+    CADORecordset count(&m_database, 1);
+    ASSERT_TRUE(count.Open("SELECT @@TRANCOUNT AS n"));
+    EXPECT_EQ(FieldNumberAt(count, 0), 0);
 }
 
 TEST_F(FmtonlyLive, ColumnsAreThoseTheProbeShows)
@@ -177,8 +186,10 @@ TEST_F(FmtonlyLive, FmtonlyIsOffAfterABatchAnErrorCutShort)
     ASSERT_TRUE(recordset.Open("EXEC [dbo].[CustOrdersDetail] 1"));
     EXPECT_FALSE(recordset.m_pRecordset->IsEOF()) << "FMTONLY was left on: the run returned no row";
     const std::vector<std::string> batches = m_endpoint->Batches();
-    ASSERT_GE(batches.size(), 2u);
-    EXPECT_EQ(batches[batches.size() - 2], "SET FMTONLY OFF");
+    ASSERT_GE(batches.size(), 3u);
+    EXPECT_EQ(batches[batches.size() - 3], "SET FMTONLY OFF");
+    // The batch's rollback was cut off with it: it comes on its own.
+    EXPECT_EQ(batches[batches.size() - 2], "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
 }
 
 }  // namespace
