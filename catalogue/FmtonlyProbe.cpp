@@ -54,6 +54,20 @@ bool EndsBatch(const CADODatabase& database, const DriverDiagnostic& diagnostic)
            diagnostic.sqlState == "HYT00";
 }
 
+// Where `has` finds what it looks for: "" in the procedure's own text, else
+// the module it references (a procedure it calls returns its sets as its
+// own); none when nowhere.
+std::optional<std::string> FoundInText(const ProcedureDefinition& definition, bool (*has)(std::string_view))
+{
+    if (has(*definition.definition))
+        return std::string();
+    for (const ReferencedModule& module : definition.references) {
+        if (module.definition && has(*module.definition))
+            return ", in " + module.name + ", which it references";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string DefinitionBatchText(const std::vector<ProcedureName>& procedures)
@@ -193,15 +207,15 @@ FmtonlyVerdict JudgeFmtonly(const ProcedureDefinition& definition, const Fmtonly
                          "); a temp table the procedure creates (208) or dynamic SQL is beyond FMTONLY";
         return verdict;
     }
-    if (HasDynamicSql(*definition.definition)) {
+    if (const auto where = FoundInText(definition, HasDynamicSql)) {
         verdict.kind = FmtonlyVerdict::Kind::Failed;
-        verdict.report = "runs dynamic SQL, whose result sets FMTONLY cannot see";
+        verdict.report = "runs dynamic SQL" + *where + ", whose result sets FMTONLY cannot see";
         return verdict;
     }
     verdict.sets = answer->sets;
-    if (HasControlFlow(*definition.definition)) {
+    if (const auto where = FoundInText(definition, HasControlFlow)) {
         verdict.kind = FmtonlyVerdict::Kind::Suggested;
-        verdict.report = "has IF, WHILE, GOTO or TRY: FMTONLY's " + std::to_string(answer->sets.size()) +
+        verdict.report = "has IF, WHILE, GOTO or TRY" + *where + ": FMTONLY's " + std::to_string(answer->sets.size()) +
                          " result sets are not always those a run returns, so none are used";
         return verdict;
     }

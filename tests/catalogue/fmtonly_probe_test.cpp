@@ -62,6 +62,37 @@ TEST(DefinitionReading, RefusalsNameTheirReason)
               std::string::npos);
 }
 
+// A procedure it calls returns its sets as the caller's: its branches and dynamic SQL count too.
+TEST(FmtonlyVerdicts, TheTextOfAModuleItCallsCountsAsItsOwn)
+{
+    FmtonlyAnswer answer;
+    answer.answered = true;
+    answer.sets = {{{"a", "Integer", ListedSize::Of(4)}}, {{"b", "Integer", ListedSize::Of(4)}}};
+    const std::string calls = "CREATE PROCEDURE p AS EXEC dbo.q";
+    const struct {
+        const char* name;
+        std::optional<std::string> called;
+        FmtonlyVerdict::Kind kind;
+        const char* report;
+    } cases[] = {
+        {"a plain call", "CREATE PROCEDURE q AS SELECT 1 AS a", FmtonlyVerdict::Kind::Used, "2 result sets from FMTONLY"},
+        {"a called procedure with a branch", "CREATE PROCEDURE q AS IF @x = 1 SELECT 1 AS a ELSE SELECT 2 AS b",
+         FmtonlyVerdict::Kind::Suggested, "has IF, WHILE, GOTO or TRY, in dbo.q, which it references: FMTONLY's 2"},
+        {"a called procedure with dynamic SQL", "CREATE PROCEDURE q AS EXEC (@sql)", FmtonlyVerdict::Kind::Failed,
+         "runs dynamic SQL, in dbo.q, which it references, whose"},
+        {"a table, which has no text", std::nullopt, FmtonlyVerdict::Kind::Used, "2 result sets from FMTONLY"},
+    };
+    for (const auto& c : cases) {
+        ProcedureDefinition definition;
+        definition.answered = true;
+        definition.definition = calls;
+        definition.references = {{"dbo.q", c.called}};
+        const FmtonlyVerdict verdict = JudgeFmtonly(definition, &answer);
+        EXPECT_EQ(verdict.kind, c.kind) << c.name << ": " << verdict.report;
+        EXPECT_NE(verdict.report.find(c.report), std::string::npos) << c.name << ": " << verdict.report;
+    }
+}
+
 TEST(FmtonlyBatch, MarkersWithFmtonlyOffOwnEachProbesSets)
 {
     EXPECT_EQ(FmtonlyBatchText({"exec [dbo].[a] NULL", "exec [x].[b]"}),
