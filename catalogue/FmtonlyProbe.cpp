@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/DescriptionLoader.h"
+#include "catalogue/ProcedureRun.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
 #include "generator/text/TextSafety.h"
@@ -51,6 +52,20 @@ bool EndsBatch(const CADODatabase& database, const DriverDiagnostic& diagnostic)
 {
     return database.ConnectionLost() || diagnostic.nativeError == kDeadlockVictim || diagnostic.sqlState == "HY008" ||
            diagnostic.sqlState == "HYT00";
+}
+
+// Where `has` finds what it looks for: "" in the procedure's own text, else
+// the module it references (a procedure it calls returns its sets as its
+// own); none when nowhere.
+std::optional<std::string> FoundInText(const ProcedureDefinition& definition, bool (*has)(std::string_view))
+{
+    if (has(*definition.definition))
+        return std::string();
+    for (const ReferencedModule& module : definition.references) {
+        if (module.definition && has(*module.definition))
+            return ", in " + module.name + ", which it references";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -111,6 +126,11 @@ std::string FmtonlyBatchText(const std::vector<std::string>& probes)
     return text + MarkerText(probes.size());
 }
 
+std::string FmtonlyTransactionText(const std::vector<std::string>& probes)
+{
+    return "BEGIN TRANSACTION; " + FmtonlyBatchText(probes) + "; " + kRunRollbackText;
+}
+
 std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::vector<std::string>& probes)
 {
     std::vector<FmtonlyAnswer> answers(probes.size());
@@ -119,7 +139,7 @@ std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::v
     bool readToEnd = false;
     {
         CADORecordset recordset(&database, 500);
-        if (recordset.Open(FmtonlyBatchText(probes))) {
+        if (recordset.Open(FmtonlyTransactionText(probes))) {
             try {
                 std::size_t current = 0;  // the probe whose sets come: the last marker's
                 for (;;) {
@@ -152,6 +172,8 @@ std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::v
     if (!readToEnd && !database.ConnectionLost()) {
         CADORecordset off(&database, 1);
         off.Open("SET FMTONLY OFF");
+        // The batch's own rollback was cut off with it.
+        CADORecordset(&database, 1).Open(kRunRollbackText);
     }
     for (FmtonlyAnswer& answer : answers) {
         if (!answer.answered)
@@ -185,15 +207,15 @@ FmtonlyVerdict JudgeFmtonly(const ProcedureDefinition& definition, const Fmtonly
                          "); a temp table the procedure creates (208) or dynamic SQL is beyond FMTONLY";
         return verdict;
     }
-    if (HasDynamicSql(*definition.definition)) {
+    if (const auto where = FoundInText(definition, HasDynamicSql)) {
         verdict.kind = FmtonlyVerdict::Kind::Failed;
-        verdict.report = "runs dynamic SQL, whose result sets FMTONLY cannot see";
+        verdict.report = "runs dynamic SQL" + *where + ", whose result sets FMTONLY cannot see";
         return verdict;
     }
     verdict.sets = answer->sets;
-    if (HasControlFlow(*definition.definition)) {
+    if (const auto where = FoundInText(definition, HasControlFlow)) {
         verdict.kind = FmtonlyVerdict::Kind::Suggested;
-        verdict.report = "has IF, WHILE, GOTO or TRY: FMTONLY's " + std::to_string(answer->sets.size()) +
+        verdict.report = "has IF, WHILE, GOTO or TRY" + *where + ": FMTONLY's " + std::to_string(answer->sets.size()) +
                          " result sets are not always those a run returns, so none are used";
         return verdict;
     }

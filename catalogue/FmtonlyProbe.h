@@ -47,9 +47,15 @@ struct FmtonlyAnswer {
     std::optional<DriverDiagnostic> error;  // the first error it raised (208: a temp table it creates)
 };
 
-// Sends the probes in one batch and reads their sets. FMTONLY is off again
-// afterwards, even when an error ended the batch before its own SET FMTONLY
-// OFF (one more command then, on the same connection).
+// That batch inside a transaction it rolls back at its end: FMTONLY runs
+// nothing, but a module the guard could not read might turn it off and run
+// a statement for real.
+std::string FmtonlyTransactionText(const std::vector<std::string>& probes);
+
+// Sends the probes in that one batch and reads their sets. FMTONLY is off
+// and the transaction rolled back afterwards, even when an error ended the
+// batch before its own SET FMTONLY OFF (two more commands then, on the
+// same connection).
 std::vector<FmtonlyAnswer> ProbeWithFmtonly(CADODatabase& database, const std::vector<std::string>& probes);
 
 // What comes of learning one procedure's sets.

@@ -7,6 +7,7 @@
 #include "catalogue/DefinitionReading.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/FmtonlyProbe.h"
+#include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
 
 #include <algorithm>
@@ -59,6 +60,37 @@ TEST(DefinitionReading, RefusalsNameTheirReason)
               std::string::npos);
     EXPECT_NE(FmtonlyRefusal(plain, {{"dbo.Helper", "CREATE PROCEDURE Helper AS SET FMTONLY OFF"}}).find("dbo.Helper"),
               std::string::npos);
+}
+
+// A procedure it calls returns its sets as the caller's: its branches and dynamic SQL count too.
+TEST(FmtonlyVerdicts, TheTextOfAModuleItCallsCountsAsItsOwn)
+{
+    FmtonlyAnswer answer;
+    answer.answered = true;
+    answer.sets = {{{"a", "Integer", ListedSize::Of(4)}}, {{"b", "Integer", ListedSize::Of(4)}}};
+    const std::string calls = "CREATE PROCEDURE p AS EXEC dbo.q";
+    const struct {
+        const char* name;
+        std::optional<std::string> called;
+        FmtonlyVerdict::Kind kind;
+        const char* report;
+    } cases[] = {
+        {"a plain call", "CREATE PROCEDURE q AS SELECT 1 AS a", FmtonlyVerdict::Kind::Used, "2 result sets from FMTONLY"},
+        {"a called procedure with a branch", "CREATE PROCEDURE q AS IF @x = 1 SELECT 1 AS a ELSE SELECT 2 AS b",
+         FmtonlyVerdict::Kind::Suggested, "has IF, WHILE, GOTO or TRY, in dbo.q, which it references: FMTONLY's 2"},
+        {"a called procedure with dynamic SQL", "CREATE PROCEDURE q AS EXEC (@sql)", FmtonlyVerdict::Kind::Failed,
+         "runs dynamic SQL, in dbo.q, which it references, whose"},
+        {"a table, which has no text", std::nullopt, FmtonlyVerdict::Kind::Used, "2 result sets from FMTONLY"},
+    };
+    for (const auto& c : cases) {
+        ProcedureDefinition definition;
+        definition.answered = true;
+        definition.definition = calls;
+        definition.references = {{"dbo.q", c.called}};
+        const FmtonlyVerdict verdict = JudgeFmtonly(definition, &answer);
+        EXPECT_EQ(verdict.kind, c.kind) << c.name << ": " << verdict.report;
+        EXPECT_NE(verdict.report.find(c.report), std::string::npos) << c.name << ": " << verdict.report;
+    }
 }
 
 TEST(FmtonlyBatch, MarkersWithFmtonlyOffOwnEachProbesSets)
@@ -150,6 +182,14 @@ TEST_F(FmtonlyLive, EachProcedureGetsItsVerdictInTwoRoundTrips)
     for (const char* refused : {"EncryptedTotals", "FmtOnlyTrick", "CallsTrickHelper"})
         EXPECT_EQ(batches[1].find(refused), std::string::npos) << refused;
     EXPECT_NE(batches[1].find("exec [Sales].[GetOrderWithLines] NULL"), std::string::npos) << batches[1];
+    // Whatever a module the guard could not read might run is undone: the probes run in a
+    // transaction that the batch itself rolls back, and none is left open.
+    EXPECT_EQ(batches[1].rfind("BEGIN TRANSACTION; ", 0), 0u) << batches[1];
+    const std::string rollback = "; IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION";
+    EXPECT_EQ(batches[1].substr(batches[1].size() - rollback.size()), rollback) << batches[1];
+    CADORecordset count(&m_database, 1);
+    ASSERT_TRUE(count.Open("SELECT @@TRANCOUNT AS n"));
+    EXPECT_EQ(FieldNumberAt(count, 0), 0);
 }
 
 TEST_F(FmtonlyLive, ColumnsAreThoseTheProbeShows)
@@ -177,8 +217,10 @@ TEST_F(FmtonlyLive, FmtonlyIsOffAfterABatchAnErrorCutShort)
     ASSERT_TRUE(recordset.Open("EXEC [dbo].[CustOrdersDetail] 1"));
     EXPECT_FALSE(recordset.m_pRecordset->IsEOF()) << "FMTONLY was left on: the run returned no row";
     const std::vector<std::string> batches = m_endpoint->Batches();
-    ASSERT_GE(batches.size(), 2u);
-    EXPECT_EQ(batches[batches.size() - 2], "SET FMTONLY OFF");
+    ASSERT_GE(batches.size(), 3u);
+    EXPECT_EQ(batches[batches.size() - 3], "SET FMTONLY OFF");
+    // The batch's rollback was cut off with it: it comes on its own.
+    EXPECT_EQ(batches[batches.size() - 2], "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
 }
 
 }  // namespace
