@@ -110,9 +110,12 @@ std::future<std::optional<std::string>> ExchangeAside(int port, const std::strin
 
 constexpr auto kGenerousLimit = std::chrono::seconds(60);
 
-TEST(TcpExchangeTest, AskAndGetTheAnswer)
+class TcpExchangeTest : public ::testing::Test {
+    SocketsInUse m_use;
+};
+
+TEST_F(TcpExchangeTest, AskAndGetTheAnswer)
 {
-    SocketsInUse use;
     Owned listener(socket(AF_INET, SOCK_STREAM, 0));
     const int port = Listen(listener, 4);
     ASSERT_NE(port, 0);
@@ -134,9 +137,8 @@ TEST(TcpExchangeTest, AskAndGetTheAnswer)
 
 // A listener whose queue is full drops further handshakes, as a host behind
 // a firewall that drops them does: the connect itself must keep the limit.
-TEST(TcpExchangeTest, AConnectNobodyAnswersEndsAtTheLimit)
+TEST_F(TcpExchangeTest, AConnectNobodyAnswersEndsAtTheLimit)
 {
-    SocketsInUse use;
     Owned listener(socket(AF_INET, SOCK_STREAM, 0));
     const int port = Listen(listener, 0);
     ASSERT_NE(port, 0);
