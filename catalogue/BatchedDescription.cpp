@@ -1,16 +1,15 @@
 #include "catalogue/BatchedDescription.h"
 
 #include "catalogue/CatalogueError.h"
+#include "catalogue/DescribeFailure.h"
 #include "catalogue/ProcedureList.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
-#include "database/ConnectionLoss.h"
 
 namespace tolvane {
 
 namespace {
 
-constexpr long kDeadlockVictim = 1205;
 
 // A LIKE pattern that matches this one name only (the comparison ignores case as the server's).
 std::string ExactPattern(const std::string& name)
@@ -76,10 +75,8 @@ std::vector<BatchedDescribe> DescribeInOneBatch(CADODatabase& database, const st
         BatchedDescribe& answer = answers[next];
         if (step == CADORecordset::NextResult::Failed) {
             const DriverDiagnostic diagnostic = LastErrorOf(database).diagnostic;
-            // A lost connection, a timeout or a cancel is no answer about the procedure, nor
-            // is being chosen as a deadlock's victim: asked alone, it may well be answered.
-            if (ClassifyFailure(diagnostic) != FailureKind::Refused || diagnostic.sqlState == "HY008" ||
-                diagnostic.nativeError == kDeadlockVictim || database.ConnectionLost()) {
+            // Asked alone, it may well be answered.
+            if (EndsBatch(database, diagnostic)) {
                 keep = next;
                 break;
             }

@@ -1,5 +1,6 @@
 #include "catalogue/DescribeFailure.h"
 
+#include "database/AdoDatabase.h"
 #include "database/ConnectionLoss.h"
 
 namespace tolvane {
@@ -12,6 +13,13 @@ DescribeFailure ClassifyDescribeFailure(long nativeError, const std::string& sql
     if (nativeError >= 11500 && nativeError <= 11599)
         return DescribeFailure::ColumnsUnknown;
     return DescribeFailure::DescriptionFailed;
+}
+
+bool EndsBatch(const CADODatabase& database, const DriverDiagnostic& diagnostic)
+{
+    constexpr long kDeadlockVictim = 1205;
+    return ClassifyFailure(diagnostic) != FailureKind::Refused || diagnostic.nativeError == kDeadlockVictim ||
+           database.ConnectionLost();
 }
 
 std::string ServerMessageText(const std::string& message)

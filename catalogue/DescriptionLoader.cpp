@@ -140,8 +140,7 @@ void FailResultSetDescription(ProcedureDescription& description, const DriverDia
     const bool first = !description.Failed();
     FailDescription(description, diagnostic, "sp_describe_first_result_set");
     // A lost connection, a timeout or a cancel is no answer about the procedure.
-    description.resultSetsRefused =
-        first && ClassifyFailure(diagnostic) == FailureKind::Refused && diagnostic.sqlState != "HY008";
+    description.resultSetsRefused = first && ClassifyFailure(diagnostic) == FailureKind::Refused;
 }
 
 std::string ParameterQueryText(const ProcedureName& procedure)

@@ -1,6 +1,7 @@
 #include "catalogue/FmtonlyProbe.h"
 
 #include "catalogue/CatalogueError.h"
+#include "catalogue/DescribeFailure.h"
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/ProcedureRun.h"
 #include "catalogue/RecordsetReading.h"
@@ -12,8 +13,6 @@
 namespace tolvane {
 
 namespace {
-
-constexpr long kDeadlockVictim = 1205;
 
 std::string ObjectIdOf(const ProcedureName& procedure)
 {
@@ -47,12 +46,6 @@ std::optional<std::size_t> MarkerNumber(CADORecordset& recordset)
     return std::stoul(text);
 }
 
-// An error after which nothing more of the batch comes or can be trusted.
-bool EndsBatch(const CADODatabase& database, const DriverDiagnostic& diagnostic)
-{
-    return database.ConnectionLost() || diagnostic.nativeError == kDeadlockVictim || diagnostic.sqlState == "HY008" ||
-           diagnostic.sqlState == "HYT00";
-}
 
 // Where `has` finds what it looks for: "" in the procedure's own text, else
 // the module it references (a procedure it calls returns its sets as its

@@ -5,6 +5,7 @@
 #include "catalogue/DescriptionLoader.h"
 #include "catalogue/RecordsetReading.h"
 #include "database/AdoRecordset.h"
+#include "database/ConnectionLoss.h"
 #include "generator/text/TextSafety.h"
 #include "platform/AsciiCase.h"
 #include "vocabulary/TypeCodes.h"
@@ -77,7 +78,8 @@ ServerState ReadState(CADORecordset& recordset)
 
 bool IsTimeout(const DriverDiagnostic& diagnostic)
 {
-    return diagnostic.sqlState == "HYT00" || diagnostic.sqlState == "HY008";
+    const FailureKind kind = ClassifyFailure(diagnostic);
+    return kind == FailureKind::TimedOut || kind == FailureKind::Cancelled;
 }
 
 }  // namespace

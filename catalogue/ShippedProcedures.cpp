@@ -23,8 +23,11 @@ ShippedProcedures LoadShippedProcedures(CADODatabase& database)
             std::string owner, name;
             if (recordset.GetFieldText("owner", owner) && recordset.GetFieldText("name", name))
                 shipped.names.insert({owner, name});
-            if (!recordset.MoveNext())
+            if (!recordset.MoveNext()) {
+                // What was read is not all: nothing is taken as shipped.
+                shipped.names.clear();
                 return shipped;
+            }
         }
         CloseIfOpen(recordset);
         shipped.read = true;

@@ -96,6 +96,9 @@ std::string SourceName(const Options& options)
         return "standard input";
     if (!options.fromFile.empty())
         return options.fromFile;
+    if (!options.server.empty())
+        return options.database.empty() ? "the server " + options.server
+                                        : "the database " + options.database + " on " + options.server;
     return "the database " + options.dsn;
 }
 

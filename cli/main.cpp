@@ -155,6 +155,8 @@ void DeclareOptions(CLI::App& app, Options& o)
                     ->group("Live");
     run->excludes(check);
     run->excludes(list);
+    // A listing uses no result set: nothing is run for it.
+    run->excludes(listOutputs);
     list->excludes(snapshot);
     listOutputs->excludes(list);
     listOutputs->excludes(snapshot);

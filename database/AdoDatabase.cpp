@@ -120,12 +120,6 @@ bool CADODatabase::Open(const std::string& connectionString, const std::string& 
     return ShownIfFailed(Connect(connectionString, userId, password, provider, cursorLocation));
 }
 
-bool CADODatabase::OpenServer(const DriverRequest& request, const std::string& server,
-                              const std::string& userId, const std::string& password)
-{
-    return ShownIfFailed(ConnectServer(request, server, userId, password));
-}
-
 std::optional<OpenFailure> CADODatabase::Connect(const std::string& connectionString, const std::string& userId,
                                                  const std::string& password, const std::string& provider,
                                                  int cursorLocation)

@@ -47,16 +47,13 @@ public:
     bool Open(const std::string& connectionString, const std::string& userId,
               const std::string& password, const std::string& provider, int cursorLocation);
     bool DoAction(int action);
-    // Connects by server name with what BuildDriverRequest made (a FreeTDS
-    // request's section is written first); `server` names the target in the
-    // error box. True when open; false after the error box.
-    bool OpenServer(const DriverRequest& request, const std::string& server,
-                    const std::string& userId, const std::string& password);
-
-    // Open and OpenServer with the failure returned instead of shown.
+    // Open with the failure returned instead of shown.
     std::optional<OpenFailure> Connect(const std::string& connectionString, const std::string& userId,
                                        const std::string& password, const std::string& provider,
                                        int cursorLocation);
+    // Connects by server name with what BuildDriverRequest made (a FreeTDS
+    // request's section is written first); `server` names the target in the
+    // failure's text.
     std::optional<OpenFailure> ConnectServer(const DriverRequest& request, const std::string& server,
                                              const std::string& userId, const std::string& password);
     // The failure of a server the request could not be made for, with the

@@ -1,9 +1,7 @@
 #include "database/CommandCancel.h"
 
 #include "database/OdbcInternals.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "platform/StopRequests.h"
 
 namespace tolvane {
 
@@ -13,10 +11,8 @@ bool AbandonedLoginsRunning() { return AbandonedLogins().load() > 0; }
 
 void EndAtOnceWhileLoginsRun(int exitCode)
 {
-    if (!AbandonedLoginsRunning())
-        return;
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
+    if (AbandonedLoginsRunning())
+        EndAtOnce(exitCode);
 }
 
 void CancelAllCommands()

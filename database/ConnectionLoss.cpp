@@ -9,6 +9,9 @@ FailureKind ClassifyFailure(const DriverDiagnostic& diagnostic)
         return FailureKind::ConnectionLost;
     if (state.rfind("HYT", 0) == 0)
         return FailureKind::TimedOut;
+    // The driver's cancel (a stop, the window's Cancel): no answer of the server either.
+    if (state == "HY008")
+        return FailureKind::Cancelled;
     return FailureKind::Refused;
 }
 

@@ -6,7 +6,7 @@ namespace tolvane {
 
 // What a failed call's diagnostic says happened: the server answered with
 // a refusal, the wait for its answer ran out, or the connection is gone.
-enum class FailureKind { Refused, TimedOut, ConnectionLost };
+enum class FailureKind { Refused, TimedOut, Cancelled, ConnectionLost };
 
 // The one place that tells these apart. Drivers report a lost connection as
 // a connection exception (class 08, such as 08S01 "Communication link

@@ -91,9 +91,6 @@ struct ProcedureDescription {
     std::string runWarning;
 };
 
-// The remarks a description gives its user, one line each, without the
-// procedure's name: result columns the server could not determine, and
-// parameters ADO cannot pass.
 // Roughly the bytes a description holds, for bounding how many are kept at once.
 inline std::size_t HeldBytes(const ProcedureDescription& d)
 {
@@ -101,11 +98,20 @@ inline std::size_t HeldBytes(const ProcedureDescription& d)
                         d.resultSetNote.reason.capacity();
     for (const ParameterRow& p : d.parameters)
         bytes += sizeof p + p.name.capacity() + p.type.capacity() + p.size.text.capacity();
-    for (const ResultColumnRow& c : d.resultColumns)
-        bytes += sizeof c + c.name.capacity() + c.type.capacity() + c.size.text.capacity();
+    bytes += d.resultSetSource.capacity() + d.runWarning.capacity();
+    const auto countSet = [&bytes](const std::vector<ResultColumnRow>& set) {
+        for (const ResultColumnRow& c : set)
+            bytes += sizeof c + c.name.capacity() + c.type.capacity() + c.size.text.capacity();
+    };
+    countSet(d.resultColumns);
+    for (const std::vector<ResultColumnRow>& set : d.furtherResultSets)
+        countSet(set);
     return bytes;
 }
 
+// The remarks a description gives its user, one line each, without the
+// procedure's name: result columns the server could not determine, and
+// parameters ADO cannot pass.
 std::vector<std::string> DescriptionRemarks(const ProcedureDescription& description);
 
 // How many result sets the description holds and their columns, such as

@@ -90,7 +90,8 @@ void IniProfile::WriteProfileString(const std::string& key, const std::string& v
     if (!bytes)
         return;
     ProfileText text(*bytes);
-    if (text.SetValue(m_section, key, value))
+    // A value saved as it stands leaves the file untouched.
+    if (text.SetValue(m_section, key, value) && text.Text() != *bytes)
         ReplaceFileWhole(m_file, text.Text());
 }
 

@@ -135,6 +135,8 @@ TEST_F(LearnedSets, NothingRunsWithoutTheOptionAndTheOptionNeedsALiveRunThatMayW
         const char* error;
     } refused[] = {
         {"under --check", {"--project", m_project.string(), "--all", "--run-to-describe", "--check"}, "--check"},
+        {"for a listing of outputs",
+         {"--project", m_project.string(), "--all", "--run-to-describe", "--list-outputs"}, "--list-outputs"},
         {"a procedure the run does not choose",
          {"--project", m_project.string(), "--procedure", "CustOrdersDetail", "--run-to-describe"},
          "runToDescribe in the project file names Integration.GetSaleUpdates, which this run does not choose"},

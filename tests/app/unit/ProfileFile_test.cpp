@@ -202,6 +202,20 @@ TEST(ProfileFileTest, ASaveReplacesTheFileInsteadOfRewritingIt)
     EXPECT_EQ(ListTree(dir.path()), (std::set<std::string>{"old-file", "tolvane.ini"}));
 }
 
+TEST(ProfileFileTest, AValueSavedAsItStandsLeavesTheFileUntouched)
+{
+    const TempDir dir;
+    const auto file = dir / "tolvane.ini";
+    WriteFile(file, "[tolvane]\nUserId=same\n");
+    // The second name stays the file's only while the file is not replaced.
+    std::filesystem::create_hard_link(file, dir / "same-file");
+    IniProfile(file, "tolvane").WriteProfileString("UserId", "same");
+    EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+    IniProfile(file, "tolvane").WriteProfileString("UserId", "other");
+    EXPECT_EQ(std::filesystem::hard_link_count(file), 1u);
+    EXPECT_EQ(ReadFile(file), "[tolvane]\nUserId=other\n");
+}
+
 TEST(ProfileFileTest, ACrashWhileSavingLeavesTheOldFileWhole)
 {
     const TempDir dir;
