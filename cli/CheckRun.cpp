@@ -38,23 +38,12 @@ void CheckRun::Take(ProcedureDescription& description)
     const ProcedureName& procedure = description.procedure;
     const std::string text = procedure.Text();
     const FileClaims::Claim claim = m_claims.ClaimFor(procedure);
-    if (claim.kind == FileClaims::Claim::EmptyName) {
-        Failed(description, "a procedure with an empty name (\"" + Printable(text) + "\") would get no files");
+    // As in a run, a later procedure whose files are an earlier one's is not written.
+    if (claim.kind != FileClaims::Claim::Free) {
+        Failed(description, WouldNotBeWritten(claim, text, m_values.destPath));
         return;
     }
     const WrapperFileNames& names = claim.names;
-    // As in a run, a later procedure whose files are an earlier one's is not written.
-    if (claim.kind == FileClaims::Claim::Taken) {
-        // Appended piece by piece: GCC 12 warns falsely about the one long sum in optimised builds.
-        std::string message = "\"";
-        message += Printable(text);
-        message += "\" would not be written: its files ";
-        message += m_values.destPath + names.headerFile + " and " + m_values.destPath + names.sourceFile;
-        message += " are those of \"" + Printable(claim.earlier) + "\"";
-        message += StrippedNote(claim);
-        Failed(description, message);
-        return;
-    }
     m_generated.insert(FileNameKey(names.headerFile));
     m_generated.insert(FileNameKey(names.sourceFile));
     const std::size_t weight = HeldBytes(description);

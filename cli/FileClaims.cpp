@@ -1,5 +1,6 @@
 #include "cli/FileClaims.h"
 
+#include "cli/ErrorOutput.h"
 #include "generator/naming/Identifiers.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileNames.h"
@@ -28,6 +29,20 @@ FileClaims::Claim FileClaims::ClaimFor(const ProcedureName& procedure)
         claim.stripped = stripped || earlier->second.stripped;
     }
     return claim;
+}
+
+std::string WouldNotBeWritten(const FileClaims::Claim& claim, const std::string& text, const std::string& destPath)
+{
+    if (claim.kind == FileClaims::Claim::EmptyName)
+        return "a procedure with an empty name (\"" + Printable(text) + "\") would get no files";
+    // Appended piece by piece: GCC 12 warns falsely about the one long sum in optimised builds.
+    std::string message = "\"";
+    message += Printable(text);
+    message += "\" would not be written: its files ";
+    message += destPath + claim.names.headerFile + " and " + destPath + claim.names.sourceFile;
+    message += " are those of \"" + Printable(claim.earlier) + "\"";
+    message += StrippedNote(claim);
+    return message;
 }
 
 }  // namespace tolvane::cli

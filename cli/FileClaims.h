@@ -45,4 +45,8 @@ inline std::string StrippedNote(const FileClaims::Claim& claim)
     return claim.stripped ? " (the same once names.stripPrefixes removed a prefix)" : "";
 }
 
+// Why a claim that is not Free gets no files, as a run that writes nothing
+// says it (`text`: the procedure's text; `destPath`: the folder's prefix).
+std::string WouldNotBeWritten(const FileClaims::Claim& claim, const std::string& text, const std::string& destPath);
+
 }  // namespace tolvane::cli

@@ -7,14 +7,8 @@ namespace tolvane::cli {
 void OutputList::Take(ProcedureDescription& description)
 {
     const FileClaims::Claim claim = m_claims.ClaimFor(description.procedure);
-    if (claim.kind == FileClaims::Claim::EmptyName) {
-        Failed(description, "a procedure with an empty name (\"" + description.procedure.Text() +
-                                "\") would get no files");
-        return;
-    }
-    if (claim.kind == FileClaims::Claim::Taken) {
-        Failed(description, "\"" + description.procedure.Text() + "\" would not be written: its files are those of \"" +
-                                claim.earlier + "\"");
+    if (claim.kind != FileClaims::Claim::Free) {
+        Failed(description, WouldNotBeWritten(claim, description.procedure.Text(), m_values.destPath));
         return;
     }
     PrintLine(m_values.destPath + claim.names.headerFile);
