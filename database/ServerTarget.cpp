@@ -21,6 +21,23 @@ bool IsMicrosoftDriver(const std::string& driver)
     return ContainsNoCase(driver, "ODBC Driver") && ContainsNoCase(driver, "SQL Server");
 }
 
+// The major version in "ODBC Driver 17 for SQL Server"; nothing when the name holds none.
+std::optional<int> MicrosoftDriverVersion(const std::string& driver)
+{
+    constexpr std::string_view prefix = "odbc driver ";
+    const std::string lower = LowerAscii(driver);
+    const auto at = lower.find(prefix);
+    if (at == std::string::npos)
+        return std::nullopt;
+    int version = 0;
+    std::size_t digit = at + prefix.size();
+    for (; digit < lower.size() && lower[digit] >= '0' && lower[digit] <= '9' && version < 1000; ++digit)
+        version = version * 10 + (lower[digit] - '0');
+    if (digit == at + prefix.size())
+        return std::nullopt;
+    return version;
+}
+
 bool IsFreeTdsDriver(const std::string& driver) { return ContainsNoCase(driver, "FreeTDS"); }
 
 bool IsAsciiAlnum(char c)
@@ -108,6 +125,16 @@ std::optional<std::string> CaFileRefusal(const std::string& caFile)
     return std::nullopt;
 }
 
+// Driver 18 brought Optional, Mandatory and Strict; the drivers before it read yes and no.
+const char* EncryptValue(Encryption encryption, bool namedModes)
+{
+    if (encryption == Encryption::Optional)
+        return namedModes ? "Optional" : "no";
+    if (encryption == Encryption::Mandatory)
+        return namedModes ? "Mandatory" : "yes";
+    return "Strict";
+}
+
 std::variant<DriverRequest, std::string> MicrosoftRequest(const ServerTarget& target,
                                                           const ServerName& name,
                                                           const std::string& userId,
@@ -116,10 +143,14 @@ std::variant<DriverRequest, std::string> MicrosoftRequest(const ServerTarget& ta
     if (!target.caFile.empty() && target.caFile != "system")
         return std::string("Microsoft's driver checks certificates against the system's CAs "
                            "only: add the CA there and give --ca-file system");
+    // A name without a number is taken for Driver 18 or newer.
+    const bool namedModes = MicrosoftDriverVersion(target.driver).value_or(18) >= 18;
+    if (!namedModes && target.encryption == Encryption::Strict)
+        return "the driver " + target.driver +
+               " cannot encrypt strictly: TDS 8 (Encrypt=Strict) came with Microsoft's ODBC Driver 18; "
+               "give --encrypt mandatory or that driver";
     DriverRequest request;
-    const char* encrypt = target.encryption == Encryption::Optional    ? "Optional"
-                          : target.encryption == Encryption::Mandatory ? "Mandatory"
-                                                                        : "Strict";
+    const char* encrypt = EncryptValue(target.encryption, namedModes);
     request.connectString = "DRIVER={" + WithClosingBracesDoubled(target.driver) + "};SERVER=" +
                             OdbcAttributeValue(ServerForMicrosoft(name)) + ";";
     request.connectString += std::string("Encrypt=") + encrypt + ";TrustServerCertificate=" +

@@ -1,5 +1,6 @@
 #include "platform/Sockets.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 using Socket = SOCKET;
 constexpr Socket kNoSocket = INVALID_SOCKET;
 #else
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,21 +35,42 @@ struct WinsockUse {
     bool ok = false;
 };
 void CloseSocket(Socket s) { closesocket(s); }
-int WaitReadable(Socket s, int milliseconds)
+int Wait(Socket s, short events, int milliseconds)
 {
-    WSAPOLLFD wait = {s, POLLRDNORM, 0};
+    WSAPOLLFD wait = {s, events, 0};
     return WSAPoll(&wait, 1, milliseconds);
 }
+constexpr short kReadable = POLLRDNORM;
+constexpr short kWritable = POLLWRNORM;
+constexpr int kSendFlags = 0;
+bool SetNonBlocking(Socket s)
+{
+    u_long on = 1;
+    return ioctlsocket(s, FIONBIO, &on) == 0;
+}
+bool WouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+bool Interrupted() { return WSAGetLastError() == WSAEINTR; }
 #else
 struct WinsockUse {
     bool ok = true;
 };
 void CloseSocket(Socket s) { close(s); }
-int WaitReadable(Socket s, int milliseconds)
+int Wait(Socket s, short events, int milliseconds)
 {
-    pollfd wait = {s, POLLIN, 0};
+    pollfd wait = {s, events, 0};
     return poll(&wait, 1, milliseconds);
 }
+constexpr short kReadable = POLLIN;
+constexpr short kWritable = POLLOUT;
+// A peer that closed early fails the send rather than raising SIGPIPE.
+constexpr int kSendFlags = MSG_NOSIGNAL;
+bool SetNonBlocking(Socket s)
+{
+    const int flags = fcntl(s, F_GETFL);
+    return flags != -1 && fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+bool WouldBlock() { return errno == EINPROGRESS || errno == EAGAIN || errno == EWOULDBLOCK; }
+bool Interrupted() { return errno == EINTR; }
 #endif
 
 class OwnedSocket {
@@ -74,15 +97,47 @@ int MillisecondsLeft(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Sends a whole request; a blocking socket, so each send takes what it can.
-bool SendAll(Socket s, const std::string& data)
+// Waits for `events` until the deadline, through signals that cut the wait
+// short: true when they came.
+bool WaitUntil(Socket s, short events, Clock::time_point deadline)
+{
+    while (true) {
+        const int ready = Wait(s, events, MillisecondsLeft(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || !Interrupted())
+            return false;
+    }
+}
+
+// A connect the deadline bounds: a host that drops the handshake would
+// otherwise hold a blocking connect for the system's own limit (minutes).
+bool ConnectBy(Socket s, const addrinfo& address, Clock::time_point deadline)
+{
+    if (!SetNonBlocking(s))
+        return false;
+    if (connect(s, address.ai_addr, static_cast<int>(address.ai_addrlen)) == 0)
+        return true;
+    if (!WouldBlock() || !WaitUntil(s, kWritable, deadline))
+        return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    return getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 && error == 0;
+}
+
+// Sends a whole request by the deadline; the socket does not block, so a
+// full send buffer waits until it can take more.
+bool SendAll(Socket s, const std::string& data, Clock::time_point deadline)
 {
     std::size_t done = 0;
     while (done < data.size()) {
-        const auto sent = send(s, data.data() + done, static_cast<int>(data.size() - done), 0);
-        if (sent <= 0)
+        const auto sent = send(s, data.data() + done, static_cast<int>(data.size() - done), kSendFlags);
+        if (sent > 0) {
+            done += static_cast<std::size_t>(sent);
+            continue;
+        }
+        if (sent == 0 || !(WouldBlock() || Interrupted()) || !WaitUntil(s, kWritable, deadline))
             return false;
-        done += static_cast<std::size_t>(sent);
     }
     return true;
 }
@@ -105,15 +160,16 @@ std::optional<std::string> Exchange(const std::string& host, int port, const std
         OwnedSocket s(socket(at->ai_family, at->ai_socktype, at->ai_protocol));
         if (s.Get() == kNoSocket)
             continue;
-        if (connect(s.Get(), at->ai_addr, static_cast<int>(at->ai_addrlen)) != 0 || !SendAll(s.Get(), request))
+        if (!ConnectBy(s.Get(), *at, deadline) || !SendAll(s.Get(), request, deadline))
             continue;
         std::string received;
         while (true) {
-            const int ready = WaitReadable(s.Get(), MillisecondsLeft(deadline));
-            if (ready <= 0)
+            if (!WaitUntil(s.Get(), kReadable, deadline))
                 break;
             char buffer[4096];
             const auto got = recv(s.Get(), buffer, sizeof buffer, 0);
+            if (got < 0 && (WouldBlock() || Interrupted()))
+                continue;
             if (got <= 0)
                 break;
             received.append(buffer, static_cast<std::size_t>(got));

@@ -201,6 +201,8 @@ TEST_F(ServerByName, WhatTheDriverCannotDoIsAUsageError)
         {{}, "with the driver FreeTDS, mandatory encryption needs --ca-file FILE|system"},
         {{"--encrypt", "strict", "--ca-file", ca}, "FreeTDS 1.3 has no TDS 8"},
         {{"--encrypt", "strict", "--trust-server-certificate"}, "does not go with --trust-server-certificate"},
+        {{"--driver", "ODBC Driver 17 for SQL Server", "--encrypt", "strict"},
+         "the driver ODBC Driver 17 for SQL Server cannot encrypt strictly"},
         {{"--authentication", "ActiveDirectoryPassword", "--ca-file", ca},
          "the driver FreeTDS has no login ActiveDirectoryPassword"},
         {{"--authentication", "ActiveDirectoryMsi", "--ca-file", ca}, "the driver FreeTDS has no login ActiveDirectoryMsi"},

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kFreeTds = "FreeTDS";
 constexpr const char* kDriver18 = "ODBC Driver 18 for SQL Server";
+constexpr const char* kDriver17 = "ODBC Driver 17 for SQL Server";
 
 TEST(ServerNameTest, TakesTheFormsSqlcmdTakes)
 {
@@ -196,6 +197,7 @@ TEST(MicrosoftRequestTest, MapsEncryptionAndLoginsToTheDriversKeys)
 {
     struct Case {
         const char* name;
+        const char* driver;
         ServerTarget target;
         const char* expected;
     };
@@ -204,34 +206,63 @@ TEST(MicrosoftRequestTest, MapsEncryptionAndLoginsToTheDriversKeys)
         return target;
     };
     const ServerTarget base = Target("sql01\\SALES");
+    const ServerTarget optionalTrust =
+        with(base, [](ServerTarget& t) { t.trustServerCertificate = true; t.encryption = Encryption::Optional; });
     const Case cases[] = {
-        {"mandatory", base,
+        {"mandatory", kDriver18, base,
          "DRIVER={ODBC Driver 18 for SQL Server};SERVER=sql01\\SALES;Encrypt=Mandatory;TrustServerCertificate=No;"
          "DATABASE=Sales;UID=app;PWD=pw;"},
-        {"port, strict", Target("sql01,1444", Encryption::Strict),
+        {"port, strict", kDriver18, Target("sql01,1444", Encryption::Strict),
          "DRIVER={ODBC Driver 18 for SQL Server};SERVER=tcp:sql01,1444;Encrypt=Strict;TrustServerCertificate=No;"
          "DATABASE=Sales;UID=app;PWD=pw;"},
-        {"trust", with(base, [](ServerTarget& t) { t.trustServerCertificate = true; t.encryption = Encryption::Optional; }),
+        {"trust", kDriver18, optionalTrust,
          "DRIVER={ODBC Driver 18 for SQL Server};SERVER=sql01\\SALES;Encrypt=Optional;TrustServerCertificate=Yes;"
          "DATABASE=Sales;UID=app;PWD=pw;"},
-        {"Entra password", with(base, [](ServerTarget& t) { t.authentication = "ActiveDirectoryPassword"; }),
+        {"Entra password", kDriver18, with(base, [](ServerTarget& t) { t.authentication = "ActiveDirectoryPassword"; }),
          "DRIVER={ODBC Driver 18 for SQL Server};SERVER=sql01\\SALES;Encrypt=Mandatory;TrustServerCertificate=No;"
          "Authentication=ActiveDirectoryPassword;DATABASE=Sales;UID=app;PWD=pw;"},
-        {"managed identity", with(base, [](ServerTarget& t) { t.authentication = "ActiveDirectoryMsi"; }),
+        {"managed identity", kDriver18, with(base, [](ServerTarget& t) { t.authentication = "ActiveDirectoryMsi"; }),
          "DRIVER={ODBC Driver 18 for SQL Server};SERVER=sql01\\SALES;Encrypt=Mandatory;TrustServerCertificate=No;"
          "Authentication=ActiveDirectoryMsi;DATABASE=Sales;UID=app;"},
-        {"trusted", with(base, [](ServerTarget& t) { t.trusted = true; }),
+        {"trusted", kDriver18, with(base, [](ServerTarget& t) { t.trusted = true; }),
          "DRIVER={ODBC Driver 18 for SQL Server};SERVER=sql01\\SALES;Encrypt=Mandatory;TrustServerCertificate=No;"
          "DATABASE=Sales;Trusted_Connection=Yes;"},
+        // Before Driver 18, Encrypt reads yes and no only.
+        {"Driver 17, mandatory", kDriver17, base,
+         "DRIVER={ODBC Driver 17 for SQL Server};SERVER=sql01\\SALES;Encrypt=yes;TrustServerCertificate=No;"
+         "DATABASE=Sales;UID=app;PWD=pw;"},
+        {"Driver 17, optional and trust", kDriver17, optionalTrust,
+         "DRIVER={ODBC Driver 17 for SQL Server};SERVER=sql01\\SALES;Encrypt=no;TrustServerCertificate=Yes;"
+         "DATABASE=Sales;UID=app;PWD=pw;"},
+        {"Driver 13.1", "ODBC Driver 13.1 for SQL Server", base,
+         "DRIVER={ODBC Driver 13.1 for SQL Server};SERVER=sql01\\SALES;Encrypt=yes;TrustServerCertificate=No;"
+         "DATABASE=Sales;UID=app;PWD=pw;"},
+        {"Driver 11, optional", "odbc driver 11 for sql server", with(base, [](ServerTarget& t) { t.encryption = Encryption::Optional; }),
+         "DRIVER={odbc driver 11 for sql server};SERVER=sql01\\SALES;Encrypt=no;TrustServerCertificate=No;"
+         "DATABASE=Sales;UID=app;PWD=pw;"},
+        {"a driver after 18", "ODBC Driver 19 for SQL Server", base,
+         "DRIVER={ODBC Driver 19 for SQL Server};SERVER=sql01\\SALES;Encrypt=Mandatory;TrustServerCertificate=No;"
+         "DATABASE=Sales;UID=app;PWD=pw;"},
     };
     for (const Case& c : cases) {
-        const DriverRequest request = Built(c.target, kDriver18);
+        const DriverRequest request = Built(c.target, c.driver);
         EXPECT_EQ(request.connectString, c.expected) << c.name;
         EXPECT_TRUE(request.freetdsSection.empty()) << c.name;
     }
     ServerTarget withCa = base;
     withCa.caFile = "system";
     EXPECT_EQ(Built(withCa, kDriver18).connectString, Built(base, kDriver18).connectString);
+}
+
+TEST(MicrosoftRequestTest, DriversBefore18RefuseStrictEncryption)
+{
+    for (const char* driver : {kDriver17, "ODBC Driver 13 for SQL Server", "ODBC Driver 11 for SQL Server"}) {
+        const auto built = BuildDriverRequest(Target("sql01", Encryption::Strict), driver, "app", "pw");
+        ASSERT_TRUE(std::holds_alternative<std::string>(built)) << driver;
+        EXPECT_NE(std::get<std::string>(built).find("the driver " + std::string(driver) + " cannot encrypt strictly"),
+                  std::string::npos)
+            << std::get<std::string>(built);
+    }
 }
 
 TEST(ServerTargetTest, ADriverNameThatCouldEndItsBracesIsRefused)
